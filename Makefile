@@ -1,0 +1,36 @@
+# make demo        release build, runs the example in simulation, then against
+#                  the bundled instrument emulator on loopback
+# make test        installs missing packages, builds with ASan+UBSan, runs ctest
+# make bench       release build of the benchmarks, runs them
+JOBS ?= $(shell nproc)
+ASAN_DIR := build/asan
+REL_DIR := build/release
+
+.PHONY: deps test demo bench tsan clean
+
+deps:
+	bash scripts/install-deps.sh
+
+test: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --timeout 120
+
+tsan: deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_TSAN=ON
+	cmake --build build/tsan -j $(JOBS)
+	ctest --test-dir build/tsan -j $(JOBS) -L tsan --output-on-failure
+
+demo: deps
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
+	cmake --build $(REL_DIR) -j $(JOBS)
+	bash scripts/demo.sh $(REL_DIR) $(if $(SIMULATE),--simulate-only,)
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF -DVATOLBO_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	bash scripts/bench.sh build/bench
+
+clean:
+	rm -rf build
