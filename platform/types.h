@@ -82,8 +82,23 @@ constexpr HRESULT REGDB_E_WRITEREGDB = VATOLBO_HR(0x80040151u);
 constexpr HRESULT CO_E_NOTINITIALIZED = VATOLBO_HR(0x800401F0u);
 constexpr HRESULT RPC_E_CHANGED_MODE = VATOLBO_HR(0x80010106u);
 constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = VATOLBO_HR(0x8002802Bu);
+constexpr HRESULT CO_E_CLASSSTRING = VATOLBO_HR(0x800401F3u);
+constexpr HRESULT CO_E_OBJNOTREG = VATOLBO_HR(0x800401FBu);
+constexpr HRESULT CLASS_E_NOTLICENSED = VATOLBO_HR(0x80040112u);
+constexpr HRESULT E_BOUNDS = VATOLBO_HR(0x8000000Bu);
 
-// Win32 error codes used with HRESULT_FROM_WIN32.
+// Win32 error codes used with HRESULT_FROM_WIN32 and returned by the registry.
+using LSTATUS = int32_t;
+constexpr uint32_t ERROR_SUCCESS = 0;
+constexpr uint32_t ERROR_INVALID_HANDLE = 6;
+constexpr uint32_t ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t ERROR_OUTOFMEMORY = 14;
+constexpr uint32_t ERROR_BADDB = 1009;
+constexpr uint32_t ERROR_BADKEY = 1010;
+constexpr uint32_t ERROR_CANTOPEN = 1011;
+constexpr uint32_t ERROR_CANTREAD = 1012;
+constexpr uint32_t ERROR_CANTWRITE = 1013;
+constexpr uint32_t ERROR_KEY_DELETED = 1018;
 constexpr uint32_t ERROR_FILE_NOT_FOUND = 2;
 constexpr uint32_t ERROR_PATH_NOT_FOUND = 3;
 constexpr uint32_t ERROR_ACCESS_DENIED = 5;
@@ -116,3 +131,20 @@ inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
 constexpr GUID GUID_NULL{0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+constexpr IID IID_NULL = GUID_NULL;
+constexpr CLSID CLSID_NULL = GUID_NULL;
+
+// Class contexts of CoCreateInstance / CoGetClassObject. Every class here is
+// in-process; the context is checked only for not being empty.
+constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
+constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
+constexpr DWORD CLSCTX_REMOTE_SERVER = 0x10;
+constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
+constexpr DWORD CLSCTX_SERVER = CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER;
+constexpr DWORD CLSCTX_ALL = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
+                             CLSCTX_REMOTE_SERVER;
+
+// Apartment models of CoInitializeEx.
+constexpr DWORD COINIT_MULTITHREADED = 0x0;
+constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;

@@ -1,0 +1,94 @@
+#include "platform/bstr.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/text_codec.h"
+
+namespace {
+
+constexpr std::size_t kPrefix = sizeof(uint32_t);
+constexpr uint32_t kMaxBytes = std::numeric_limits<uint32_t>::max() - 16;
+
+char* Block(BSTR b) { return reinterpret_cast<char*>(b) - kPrefix; }
+
+// Allocates a BSTR of `bytes` data bytes, copying from data when given.
+BSTR AllocBytes(const void* data, std::size_t bytes) {
+  if (bytes > kMaxBytes) return nullptr;
+  // Length prefix, data, then a NUL code unit (plus one byte when odd).
+  auto* block = static_cast<char*>(std::malloc(kPrefix + bytes + 3));
+  if (!block) return nullptr;
+  const auto len = static_cast<uint32_t>(bytes);
+  std::memcpy(block, &len, kPrefix);
+  char* body = block + kPrefix;
+  if (data)
+    std::memcpy(body, data, bytes);
+  else
+    std::memset(body, 0, bytes);
+  std::memset(body + bytes, 0, 3);
+  return reinterpret_cast<BSTR>(body);
+}
+
+}  // namespace
+
+BSTR SysAllocString(const OLECHAR* text) {
+  if (!text) return nullptr;
+  std::size_t n = 0;
+  while (text[n]) ++n;
+  return AllocBytes(text, n * sizeof(OLECHAR));
+}
+
+BSTR SysAllocStringLen(const OLECHAR* text, UINT len) {
+  return AllocBytes(text, std::size_t{len} * sizeof(OLECHAR));
+}
+
+BSTR SysAllocStringByteLen(const char* data, UINT len) { return AllocBytes(data, len); }
+
+INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT len) {
+  if (!bstr) return FALSE;
+  BSTR fresh = SysAllocStringLen(text, len);
+  if (!fresh) return FALSE;
+  SysFreeString(*bstr);
+  *bstr = fresh;
+  return TRUE;
+}
+
+INT SysReAllocString(BSTR* bstr, const OLECHAR* text) {
+  if (!bstr) return FALSE;
+  std::size_t n = 0;
+  if (text)
+    while (text[n]) ++n;
+  if (n > kMaxBytes / sizeof(OLECHAR)) return FALSE;
+  return SysReAllocStringLen(bstr, text, static_cast<UINT>(n));
+}
+
+UINT SysStringByteLen(BSTR bstr) {
+  if (!bstr) return 0;
+  uint32_t len;
+  std::memcpy(&len, Block(bstr), kPrefix);
+  return len;
+}
+
+UINT SysStringLen(BSTR bstr) { return SysStringByteLen(bstr) / sizeof(OLECHAR); }
+
+void SysFreeString(BSTR bstr) {
+  if (bstr) std::free(Block(bstr));
+}
+
+BSTR SysAllocStringUtf8(std::string_view utf8) {
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+}
+
+std::string BstrToUtf8(BSTR bstr) { return Utf16ToUtf8(BstrView(bstr)); }
+
+HRESULT BStr::Append(std::u16string_view more) {
+  if (more.empty()) return S_OK;
+  std::u16string joined(View());
+  joined += more;
+  BSTR fresh = SysAllocStringLen(joined.data(), static_cast<UINT>(joined.size()));
+  if (!fresh) return E_OUTOFMEMORY;
+  Reset(fresh);
+  return S_OK;
+}

@@ -1,0 +1,71 @@
+#include "platform/errorinfo.h"
+
+#include "platform/bstr.h"
+#include "platform/com_object.h"
+
+namespace {
+
+class ErrorObject : public ComObjectRoot, public IErrorInfo, public ICreateErrorInfo {
+ public:
+  static constexpr bool kAggregatable = false;
+  static constexpr bool kLocksModule = false;
+  using Interfaces = InterfaceList<IErrorInfo, ICreateErrorInfo>;
+
+  HRESULT GetGUID(GUID* guid) override {
+    if (!guid) return E_INVALIDARG;
+    *guid = guid_;
+    return S_OK;
+  }
+  HRESULT GetSource(BSTR* out) override { return source_.CopyTo(out); }
+  HRESULT GetDescription(BSTR* out) override { return description_.CopyTo(out); }
+  HRESULT GetHelpFile(BSTR* out) override { return help_file_.CopyTo(out); }
+  HRESULT GetHelpContext(DWORD* out) override {
+    if (!out) return E_INVALIDARG;
+    *out = help_context_;
+    return S_OK;
+  }
+
+  HRESULT SetGUID(REFGUID guid) override {
+    guid_ = guid;
+    return S_OK;
+  }
+  HRESULT SetSource(LPOLESTR text) override { return Store(source_, text); }
+  HRESULT SetDescription(LPOLESTR text) override { return Store(description_, text); }
+  HRESULT SetHelpFile(LPOLESTR text) override { return Store(help_file_, text); }
+  HRESULT SetHelpContext(DWORD context) override {
+    help_context_ = context;
+    return S_OK;
+  }
+
+ private:
+  static HRESULT Store(BStr& slot, LPOLESTR text) {
+    BStr fresh(text);
+    if (text && !fresh.Get()) return E_OUTOFMEMORY;
+    slot = std::move(fresh);
+    return S_OK;
+  }
+
+  GUID guid_ = GUID_NULL;
+  BStr source_, description_, help_file_;
+  DWORD help_context_ = 0;
+};
+
+thread_local ComPtr<IErrorInfo> t_error_info;
+
+}  // namespace
+
+HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
+  if (!out) return E_INVALIDARG;
+  return CreateComInstance<ErrorObject>(nullptr, IidOf<ICreateErrorInfo>, reinterpret_cast<void**>(out));
+}
+
+HRESULT SetErrorInfo(ULONG /*reserved*/, IErrorInfo* info) {
+  t_error_info = info;
+  return S_OK;
+}
+
+HRESULT GetErrorInfo(ULONG /*reserved*/, IErrorInfo** out) {
+  if (!out) return E_INVALIDARG;
+  *out = t_error_info.Detach();
+  return *out ? S_OK : S_FALSE;
+}

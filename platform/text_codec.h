@@ -1,0 +1,14 @@
+// The one UTF-8 <-> UTF-16 codec. UTF-8 stands in for the "ANSI code page"
+// everywhere. Ill-formed input (bad or truncated UTF-8 sequences, overlong
+// forms, encoded surrogates, lone UTF-16 surrogates) becomes U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Appending forms, for callers that build one buffer from many pieces.
+void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);
