@@ -1,0 +1,361 @@
+#include "format/format_grammar.h"
+
+#include <cstring>
+
+namespace {
+
+// The literal-text pattern is shared by both tables.
+constexpr const char* kLiteralPattern = "[^%]+|(%%)";
+
+}  // namespace
+
+const char* const kWriteGrammarPatterns[] = {
+    kLiteralPattern,
+    R"(%\b*[-+0 ]*((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|(0*\*)\b*)?(\.\z|\*\b*)?[lhbI]?[dioux])",
+    R"(%\b*[-+0 ]*((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|(0*\*)\b*)?(\.\z|\*\b*)?,|(\([,;:strn]\))\b*(\z|\*\b*)?(\$S\b*)?[lhbI]?[dioux])",
+    R"(%\b*[-+0 ]*((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|(0*\*)\b*)?(\.\z|\*\b*)?[lL]?[feEgG])",
+    R"(%\b*[-+0 ]*((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|(0*\*)\b*)?(\.\z|\*\b*)?,|(\([,;:strn]\))\b*(\z|\*\b*)?(\$S\b*)?[lL]?[feEgG])",
+    R"(%\b*(\z|\*\b*)?(\$S\b*)?[hlzZI]?b)",
+    R"(%\b*(\z|\*\b*)?(\$S\b*)?[hlzZI]?B)",
+    R"(%\b*(\z|\*\b*)?((\!ob)|(\!ol)\b*)?(\$S\b*)?[hlI]?y)",
+    R"(%\b*-?\b*(\z|\*\b*)?(\.(\z|\*)\b*)?c)",
+    R"(%\b*-?\b*(\z|\*\b*)?(\.(\z|\*)\b*)?(\$B|C\b*)?[qQ]?s)",
+    R"(%\b*-?\b*(\z|\*\b*)?(\.(\z|\*)\b*)?,|(\([,;:strn]\))\b*(\z|\*\b*)?(\$S\b*)?(\$B|C\b*)?[qQ]?s)",
+    R"(%\b*\{\b*[a-zA-Z0-9_]+\b*\}\b*-?\b*(\z|\*\b*)?(\.(\z|\*)\b*)?[qQ]?s)",
+    R"(%\b*\{\b*[a-zA-Z0-9_]+\b*\}\b*-?\b*(\z|\*\b*)?(\.(\z|\*)\b*)?,|(\([,;:strn]\))\b*(\z|\*\b*)?(\$S\b*)?[qQ]?s)",
+    nullptr,
+};
+
+const char* const kReadGrammarPatterns[] = {
+    kLiteralPattern,
+    R"(%\b*(\*\b*)?((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|#\b*)?[lhbI]?[dioux])",
+    R"(%\b*(\*\b*)?((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|#\b*)?,|(\([,;:strn]+\))\b*(\z|#\b*)?(\$S\b*)?[lhbI]?[dioux])",
+    R"(%\b*(\*\b*)?((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|#\b*)?[lL]?[feEgG])",
+    R"(%\b*(\*\b*)?((@1)|(@2)|(@3)|(@H)|(@Q)|(@B)\b*)?(\z|#\b*)?,|(\([,;:strn]+\))\b*(\z|#\b*)?(\$S\b*)?[lL]?[feEgG])",
+    R"(%\b*(\*\b*)?(\z|#\b*)?(\$S\b*)?[hlzZI]?b)",
+    R"(%\b*(\*\b*)?(\z|#\b*)?((\!ob)|(\!ol)\b*)?(\$S\b*)?[hlI]?y)",
+    R"(%\b*(\*\b*)?(\z|#\b*)?c)",
+    R"(%\b*(\*\b*)?(\z|#\b*)?(\$B|C\b*)?T)",
+    R"(%\b*(\*\b*)?(\z|#\b*)?(\$B|C\b*)?t)",
+    R"(%\b*(\*\b*)?(\z|#\b*)?(\$B|C\b*)?s)",
+    R"(%\b*(\*\b*)?(\z|#\b*)?(\$B|C\b*)?\[(\^)?[^\]]*\])",
+    R"(%\b*(\*\b*)?(\z|#\b*)?,|(\([,;:strn]+\))\b*(\z|#\b*)?(\$S\b*)?(\$B|C\b*)?[qQ]?s)",
+    R"(%\b*\{\b*[a-zA-Z0-9_]+\b*\}\b*(\*\b*)?(\z|#\b*)?[qQ]?s)",
+    R"(%\b*\{\b*[a-zA-Z0-9_]+\b*\}\b*(\*\b*)?(\z|#\b*)?\[(\^)?[^\]]*\])",
+    R"(%\b*\{\b*[a-zA-Z0-9_]+\b*\}\b*(\*\b*)?(\z|#\b*)?,|(\([,;:strn]+\))\b*(\z|#\b*)?(\$S\b*)?[qQ]?s)",
+    nullptr,
+};
+
+namespace {
+
+// The fields a specifier is made of, each taking the blanks that follow it
+// where the grammar says so.
+enum class Field : uint8_t {
+  Flags,           // any of - + 0 space
+  Modifier,        // optional @1 @2 @3 @H @Q @B, blanks
+  NumberWidth,     // optional digits, or zeros then '*'; blanks
+  Precision,       // optional '.' then digits or '*'; blanks
+  WriteArrayPart,  // ',' or '(' one separator ')'; blanks
+  ReadArrayPart,   // ',' or '(' separators ')'; blanks
+  Width,           // optional digits or '*'; blanks
+  ReadWidth,       // optional digits or '#'; blanks
+  Suppression,     // optional '*'; blanks
+  ArrayMarker,     // optional "$S"; blanks
+  StringForm,      // optional "$B" or "$C"; blanks
+  ByteOrder,       // optional "!ob" or "!ol"; blanks
+  EnumType,        // '{' blanks name blanks '}' blanks
+  Left,            // optional '-'; blanks
+  OptionalLetter,  // optional one of `letters`
+  Letter,          // one of `letters`: the conversion character
+  CharacterSet,    // '[' optional '^' anything but ']' then ']'
+  End,
+};
+
+struct Step {
+  Field field;
+  const char* letters;
+};
+
+using F = Field;
+constexpr Step kEnd{F::End, nullptr};
+
+constexpr Step kWriteInteger[] = {{F::Flags, nullptr}, {F::Modifier, nullptr}, {F::NumberWidth, nullptr},
+                                  {F::Precision, nullptr}, {F::OptionalLetter, "lhbI"}, {F::Letter, "dioux"},
+                                  kEnd};
+constexpr Step kWriteIntegerArray[] = {
+    {F::Flags, nullptr}, {F::Modifier, nullptr}, {F::NumberWidth, nullptr}, {F::Precision, nullptr},
+    {F::WriteArrayPart, nullptr}, {F::Width, nullptr}, {F::ArrayMarker, nullptr}, {F::OptionalLetter, "lhbI"},
+    {F::Letter, "dioux"}, kEnd};
+constexpr Step kWriteReal[] = {{F::Flags, nullptr}, {F::Modifier, nullptr}, {F::NumberWidth, nullptr},
+                               {F::Precision, nullptr}, {F::OptionalLetter, "lL"}, {F::Letter, "feEgG"},
+                               kEnd};
+constexpr Step kWriteRealArray[] = {
+    {F::Flags, nullptr}, {F::Modifier, nullptr}, {F::NumberWidth, nullptr}, {F::Precision, nullptr},
+    {F::WriteArrayPart, nullptr}, {F::Width, nullptr}, {F::ArrayMarker, nullptr}, {F::OptionalLetter, "lL"},
+    {F::Letter, "feEgG"}, kEnd};
+constexpr Step kWriteDefiniteBlock[] = {{F::Width, nullptr}, {F::ArrayMarker, nullptr},
+                                        {F::OptionalLetter, "hlzZI"}, {F::Letter, "b"}, kEnd};
+constexpr Step kWriteIndefiniteBlock[] = {{F::Width, nullptr}, {F::ArrayMarker, nullptr},
+                                          {F::OptionalLetter, "hlzZI"}, {F::Letter, "B"}, kEnd};
+constexpr Step kWriteRawBinary[] = {{F::Width, nullptr}, {F::ByteOrder, nullptr}, {F::ArrayMarker, nullptr},
+                                    {F::OptionalLetter, "hlI"}, {F::Letter, "y"}, kEnd};
+constexpr Step kWriteCharacter[] = {{F::Left, nullptr}, {F::Width, nullptr}, {F::Precision, nullptr},
+                                    {F::Letter, "c"}, kEnd};
+constexpr Step kWriteString[] = {{F::Left, nullptr}, {F::Width, nullptr}, {F::Precision, nullptr},
+                                 {F::StringForm, nullptr}, {F::OptionalLetter, "qQ"}, {F::Letter, "s"}, kEnd};
+constexpr Step kWriteStringArray[] = {
+    {F::Left, nullptr}, {F::Width, nullptr}, {F::Precision, nullptr}, {F::WriteArrayPart, nullptr},
+    {F::Width, nullptr}, {F::ArrayMarker, nullptr}, {F::StringForm, nullptr}, {F::OptionalLetter, "qQ"},
+    {F::Letter, "s"}, kEnd};
+constexpr Step kWriteEnum[] = {{F::EnumType, nullptr}, {F::Left, nullptr}, {F::Width, nullptr},
+                               {F::Precision, nullptr}, {F::OptionalLetter, "qQ"}, {F::Letter, "s"}, kEnd};
+constexpr Step kWriteEnumArray[] = {
+    {F::EnumType, nullptr}, {F::Left, nullptr}, {F::Width, nullptr}, {F::Precision, nullptr},
+    {F::WriteArrayPart, nullptr}, {F::Width, nullptr}, {F::ArrayMarker, nullptr}, {F::OptionalLetter, "qQ"},
+    {F::Letter, "s"}, kEnd};
+
+// Kinds 1 to 12 of the write grammar.
+constexpr const Step* kWriteRows[] = {
+    kWriteInteger, kWriteIntegerArray, kWriteReal,      kWriteRealArray,   kWriteDefiniteBlock, kWriteIndefiniteBlock,
+    kWriteRawBinary, kWriteCharacter,  kWriteString,    kWriteStringArray, kWriteEnum,          kWriteEnumArray,
+};
+
+constexpr Step kReadInteger[] = {{F::Suppression, nullptr}, {F::Modifier, nullptr}, {F::ReadWidth, nullptr},
+                                 {F::OptionalLetter, "lhbI"}, {F::Letter, "dioux"}, kEnd};
+constexpr Step kReadIntegerArray[] = {
+    {F::Suppression, nullptr}, {F::Modifier, nullptr}, {F::ReadWidth, nullptr}, {F::ReadArrayPart, nullptr},
+    {F::ReadWidth, nullptr}, {F::ArrayMarker, nullptr}, {F::OptionalLetter, "lhbI"}, {F::Letter, "dioux"}, kEnd};
+constexpr Step kReadReal[] = {{F::Suppression, nullptr}, {F::Modifier, nullptr}, {F::ReadWidth, nullptr},
+                              {F::OptionalLetter, "lL"}, {F::Letter, "feEgG"}, kEnd};
+constexpr Step kReadRealArray[] = {
+    {F::Suppression, nullptr}, {F::Modifier, nullptr}, {F::ReadWidth, nullptr}, {F::ReadArrayPart, nullptr},
+    {F::ReadWidth, nullptr}, {F::ArrayMarker, nullptr}, {F::OptionalLetter, "lL"}, {F::Letter, "feEgG"}, kEnd};
+constexpr Step kReadDefiniteBlock[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr},
+                                       {F::ArrayMarker, nullptr}, {F::OptionalLetter, "hlzZI"}, {F::Letter, "b"},
+                                       kEnd};
+constexpr Step kReadRawBinary[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::ByteOrder, nullptr},
+                                   {F::ArrayMarker, nullptr}, {F::OptionalLetter, "hlI"}, {F::Letter, "y"}, kEnd};
+constexpr Step kReadCharacter[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::Letter, "c"}, kEnd};
+constexpr Step kReadLine[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::StringForm, nullptr},
+                              {F::Letter, "T"}, kEnd};
+constexpr Step kReadRest[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::StringForm, nullptr},
+                              {F::Letter, "t"}, kEnd};
+constexpr Step kReadWord[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::StringForm, nullptr},
+                              {F::Letter, "s"}, kEnd};
+constexpr Step kReadCharacterSet[] = {{F::Suppression, nullptr}, {F::ReadWidth, nullptr},
+                                      {F::StringForm, nullptr}, {F::CharacterSet, nullptr}, kEnd};
+constexpr Step kReadStringArray[] = {
+    {F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::ReadArrayPart, nullptr}, {F::ReadWidth, nullptr},
+    {F::ArrayMarker, nullptr}, {F::StringForm, nullptr}, {F::OptionalLetter, "qQ"}, {F::Letter, "s"}, kEnd};
+constexpr Step kReadEnum[] = {{F::EnumType, nullptr}, {F::Suppression, nullptr}, {F::ReadWidth, nullptr},
+                              {F::OptionalLetter, "qQ"}, {F::Letter, "s"}, kEnd};
+constexpr Step kReadEnumCharacterSet[] = {{F::EnumType, nullptr}, {F::Suppression, nullptr},
+                                          {F::ReadWidth, nullptr}, {F::CharacterSet, nullptr}, kEnd};
+constexpr Step kReadEnumArray[] = {
+    {F::EnumType, nullptr}, {F::Suppression, nullptr}, {F::ReadWidth, nullptr}, {F::ReadArrayPart, nullptr},
+    {F::ReadWidth, nullptr}, {F::ArrayMarker, nullptr}, {F::OptionalLetter, "qQ"}, {F::Letter, "s"}, kEnd};
+
+// Kinds 1 to 15 of the read grammar.
+constexpr const Step* kReadRows[] = {
+    kReadInteger, kReadIntegerArray, kReadReal,         kReadRealArray,   kReadDefiniteBlock,
+    kReadRawBinary, kReadCharacter,  kReadLine,         kReadRest,        kReadWord,
+    kReadCharacterSet, kReadStringArray, kReadEnum,     kReadEnumCharacterSet, kReadEnumArray,
+};
+
+class FieldScanner {
+ public:
+  explicit FieldScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  // Length of the specifier that `row` accepts at the start of the text, or
+  // 0. The text starts with '%'.
+  size_t Match(const Step* row) {
+    const char* start = p_;
+    ++p_;
+    Blanks();
+    for (; row->field != Field::End; ++row) {
+      if (!Take(*row)) return 0;
+    }
+    return static_cast<size_t>(p_ - start);
+  }
+
+ private:
+  bool AtEnd() const { return p_ == end_; }
+  bool Is(char c) const { return p_ != end_ && *p_ == c; }
+  bool IsDigit() const { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; }
+  bool IsOneOf(const char* set) const { return p_ != end_ && *p_ != '\0' && std::strchr(set, *p_) != nullptr; }
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  static bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+
+  void Blanks() {
+    while (p_ != end_ && IsBlank(*p_)) ++p_;
+  }
+  void Digits() {
+    while (IsDigit()) ++p_;
+  }
+  bool Literal(const char* text) {
+    size_t n = std::strlen(text);
+    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, text, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+  // A two- or three-character field from `choices` (same length each), then
+  // blanks. Nothing is taken when none matches.
+  void OptionalWord(std::initializer_list<const char*> choices) {
+    for (const char* c : choices) {
+      if (Literal(c)) {
+        Blanks();
+        return;
+      }
+    }
+  }
+  bool ArrayPart(bool manySeparators) {
+    if (Is(',')) {
+      ++p_;
+    } else if (Is('(')) {
+      const char* q = p_ + 1;
+      size_t n = 0;
+      while (q != end_ && *q != '\0' && std::strchr(",;:strn", *q) != nullptr) ++q, ++n;
+      if (n == 0 || (!manySeparators && n != 1) || q == end_ || *q != ')') return false;
+      p_ = q + 1;
+    } else {
+      return false;
+    }
+    Blanks();
+    return true;
+  }
+
+  bool Take(const Step& step) {
+    switch (step.field) {
+      case Field::Flags:
+        while (IsOneOf("-+0 ")) ++p_;
+        return true;
+      case Field::Modifier:
+        if (Is('@') && end_ - p_ >= 2 && p_[1] != '\0' && std::strchr("123HQB", p_[1]) != nullptr) {
+          p_ += 2;
+          Blanks();
+        }
+        return true;
+      case Field::NumberWidth: {
+        const char* q = p_;
+        while (q != end_ && *q == '0') ++q;
+        if (q != end_ && *q == '*') {
+          p_ = q + 1;
+        } else if (IsDigit()) {
+          Digits();
+        } else {
+          return true;
+        }
+        Blanks();
+        return true;
+      }
+      case Field::Precision:
+        if (Is('.') && end_ - p_ >= 2 && ((p_[1] >= '0' && p_[1] <= '9') || p_[1] == '*')) {
+          ++p_;
+          if (Is('*')) ++p_;
+          else Digits();
+          Blanks();
+        }
+        return true;
+      case Field::WriteArrayPart:
+        return ArrayPart(false);
+      case Field::ReadArrayPart:
+        return ArrayPart(true);
+      case Field::Width:
+      case Field::ReadWidth:
+        if (IsDigit()) {
+          Digits();
+        } else if (Is(step.field == Field::Width ? '*' : '#')) {
+          ++p_;
+        } else {
+          return true;
+        }
+        Blanks();
+        return true;
+      case Field::Suppression:
+        if (Is('*')) {
+          ++p_;
+          Blanks();
+        }
+        return true;
+      case Field::ArrayMarker:
+        OptionalWord({"$S"});
+        return true;
+      case Field::StringForm:
+        OptionalWord({"$B", "$C"});
+        return true;
+      case Field::ByteOrder:
+        OptionalWord({"!ob", "!ol"});
+        return true;
+      case Field::EnumType: {
+        if (!Is('{')) return false;
+        ++p_;
+        Blanks();
+        const char* name = p_;
+        while (p_ != end_ && IsNameChar(*p_)) ++p_;
+        if (p_ == name) return false;
+        Blanks();
+        if (!Is('}')) return false;
+        ++p_;
+        Blanks();
+        return true;
+      }
+      case Field::Left:
+        if (Is('-')) ++p_;
+        Blanks();
+        return true;
+      case Field::OptionalLetter:
+        if (IsOneOf(step.letters)) ++p_;
+        return true;
+      case Field::Letter:
+        if (!IsOneOf(step.letters)) return false;
+        ++p_;
+        return true;
+      case Field::CharacterSet:
+        if (!Is('[')) return false;
+        ++p_;
+        if (Is('^')) ++p_;
+        while (p_ != end_ && *p_ != ']') ++p_;
+        if (AtEnd()) return false;
+        ++p_;
+        return true;
+      case Field::End:
+        break;
+    }
+    return true;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+// Literal text: the run of characters up to the next '%', or "%%".
+size_t MatchLiteral(std::string_view rest) {
+  if (rest[0] != '%') {
+    size_t n = rest.find('%');
+    return n == std::string_view::npos ? rest.size() : n;
+  }
+  return rest.size() >= 2 && rest[1] == '%' ? 2 : 0;
+}
+
+template <size_t N>
+bool ScanToken(std::string_view rest, const Step* const (&rows)[N], FormatItem* item) {
+  size_t length = MatchLiteral(rest);
+  int32_t kind = 0;
+  for (size_t i = 0; length == 0 && i < N; ++i) {
+    length = FieldScanner(rest).Match(rows[i]);
+    kind = static_cast<int32_t>(i + 1);
+  }
+  if (length == 0) return false;
+  item->kind = kind;
+  item->text = rest.data();
+  item->length = static_cast<int32_t>(length);
+  return true;
+}
+
+}  // namespace
+
+bool ScanWriteToken(std::string_view rest, FormatItem* item) { return ScanToken(rest, kWriteRows, item); }
+
+bool ScanReadToken(std::string_view rest, FormatItem* item) { return ScanToken(rest, kReadRows, item); }
