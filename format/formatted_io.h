@@ -146,14 +146,14 @@ class CFormattedIo {
 
     HRESULT Read(char* ch) override;
     HRESULT Read(BSTR* text, int32_t count, int32_t* delivered, bool flush) override;
-    HRESULT Read(tagSAFEARRAY* data, int32_t count, int32_t* delivered, bool flush) override;
+    HRESULT Read(SAFEARRAY* data, int32_t count, int32_t* delivered, bool flush) override;
     HRESULT Read(char* dest, int32_t count, int32_t* delivered, bool flush) override;
     HRESULT Read(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) override;
     HRESULT PushBack() override;
     HRESULT ReadBinary(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) override;
     HRESULT Write(char ch, bool flush) override;
     HRESULT Write(BSTR text, int32_t* taken, bool flush) override;
-    HRESULT Write(tagSAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) override;
+    HRESULT Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) override;
     HRESULT Write(const char* text, int32_t* taken, bool flush) override;
     HRESULT Write(const uint8_t* bytes, int32_t count, int32_t* taken, bool flush) override;
     HRESULT FlushRead() override;
@@ -169,5 +169,57 @@ class CFormattedIo {
   };
 
   // ---- Read engine ------------------------------------------------------
-  // (declared by the read side below)
+
+  // Parses one reply with a scanf-style read format into the targets.
+  // Returns IO_S_MORE_DATA when every item ran and the reply goes on, S_OK
+  // when the reply ended (also before the last items, whose targets keep
+  // their values), or the first failure: E_UNEXPECTED for reply text that
+  // does not fit the format, E_INVALIDARG for a missing or null argument.
+  static HRESULT FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format,
+                               ArgCursor& args);
+  static HRESULT FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format,
+                               va_list* args);
+  template <class... A>
+  static HRESULT Read(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format, const A&... targets) {
+    auto pack = PackFormatArgs(targets...);
+    ArgCursor cursor(pack);
+    return FormattedRead(buffer, enums, format, cursor);
+  }
+
+  // Takes the suppression '*', the '#' arguments (each replaced by its
+  // value), the width and, when `typeName` is given, the enum type name out
+  // of a read specifier. `width`, `widthArg` and `typeName` may be null.
+  static HRESULT ParseReadSpec(std::string* specifier, ArgCursor& args, bool* suppress, int32_t* width,
+                               int32_t** widthArg, std::string* typeName);
+
+  // Number readers for uint8_t, int16_t, int32_t, int64_t (ReadInteger) and
+  // also float and double (the others); `width` <= 0 limits nothing. They
+  // return a failure or the status of their last read.
+  template <class T>
+  static HRESULT ReadInteger(IIoBuffer* buffer, std::string_view specifier, int32_t width, T* value);
+  template <class T>
+  static HRESULT ReadDecimalToken(IIoBuffer* buffer, std::string_view specifier, int32_t width, T* value);
+  template <class T>
+  static HRESULT ReadModifiedNumber(IIoBuffer* buffer, std::string_view specifier, char modifier,
+                                    int32_t width, T* value);
+  static HRESULT ExpectRadixPrefix(IIoBuffer* buffer, char letter);
+  static HRESULT StrToShort(const std::string* token, int16_t* value, int base);
+  static HRESULT StrToLong(const std::string* token, int32_t* value, int base);
+
+  // One token ended by a delimiter set (used when given) or by a character
+  // that a class format such as "%1[0-9]" does not match; `flags` are
+  // TokenReadFlags (read_token.h). A null target discards the token.
+  static HRESULT ReadTokenToBuffer(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
+                                   const char* delimiters, const char* classFormat, uint32_t flags,
+                                   char* target);
+  static HRESULT ReadTokenToString(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
+                                   const char* delimiters, const char* classFormat, uint32_t flags,
+                                   std::string* target);
+  // The delimiter rule of a "[...]" item: the excluded character of a
+  // one-character negated set, else the class format "%1[...]".
+  static HRESULT BuildCharSetFormat(const FormatItem& item, char excluded[2], std::string* classFormat);
+
+  // Reverse the bytes of each 32-bit or 64-bit element in place.
+  static HRESULT SwapBytes32(void* first, int32_t count);
+  static HRESULT SwapBytes64(void* first, int32_t count);
 };

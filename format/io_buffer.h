@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/safearray.h"
 #include "platform/types.h"
-
-struct tagSAFEARRAY;
 
 // Read statuses: more data bytes of the current reply follow, or the byte
 // just delivered was the last one of the reply. Failures are negative.
@@ -27,7 +26,7 @@ class IIoBuffer {
   // Up to `count` characters of the reply as a new BSTR.
   virtual HRESULT Read(BSTR* text, int32_t count, int32_t* delivered, bool flush) = 0;
   // Up to `count` bytes of the reply into the data of an array of bytes.
-  virtual HRESULT Read(tagSAFEARRAY* data, int32_t count, int32_t* delivered, bool flush) = 0;
+  virtual HRESULT Read(SAFEARRAY* data, int32_t count, int32_t* delivered, bool flush) = 0;
   // Up to `count` data bytes into a character buffer.
   virtual HRESULT Read(char* dest, int32_t count, int32_t* delivered, bool flush) = 0;
   // Up to `count` data bytes into a byte buffer.
@@ -42,7 +41,7 @@ class IIoBuffer {
   // A wide string, converted to narrow text.
   virtual HRESULT Write(BSTR text, int32_t* taken, bool flush) = 0;
   // `byteCount` bytes from the start of the array's data.
-  virtual HRESULT Write(tagSAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) = 0;
+  virtual HRESULT Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) = 0;
   // A NUL-terminated narrow text, without its terminator.
   virtual HRESULT Write(const char* text, int32_t* taken, bool flush) = 0;
   // `count` bytes of any value, zero included.
