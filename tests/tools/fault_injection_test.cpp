@@ -1,0 +1,156 @@
+// Each fault kind of the emulator, observed by a plain socket client.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/support/running_emulator.h"
+#include "tests/support/socket_client.h"
+
+namespace vatolbo::test {
+namespace {
+
+using namespace std::chrono_literals;
+using emulator::FaultRule;
+namespace fault = emulator::fault;
+using End = SocketClient::End;
+
+const std::string kIdn = "Varndel,TOL1000BO,SN000001,1.0\n";
+
+class FaultInjection : public ::testing::Test {
+ protected:
+  RunningEmulator emulator;
+  SocketClient client{emulator.port()};
+};
+
+TEST_F(FaultInjection, DelayHoldsTheReplyBack) {
+  emulator->add_fault(fault::delay("*IDN?", 300ms));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.send("*IDN?\n"));
+  EXPECT_EQ(client.read_some(150ms).end, End::Timeout);
+  EXPECT_EQ(client.read_until("\n").bytes, kIdn);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 300ms);
+}
+
+TEST_F(FaultInjection, RulesMatchTheirCommandInAnyFormAndCountDown) {
+  emulator->add_fault(fault::no_reply("VOLT?"));
+  EXPECT_EQ(client.query("*IDN?") + "\n", kIdn);  // another command: untouched
+  ASSERT_TRUE(client.send("SOUR:VOLT:LEV? (@1)\n"));
+  EXPECT_EQ(client.read_some(150ms).end, End::Timeout);
+  EXPECT_EQ(client.query("VOLT? (@1)"), "0");  // the rule applied once
+
+  FaultRule always = fault::garble("*OPC?");
+  always.times = -1;
+  emulator->add_fault(always);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(client.query("*OPC?"), "?");
+  emulator->clear_faults();
+  EXPECT_EQ(client.query("*OPC?"), "1");
+}
+
+TEST_F(FaultInjection, ReplyShapes) {
+  struct Case {
+    FaultRule rule;
+    std::string expected;  // bytes the client gets for "*IDN?"
+  };
+  const std::string nul_reply("1\0\n2\n", 5);
+  const Case cases[] = {
+      {fault::no_terminator("*IDN?"), kIdn.substr(0, kIdn.size() - 1)},
+      {fault::garble("*IDN?"), "?@#$%&!~?@#$%&!~?@#$%&!~?@#$%&\n"},
+      {fault::raw_reply("*IDN?", nul_reply), nul_reply},
+      {fault::raw_reply("*IDN?", "#15\n\n\n\n\n\n"), "#15\n\n\n\n\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    emulator->add_fault(c.rule);
+    ASSERT_TRUE(client.send("*IDN?\n"));
+    const auto got = client.read_exact(c.expected.size(), 2s);
+    EXPECT_EQ(got.bytes, c.expected);
+    EXPECT_EQ(client.read_some(50ms).end, End::Timeout);
+  }
+}
+
+TEST_F(FaultInjection, SplitRepliesArriveInSeparateSegments) {
+  emulator->add_fault(fault::one_byte_pieces("*IDN?", 20ms));
+  ASSERT_TRUE(client.send("*IDN?\n"));
+  std::string gathered;
+  while (gathered.size() < kIdn.size()) {
+    const auto piece = client.read_some(1s);
+    ASSERT_EQ(piece.bytes.size(), 1u);
+    gathered += piece.bytes;
+  }
+  EXPECT_EQ(gathered, kIdn);
+
+  emulator->add_fault(fault::split_at("*IDN?", kIdn.size() - 1, 100ms));  // inside the terminator
+  ASSERT_TRUE(client.send("*IDN?\n"));
+  EXPECT_EQ(client.read_some().bytes, kIdn.substr(0, kIdn.size() - 1));
+  EXPECT_EQ(client.read_some().bytes, "\n");
+}
+
+TEST_F(FaultInjection, CoalescedRepliesShareOneSegment) {
+  emulator->add_fault(fault::coalesce("*OPC?"));
+  ASSERT_TRUE(client.send("*OPC?\n"));
+  EXPECT_EQ(client.read_some(150ms).end, End::Timeout);
+  ASSERT_TRUE(client.send("*TST?\n"));
+  EXPECT_EQ(client.read_some().bytes, "1\n0\n");
+}
+
+TEST_F(FaultInjection, ConnectionEndsAfterPartOfTheReply) {
+  struct Case {
+    FaultRule rule;
+    End end;
+  };
+  const Case cases[] = {{fault::close_after("*IDN?", 5), End::Closed}, {fault::reset("*IDN?", 5), End::Reset}};
+  for (const Case& c : cases) {
+    RunningEmulator own;
+    {
+      SocketClient peer(own.port());
+      own->add_fault(c.rule);
+      ASSERT_TRUE(peer.send("*IDN?\n"));
+      const auto got = peer.read_until("\n", 2s);
+      EXPECT_EQ(got.bytes, "Varnd");
+      EXPECT_EQ(got.end, c.end);
+    }
+    EXPECT_TRUE(own->wait_for_open_connections(0, 2s));
+  }
+}
+
+TEST_F(FaultInjection, ControlCallsEndEveryConnection) {
+  SocketClient other(emulator.port());
+  ASSERT_TRUE(emulator->wait_for_open_connections(2, 2s));
+  emulator->close_connections();
+  EXPECT_EQ(client.wait_for_end(), End::Closed);
+  EXPECT_EQ(other.wait_for_end(), End::Closed);
+
+  SocketClient third(emulator.port());
+  EXPECT_EQ(third.query("*OPC?"), "1");
+  emulator->reset_connections();
+  EXPECT_EQ(third.wait_for_end(), End::Reset);
+}
+
+TEST_F(FaultInjection, StopReadingBlocksTheWriterUntilResumed) {
+  emulator->add_fault(fault::stop_reading("*WAI"));
+  ASSERT_TRUE(client.send("*WAI\n"));
+  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
+  ::fcntl(client.fd(), F_SETFL, ::fcntl(client.fd(), F_GETFL) | O_NONBLOCK);
+  // One huge block: the emulator counts it off without keeping it.
+  ASSERT_TRUE(client.send("TRAC:DATA #9900000000"));
+  const std::string chunk(1 << 16, 'x');
+  std::size_t sent_total = 0;
+  bool blocked = false;
+  while (!blocked && sent_total < (std::size_t{256} << 20)) {
+    const ssize_t sent = ::send(client.fd(), chunk.data(), chunk.size(), MSG_NOSIGNAL);
+    if (sent < 0) blocked = errno == EAGAIN || errno == EWOULDBLOCK;
+    else sent_total += static_cast<std::size_t>(sent);
+  }
+  EXPECT_TRUE(blocked);
+  emulator->resume_reading();
+  pollfd p{client.fd(), POLLOUT, 0};
+  EXPECT_EQ(::poll(&p, 1, 2000), 1);  // the emulator drains the socket again
+}
+
+}  // namespace
+}  // namespace vatolbo::test

@@ -1,0 +1,71 @@
+// One client connection of the emulator server: its socket, the framer of
+// its input and the timed queue of its output. Used on the server thread
+// only.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "tools/emulator/fault.h"
+#include "tools/emulator/message_framer.h"
+
+namespace vatolbo::emulator {
+
+using Clock = std::chrono::steady_clock;
+
+class Connection {
+ public:
+  Connection(int fd, int id, std::size_t max_message_bytes);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  int fd() const { return fd_; }
+  int id() const { return id_; }
+  MessageFramer& framer() { return framer_; }
+
+  bool dead() const { return fd_ < 0; }
+  bool closing() const { return closing_; }
+  // Whether input is taken in and executed now.
+  bool reading(Clock::time_point now);
+  bool wants_write(Clock::time_point now) const;
+  // The next moment something becomes due (output or resumed reading).
+  std::optional<Clock::time_point> next_timer() const;
+
+  void schedule(ReplyPlan plan, Clock::time_point now);
+  // Sends what is due; a failed send ends the connection.
+  void flush(Clock::time_point now);
+  // Reads what is there into the framer; false at EOF or error (then dead,
+  // or, while closing, done).
+  bool receive();
+
+  void close_gracefully();  // FIN; further input is read and dropped
+  void reset();             // RST
+  void pause_reading(std::optional<Clock::time_point> until) {
+    paused_ = true;
+    resume_at_ = until;
+  }
+  void resume_reading() { paused_ = false; }
+
+ private:
+  struct Chunk {
+    Clock::time_point due;
+    std::string bytes;
+    ReplyPlan::End end = ReplyPlan::End::Keep;
+  };
+  void end_connection();
+
+  int fd_;
+  int id_;
+  MessageFramer framer_;
+  std::deque<Chunk> outgoing_;
+  std::string held_;
+  Clock::time_point last_due_{};
+  bool closing_ = false;
+  bool paused_ = false;
+  std::optional<Clock::time_point> resume_at_;
+};
+
+}  // namespace vatolbo::emulator
