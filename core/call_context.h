@@ -1,0 +1,55 @@
+// The call context: which COM member of the driver is running now.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+// One per COM member, built on the member's first call and kept for the life
+// of the process; its address identifies the member.
+struct CallContext {
+  CallContext(REFIID iid, std::string_view interfaceName, std::string_view memberName);
+
+  // "Interface.Member", the member name without a leading "get_" or "put_"
+  // (exact letter case).
+  static std::string MakeMemberKey(std::string_view interfaceName, std::string_view memberName);
+
+  const IID iid;
+  const std::string interfaceName;
+  const std::string memberName;
+  const std::string memberKey;
+};
+
+// Answers the innermost member running on the driver, or null while no
+// member runs.
+class ICallContextProvider {
+ public:
+  virtual const CallContext* GetCallContext() = 0;
+
+ protected:
+  ~ICallContextProvider() = default;
+};
+
+// The driver's stack of running members, linked through the scope objects
+// that push them, so pushing allocates nothing. Not locked: the owner locks.
+class CallContextStack {
+ public:
+  struct Frame {
+    const CallContext* context = nullptr;
+    Frame* below = nullptr;
+  };
+
+  void Push(Frame& frame, const CallContext& context) {
+    frame.context = &context;
+    frame.below = top_;
+    top_ = &frame;
+  }
+  // Removes the frame wherever it is; normally it is the top.
+  void Remove(Frame& frame);
+  const CallContext* Top() const { return top_ != nullptr ? top_->context : nullptr; }
+  bool Empty() const { return top_ == nullptr; }
+
+ private:
+  Frame* top_ = nullptr;
+};

@@ -1,0 +1,185 @@
+#include "core/driver.h"
+
+#include "core/error_reporter.h"
+#include "platform/ascii.h"
+
+namespace {
+
+// The leading decimal integer of a reply as the C library's atoi reads it,
+// saturated instead of overflowing.
+int64_t LeadingInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && ascii::IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && ascii::IsDigit(text[i]); ++i)
+    if (value < (int64_t{1} << 40)) value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
+
+template <class Map>
+const typename Map::mapped_type* Find(const Map& map, std::string_view key) {
+  const auto found = map.find(key);
+  return found != map.end() ? &found->second : nullptr;
+}
+
+// An initial setting converted to `vt`; false when missing or not convertible.
+bool ConvertSetting(const std::map<std::string, Variant, std::less<>>& settings,
+                    std::string_view name, VARTYPE vt, Variant& out) {
+  const Variant* setting = Find(settings, ascii::LowerCopy(name));
+  return setting != nullptr && SUCCEEDED(VariantChangeType(&out, setting, 0, vt));
+}
+
+}  // namespace
+
+CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) {}
+
+CDriver::~CDriver() = default;
+
+HRESULT CDriver::FinalConstruct() { return OnFinalConstruct(); }
+
+void CDriver::FinalRelease() {
+  OnFinalRelease();
+  CNode::FinalRelease();
+}
+
+std::string CDriver::GetInstrumentModel() {
+  return initialized_ ? instrumentModel_ : std::string();
+}
+
+std::string CDriver::GetInitOption(std::string_view name) {
+  const std::string* value = Find(initOptions_, ascii::LowerCopy(name));
+  return value != nullptr ? *value : std::string();
+}
+
+std::string CDriver::GetDriverSetupOption(std::string_view name) {
+  const std::string* value = Find(driverSetupOptions_, ascii::LowerCopy(name));
+  return value != nullptr ? *value : std::string();
+}
+
+bool CDriver::GetInitialSettingBoolean(std::string_view name, bool* value) {
+  Variant converted;
+  if (!ConvertSetting(initialSettings_, name, VT_BOOL, converted)) return false;
+  *value = converted.boolVal != VARIANT_FALSE;
+  return true;
+}
+
+bool CDriver::GetInitialSettingReal(std::string_view name, double* value) {
+  Variant converted;
+  if (!ConvertSetting(initialSettings_, name, VT_R8, converted)) return false;
+  *value = converted.dblVal;
+  return true;
+}
+
+bool CDriver::GetInitialSettingInteger(std::string_view name, int32_t* value) {
+  Variant converted;
+  if (!ConvertSetting(initialSettings_, name, VT_I4, converted)) return false;
+  *value = converted.lVal;
+  return true;
+}
+
+bool CDriver::GetInitialSettingString(std::string_view name, std::string* value) {
+  Variant converted;
+  if (!ConvertSetting(initialSettings_, name, VT_BSTR, converted)) return false;
+  *value = BstrToUtf8(converted.bstrVal);
+  return true;
+}
+
+bool CDriver::GetInitialSetting(std::string_view name, VARIANT* value) {
+  const Variant* setting = Find(initialSettings_, ascii::LowerCopy(name));
+  return setting != nullptr && SUCCEEDED(VariantCopy(value, setting));
+}
+
+std::string CDriver::ResolveVirtualName(std::string_view name) {
+  const std::string* physical = Find(virtualToPhysical_, ascii::UpperCopy(name));
+  std::string resolved = physical != nullptr ? *physical : std::string(name);
+  const size_t separator = resolved.find("!!");
+  if (separator != std::string::npos) resolved.erase(0, separator + 2);
+  return resolved;
+}
+
+std::string CDriver::GetVirtualName(std::string_view physicalName) {
+  const std::string* name = Find(physicalToVirtual_, ascii::UpperCopy(physicalName));
+  return name != nullptr ? *name : std::string(physicalName);
+}
+
+std::string CDriver::GetQualifiedVirtualName(std::string_view repCapName,
+                                             std::string_view physicalName) {
+  std::string key(repCapName);
+  key.append("!!").append(physicalName);
+  const std::string* name = Find(qualifiedNames_, key);
+  return name != nullptr ? *name : std::string(physicalName);
+}
+
+const CallContext* CDriver::GetCallContext() {
+  std::lock_guard hold(lock_);
+  return callContexts_.Top();
+}
+
+void CDriver::PushCallContext(CallContextStack::Frame& frame, const CallContext& context) {
+  std::lock_guard hold(lock_);
+  callContexts_.Push(frame, context);
+}
+
+void CDriver::PopCallContext(CallContextStack::Frame& frame) {
+  std::lock_guard hold(lock_);
+  callContexts_.Remove(frame);
+}
+
+HRESULT CDriver::PollInstrumentErrors() {
+  if (!flags_.queryInstrumentStatus) return S_OK;
+  IIoSession* session = GetIoSession();
+  HRESULT hr = session->WriteStringNoPoll(std::string("*ESR?"), true, kKeepTimeout);
+  if (SUCCEEDED(hr)) {
+    std::string reply;
+    hr = session->ReadStringNoPoll(&reply, kKeepTimeout);
+    if (SUCCEEDED(hr) && (LeadingInteger(reply) & 0x3C) == 0) return hr;
+  }
+  if (FAILED(hr)) session->Clear();
+  return GetErrorReporter()->ReportInstrumentError("");
+}
+
+const IEnumCommandConverter* CDriver::RunningConverter(std::string_view typeName) {
+  const CallContext* running = GetCallContext();
+  return running != nullptr ? GetEnumCommandConverter(typeName, running->memberKey) : nullptr;
+}
+
+HRESULT CDriver::FormatEnumValue(std::string_view typeName, int32_t value, std::string* token) {
+  if (token == nullptr) return E_INVALIDARG;
+  if (GetCallContext() == nullptr) return E_FAIL;
+  const IEnumCommandConverter* converter = RunningConverter(typeName);
+  IErrorReporter* reporter = GetErrorReporter();
+  if (converter == nullptr)
+    return reporter->ReportUnrecoverableFailure("Unrecognized enum name '" +
+                                                std::string(typeName) + "'.");
+  if (converter->GetCommand(GetInstrumentModel(), value, *token)) return S_OK;
+  return reporter->ReportCurrentInvalidValueInteger("nVal", value, "%d", "");
+}
+
+HRESULT CDriver::ParseEnumValue(std::string_view typeName, std::string_view token,
+                                int32_t* value) {
+  if (value == nullptr) return E_INVALIDARG;
+  if (GetCallContext() == nullptr) return E_FAIL;
+  const IEnumCommandConverter* converter = RunningConverter(typeName);
+  IErrorReporter* reporter = GetErrorReporter();
+  if (converter == nullptr)
+    return reporter->ReportUnrecoverableFailure("Unrecognized enum name '" +
+                                                std::string(typeName) + "'.");
+  if (converter->GetValue(GetInstrumentModel(), token, *value)) return S_OK;
+  return reporter->ReportUnexpectedResponse("Unexpected value '" + std::string(token) +
+                                            "' for enum '" + std::string(typeName) + "'.");
+}
+
+int32_t CDriver::GetMaxEnumCommandLength(std::string_view typeName) {
+  const IEnumCommandConverter* converter = RunningConverter(typeName);
+  if (converter == nullptr) return 0;
+  const int length = converter->GetMaxCommandLength();
+  return length > 0 ? length : 0;
+}
+
+void CDriver::ResetNodeStates(CNode& node) {
+  node.ResetState();
+  for (ChildList& list : node.Children())
+    for (CNode* item : list.items) ResetNodeStates(*item);
+}

@@ -1,0 +1,161 @@
+// The driver root's core: identity, operation flags, configuration, the
+// call-context stack, the one lock of the driver and its enum formatter.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "core/model_services.h"
+#include "core/node.h"
+#include "core/trace/trace_writer.h"
+#include "format/enum_formatter.h"
+#include "platform/variant.h"
+
+struct OperationFlags {
+  bool cache = false;
+  bool interchangeCheck = false;
+  bool queryInstrumentStatus = false;
+  bool rangeCheck = false;
+  bool recordCoercions = false;
+  bool simulate = false;
+};
+
+struct DriverIdentity {
+  std::string prefix;
+  std::string identifier;
+  std::string vendor;
+  std::string description;
+  std::string revision;
+  std::string groupCapabilities;
+  std::string supportedInstrumentModels;
+  std::string simulationModel;
+};
+
+class CDriver : public CNode, public IEnumFormatter {
+ public:
+  // The lock of the whole driver: the root and every item hold it for the
+  // whole of every member, so members of one driver run one at a time.
+  using Lock = std::recursive_mutex;
+
+  CDriver();
+  ~CDriver() override;
+
+  Lock& DriverLock() { return lock_; }
+
+  HRESULT FinalConstruct() override;
+  void FinalRelease() override;
+  virtual HRESULT OnFinalConstruct() = 0;
+  virtual void OnFinalRelease() = 0;
+
+  CDriver* GetCallContextOwner() override { return this; }
+  CDriver* GetDriver() override { return this; }
+
+  CTraceWriter* GetTraceWriter() override { return traceWriter_.get(); }
+  std::string GetInstrumentModel() override;
+  std::string GetIoResourceDescriptor() override { return ioResourceDescriptor_; }
+  std::string GetInitOption(std::string_view name) override;
+  std::string GetDriverSetupOption(std::string_view name) override;
+  bool GetInitialSettingBoolean(std::string_view name, bool* value) override;
+  bool GetInitialSettingReal(std::string_view name, double* value) override;
+  bool GetInitialSettingInteger(std::string_view name, int32_t* value) override;
+  bool GetInitialSettingString(std::string_view name, std::string* value) override;
+  bool GetInitialSetting(std::string_view name, VARIANT* value) override;
+  std::string ResolveVirtualName(std::string_view name) override;
+  std::string GetVirtualName(std::string_view physicalName) override;
+  std::string GetQualifiedVirtualName(std::string_view repCapName,
+                                      std::string_view physicalName) override;
+  bool GetInitialized() override { return initialized_; }
+  bool GetCache() override { return flags_.cache; }
+  bool GetInterchangeCheck() override { return flags_.interchangeCheck; }
+  bool GetQueryInstrumentStatus() override { return flags_.queryInstrumentStatus; }
+  bool GetRangeCheck() override { return flags_.rangeCheck; }
+  bool GetRecordCoercions() override { return flags_.recordCoercions; }
+  bool GetSimulate() override { return flags_.simulate; }
+  void SetQueryInstrumentStatus(bool on) { flags_.queryInstrumentStatus = on; }
+  bool GetResetAtInitialize() const { return resetAtInitialize_; }
+  bool GetIdQueryAtInitialize() const { return idQueryAtInitialize_; }
+  std::string GetInstrumentSerialNumber() const { return instrumentSerialNumber_; }
+  const DriverIdentity& Identity() const { return driverIdentity_; }
+
+  // The innermost member running on the driver, or null while none runs.
+  const CallContext* GetCallContext() override;
+  // Pushes and removes a member's frame; used by CCallContextScope.
+  void PushCallContext(CallContextStack::Frame& frame, const CallContext& context);
+  void PopCallContext(CallContextStack::Frame& frame);
+
+  // Writes "*ESR?" and reports an instrument error when the standard event
+  // status shows one; nothing while QueryInstrumentStatus is off.
+  HRESULT PollInstrumentErrors() override;
+
+  // Enum tokens of the running member's rows for the current model.
+  HRESULT FormatEnumValue(std::string_view typeName, int32_t value, std::string* token) override;
+  HRESULT ParseEnumValue(std::string_view typeName, std::string_view token,
+                         int32_t* value) override;
+  int32_t GetMaxEnumCommandLength(std::string_view typeName) override;
+
+  // Calls ResetState on the node and then on every descendant.
+  void ResetNodeStates() { ResetNodeStates(*this); }
+
+ protected:
+  static void ResetNodeStates(CNode& node);
+
+  OperationFlags flags_;
+  OperationFlags initialFlags_;
+  bool resetAtInitialize_ = false;
+  bool idQueryAtInitialize_ = false;
+  bool initialized_ = false;
+  std::string optionString_;
+  std::string logicalName_;
+  std::string ioResourceDescriptor_;
+  std::string driverSetup_;
+  std::string instrumentManufacturer_;
+  std::string instrumentModel_;
+  std::string instrumentSerialNumber_;
+  std::string instrumentFirmwareRevision_;
+  // Keys of the option and setup maps are lower case; the name maps are
+  // keyed upper case.
+  std::map<std::string, std::string, std::less<>> initOptions_;
+  std::map<std::string, std::string, std::less<>> driverSetupOptions_;
+  std::map<std::string, Variant, std::less<>> initialSettings_;
+  std::map<std::string, std::string, std::less<>> virtualToPhysical_;
+  std::map<std::string, std::string, std::less<>> physicalToVirtual_;
+  std::map<std::string, std::string, std::less<>> qualifiedNames_;
+  DriverIdentity driverIdentity_;
+  int32_t specificationMinorVersion_ = 0;
+  int32_t specificationMajorVersion_ = 0;
+  bool interchangeCheckSupported_ = false;
+  int32_t selfTestTimeout_ = 30000;
+  int32_t disableTimeout_ = 30000;
+  int32_t resetTimeout_ = 30000;
+  int32_t coercionRecordCapacity_ = 0;
+  std::unique_ptr<CTraceWriter> traceWriter_;
+
+ private:
+  // The converter of the running member for a type; null when none runs or
+  // the type has no rows for it.
+  const IEnumCommandConverter* RunningConverter(std::string_view typeName);
+
+  Lock lock_;
+  CallContextStack callContexts_;
+};
+
+// Announces a running member on its driver's call-context stack for the
+// scope's life. Allocates nothing.
+class CCallContextScope {
+ public:
+  CCallContextScope(CDriver* owner, const CallContext& context) : owner_(owner) {
+    if (owner_ != nullptr) owner_->PushCallContext(frame_, context);
+  }
+  ~CCallContextScope() {
+    if (owner_ != nullptr) owner_->PopCallContext(frame_);
+  }
+  CCallContextScope(const CCallContextScope&) = delete;
+  CCallContextScope& operator=(const CCallContextScope&) = delete;
+
+ private:
+  CDriver* const owner_;
+  CallContextStack::Frame frame_;
+};
