@@ -1,0 +1,128 @@
+// IEEE 488.2 definite and indefinite blocks and raw binary data.
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "format/array_source.h"
+#include "format/formatted_io.h"
+#include "format/write_sink.h"
+
+namespace {
+
+// A definite block announces its length with one digit for the number of
+// length digits, so its length stays below 10^9 bytes.
+constexpr int64_t kMaxDefiniteBlockBytes = 999'999'999;
+constexpr size_t kChunkBytes = 8192;
+constexpr size_t kMaxPlainWrite = size_t{1} << 30;
+
+template <size_t W>
+void ReverseEach(const uint8_t* from, uint8_t* to, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += W) {
+    for (size_t j = 0; j < W; ++j) to[i + j] = from[i + W - 1 - j];
+  }
+}
+
+// Writes `bytes` bytes of elements of width W, each reversed when `reverse`.
+template <size_t W>
+HRESULT WriteElements(IIoBuffer* buffer, const void* data, size_t bytes, bool reverse) {
+  const uint8_t* from = static_cast<const uint8_t*>(data);
+  if (!reverse || W == 1) {
+    for (size_t done = 0; done < bytes;) {
+      size_t piece = std::min(bytes - done, kMaxPlainWrite);
+      HRESULT hr = WriteWholeBytes(buffer, from + done, piece);
+      if (FAILED(hr)) return hr;
+      done += piece;
+    }
+    return S_OK;
+  }
+  alignas(8) uint8_t chunk[kChunkBytes];
+  for (size_t done = 0; done < bytes;) {
+    size_t piece = std::min(bytes - done, kChunkBytes);
+    ReverseEach<W>(from + done, chunk, piece);
+    HRESULT hr = WriteWholeBytes(buffer, chunk, piece);
+    if (FAILED(hr)) return hr;
+    done += piece;
+  }
+  return S_OK;
+}
+
+// Takes the elements: the SAFEARRAY (checked) or the pointer with the
+// format's count. `wholeArrayWhenZero`: a count below 1 means the whole
+// array (blocks) rather than nothing (raw binary).
+template <class T>
+HRESULT TakeElements(std::string& specifier, ArgCursor& args, ArraySource* source, int64_t* elements,
+                     bool wholeArrayWhenZero) {
+  HRESULT hr = CFormattedIo::SubstituteStarArguments(&specifier, args, nullptr);
+  if (FAILED(hr)) return hr;
+  int32_t count = -1;
+  if (FAILED(hr = ReadElementCount(specifier, &count))) return hr;
+  if (specifier.find("$S", 1) != std::string::npos) {
+    if (FAILED(hr = source->TakeSafeArray(args, sizeof(T), VT_EMPTY, false))) return hr;
+    bool whole = count < 0 || (wholeArrayWhenZero && count < 1);
+    *elements = whole ? source->Size() : std::min<int64_t>(count, source->Size());
+    return S_OK;
+  }
+  if (wholeArrayWhenZero && count < 0) return E_UNEXPECTED;
+  if (FAILED(hr = source->TakePointer<T>(args))) return hr;
+  if (count < 0) return E_UNEXPECTED;
+  *elements = count;
+  return S_OK;
+}
+
+HRESULT Finish(ArraySource& source, HRESULT hr) {
+  HRESULT unlocked = source.Unlock();
+  return SUCCEEDED(hr) && FAILED(unlocked) ? unlocked : hr;
+}
+
+}  // namespace
+
+template <class T>
+HRESULT CFormattedIo::WriteBlock(IIoBuffer* buffer, std::string specifier, ArgCursor& args, bool definite) {
+  ArraySource source;
+  int64_t elements = 0;
+  HRESULT hr = TakeElements<T>(specifier, args, &source, &elements, true);
+  if (FAILED(hr)) return Finish(source, hr);
+  int64_t bytes = elements * static_cast<int64_t>(sizeof(T));
+  if (definite && bytes > kMaxDefiniteBlockBytes) return Finish(source, E_INVALIDARG);
+  std::string header = "#0";
+  if (definite) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, bytes).ptr;
+    header = "#";
+    header.push_back(static_cast<char>('0' + (end - digits)));
+    header.append(digits, end);
+  }
+  hr = WriteWholeText(buffer, header, false);
+  if (SUCCEEDED(hr) && bytes > 0) {
+    hr = WriteElements<sizeof(T)>(buffer, source.Data<T>(), static_cast<size_t>(bytes),
+                                  buffer->GetByteSwapEnabled());
+  }
+  if (SUCCEEDED(hr) && !definite) hr = WriteWholeText(buffer, "\n", false);
+  return Finish(source, hr);
+}
+
+template <class T>
+HRESULT CFormattedIo::WriteRawBinary(IIoBuffer* buffer, std::string specifier, ArgCursor& args) {
+  ArraySource source;
+  int64_t elements = 0;
+  HRESULT hr = TakeElements<T>(specifier, args, &source, &elements, false);
+  if (FAILED(hr)) return Finish(source, hr);
+  // Most significant byte first unless "!ol" asks for the order in memory.
+  bool inMemoryOrder = specifier.find("!ol", 1) != std::string::npos;
+  bool reverse = !inMemoryOrder && std::endian::native == std::endian::little;
+  int64_t bytes = elements * static_cast<int64_t>(sizeof(T));
+  if (bytes > 0) hr = WriteElements<sizeof(T)>(buffer, source.Data<T>(), static_cast<size_t>(bytes), reverse);
+  return Finish(source, hr);
+}
+
+template HRESULT CFormattedIo::WriteBlock<uint8_t>(IIoBuffer*, std::string, ArgCursor&, bool);
+template HRESULT CFormattedIo::WriteBlock<int16_t>(IIoBuffer*, std::string, ArgCursor&, bool);
+template HRESULT CFormattedIo::WriteBlock<int32_t>(IIoBuffer*, std::string, ArgCursor&, bool);
+template HRESULT CFormattedIo::WriteBlock<float>(IIoBuffer*, std::string, ArgCursor&, bool);
+template HRESULT CFormattedIo::WriteBlock<double>(IIoBuffer*, std::string, ArgCursor&, bool);
+template HRESULT CFormattedIo::WriteBlock<int64_t>(IIoBuffer*, std::string, ArgCursor&, bool);
+template HRESULT CFormattedIo::WriteRawBinary<uint8_t>(IIoBuffer*, std::string, ArgCursor&);
+template HRESULT CFormattedIo::WriteRawBinary<int16_t>(IIoBuffer*, std::string, ArgCursor&);
+template HRESULT CFormattedIo::WriteRawBinary<int32_t>(IIoBuffer*, std::string, ArgCursor&);
+template HRESULT CFormattedIo::WriteRawBinary<int64_t>(IIoBuffer*, std::string, ArgCursor&);
