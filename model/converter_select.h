@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/ascii_text.h"
+#include "platform/ascii.h"
 #include "model/enum_converter.h"
 
 namespace vatolbo_model {
@@ -59,7 +59,7 @@ CEnumCommandConverter<MemberValueType<Keys>>* SelectConverter(std::string_view m
   }(std::make_index_sequence<count>{});
   if (memberKey.empty()) return branches[0]();
   for (std::size_t i = 0; i < count; ++i)
-    if (EqualsNoCase(memberKey, Keys[i].key)) return branches[i]();
+    if (ascii::EqualsNoCase(memberKey, Keys[i].key)) return branches[i]();
   return fallback != nullptr ? fallback() : nullptr;
 }
 

@@ -1,5 +1,6 @@
 // Converters between enum values and the instrument's command tokens for one
-// enum type as one driver member uses it.
+// enum type as one driver member uses it (the interface the driver core reads
+// them through is IEnumCommandConverter).
 #pragma once
 
 #include <concepts>
@@ -9,25 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "model/ascii_text.h"
+#include "core/model_services.h"
+#include "platform/ascii.h"
 #include "model/enum_command.h"
-
-// What the driver's enum formatter asks of a converter. Converters are
-// process-wide objects; callers never free them.
-class IEnumCommandConverter {
- public:
-  // The token sent for a value on the given model; false (command untouched)
-  // when the value has none.
-  virtual bool GetCommand(std::string_view model, int32_t value, std::string& command) const = 0;
-  // The value a reply token reads as, after trimming white space at both
-  // ends; false (value untouched) when the token is unknown.
-  virtual bool GetValue(std::string_view model, std::string_view text, int32_t& value) const = 0;
-  // Length of the longest token of all entries.
-  virtual int GetMaxCommandLength() const = 0;
-
- protected:
-  ~IEnumCommandConverter() = default;
-};
 
 // T is a 32-bit enum type, or int16_t for the VARIANT_BOOL tables. A model
 // without an entry of its own is served by the entry for all models.
@@ -57,7 +42,7 @@ class CEnumCommandConverter final : public IEnumCommandConverter {
 
   bool GetTypedValue(std::string_view model, std::string_view text, T& value) const {
     const CEnumCommand<T>* entry = FindEntry(model);
-    const T* found = entry != nullptr ? entry->FindValue(vatolbo_model::TrimAsciiSpace(text)) : nullptr;
+    const T* found = entry != nullptr ? entry->FindValue(ascii::Trim(text)) : nullptr;
     if (found == nullptr) return false;
     value = *found;
     return true;

@@ -1,10 +1,8 @@
 // From an enum type name, as a format names it in braces, to its table function.
-#include "model/ascii_text.h"
+#include "platform/ascii.h"
 #include "model/enum_tables.h"
 
 namespace {
-
-using vatolbo_model::EqualsNoCase;
 
 struct EnumTypeRow {
   std::string_view prefix;
@@ -42,14 +40,12 @@ constexpr EnumTypeRow kEnumTypes[] = {
 
 // The four accepted forms: stem, prefix+stem+"Enum", prefix+stem, stem+"Enum".
 bool NamesType(std::string_view name, const EnumTypeRow& row) {
-  constexpr std::string_view kSuffix = "Enum";
   for (std::string_view prefix : {std::string_view{}, row.prefix}) {
-    if (name.size() < prefix.size() || !EqualsNoCase(name.substr(0, prefix.size()), prefix)) continue;
-    std::string_view rest = name.substr(prefix.size());
-    if (EqualsNoCase(rest, row.stem)) return true;
-    if (rest.size() == row.stem.size() + kSuffix.size() && EqualsNoCase(rest.substr(0, row.stem.size()), row.stem) &&
-        EqualsNoCase(rest.substr(row.stem.size()), kSuffix))
-      return true;
+    if (!ascii::StartsWithNoCase(name, prefix)) continue;
+    const std::string_view rest = name.substr(prefix.size());
+    if (!ascii::StartsWithNoCase(rest, row.stem)) continue;
+    const std::string_view suffix = rest.substr(row.stem.size());
+    if (suffix.empty() || ascii::EqualsNoCase(suffix, "Enum")) return true;
   }
   return false;
 }
@@ -57,7 +53,7 @@ bool NamesType(std::string_view name, const EnumTypeRow& row) {
 }  // namespace
 
 IEnumCommandConverter* GetEnumCommandConverter(std::string_view typeName, std::string_view memberKey) {
-  if (EqualsNoCase(typeName, "VARIANT_BOOL")) return GetVariantBoolConverter(memberKey);
+  if (ascii::EqualsNoCase(typeName, "VARIANT_BOOL")) return GetVariantBoolConverter(memberKey);
   for (const EnumTypeRow& row : kEnumTypes)
     if (NamesType(typeName, row)) return row.table(memberKey);
   return nullptr;

@@ -38,8 +38,5 @@ IEnumCommandConverter* GetVarndelTolboTriggerSequenceGourpConverter(std::string_
 IEnumCommandConverter* GetVarndelTolboWaveformTypeConverter(std::string_view memberKey);
 IEnumCommandConverter* GetVarndelTolboVoltageTerminalModeConverter(std::string_view memberKey);
 
-// The converter for an enum type name as a format names it in braces
-// ("VARIANT_BOOL", or a driver enum as S, SEnum, VarndelTolboS or
-// VarndelTolboSEnum; compared without regard to case) and a member key; null
-// for any other name or for a member that does not use the type.
-IEnumCommandConverter* GetEnumCommandConverter(std::string_view typeName, std::string_view memberKey);
+// GetEnumCommandConverter, the dispatch from an enum type name, is declared
+// with the converter interface.

@@ -1,5 +1,7 @@
 #include "model/model_table.h"
 
+#include "core/model_services.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,6 +42,7 @@ TEST(ModelTable, LookupsAreExact) {
   const CModelTable& table = GetModelTable();
   for (const Case& c : cases) {
     const std::string* family = table.FindModel(c.name);
+    EXPECT_EQ(IsModelInModelTable(c.name), c.family != nullptr) << c.name;
     if (c.family == nullptr) {
       EXPECT_EQ(family, nullptr) << c.name;
     } else {
@@ -61,6 +64,8 @@ TEST(ModelTable, FamilyMembership) {
   EXPECT_FALSE(table.IsModelInFamily("TOL1000BO", ""));
   EXPECT_FALSE(table.IsModelInFamily("TOL1000BO", "tolbo"));
   EXPECT_FALSE(table.IsModelInFamily("", "TOLBO"));
+  EXPECT_TRUE(IsModelInModelFamily("TOL1000BO", "TOLBO"));
+  EXPECT_FALSE(IsModelInModelFamily("TOL1000BO", "VUVIDA"));
 }
 
 TEST(ModelTable, RowsBuildMapsInOrder) {
