@@ -7,15 +7,14 @@
 
 namespace number_text {
 
-// Longest text FormatDouble writes for precision <= kMaxPrecision
-// ("%.*f" of 1e308 included).
-constexpr int kMaxPrecision = 64;
+// Room for any "%.*g"/"%.*e" text up to precision 64 and for "%.*f" of any
+// double with a precision up to 64.
 constexpr std::size_t kMaxDoubleText = 400;
 
 // printf's "%.*<conv>" text of v for conv in "gGeEfFaA" (precision < 0 means
-// printf's default of 6; precision is capped at kMaxPrecision). Writes at most
-// last-first chars without a terminating NUL and returns the end, or null when
-// the buffer is too small or conv is unknown.
+// printf's default: 6, or the exact value for 'a'). Writes at most last-first
+// chars without a terminating NUL and returns the end, or null when the
+// buffer is too small or conv is unknown.
 char* FormatDouble(char* first, char* last, double v, char conv = 'g', int precision = 6);
 // "%.*g" of v; precision 15 gives the "%0.15lg" text.
 std::string FormatG(double v, int precision = 15);
@@ -52,8 +51,14 @@ inline Parsed<double> ParseDouble(std::string_view s) { return ParseDouble(s.dat
 inline Parsed<int64_t> ParseInt64(std::string_view s, int base = 10) {
   return ParseInt64(s.data(), s.data() + s.size(), base);
 }
+inline Parsed<uint64_t> ParseUInt64(std::string_view s, int base = 10) {
+  return ParseUInt64(s.data(), s.data() + s.size(), base);
+}
 inline Parsed<int32_t> ParseInt32(std::string_view s, int base = 10) {
   return ParseInt32(s.data(), s.data() + s.size(), base);
+}
+inline Parsed<uint32_t> ParseUInt32(std::string_view s, int base = 10) {
+  return ParseUInt32(s.data(), s.data() + s.size(), base);
 }
 
 // Drop-in forms of the C functions on NUL-terminated text (errno is set to
