@@ -1,0 +1,341 @@
+// Lists of numbers, strings and enum values, into the caller's array or a
+// new SAFEARRAY.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "format/formatted_io.h"
+#include "format/read_handlers.h"
+#include "platform/ascii.h"
+#include "platform/bstr.h"
+#include "platform/safearray.h"
+
+using namespace formatted_read;
+
+namespace {
+
+template <class T>
+constexpr VARTYPE kVarType = std::is_same_v<T, uint8_t>   ? VT_UI1
+                             : std::is_same_v<T, int16_t> ? VT_I2
+                             : std::is_same_v<T, int32_t> ? VT_I4
+                             : std::is_same_v<T, int64_t> ? VT_I8
+                             : std::is_same_v<T, float>   ? VT_R4
+                                                          : VT_R8;
+
+// The specifier with its parts taken out and the target taken from the list.
+struct ArrayHead {
+  std::string spec;
+  bool suppress = false;
+  int32_t width = -1;
+  int32_t* countArg = nullptr;  // the last '#' argument
+  int32_t count = -1;
+  std::string separatorText;
+  CharSet separators;
+  bool blankSeparates = false;
+  SAFEARRAY** array = nullptr;  // with "$S"
+  std::string typeName;
+};
+
+// Parses an array specifier; with "$S" takes the SAFEARRAY address, without
+// it requires a count (the caller takes the element pointer).
+HRESULT ParseArrayHead(const FormatItem& item, ArgCursor& args, bool wantTypeName, ArrayHead* head) {
+  head->spec.assign(item.text, static_cast<size_t>(item.length));
+  HRESULT hr = CFormattedIo::ParseReadSpec(&head->spec, args, &head->suppress, &head->width, &head->countArg,
+                                           wantTypeName ? &head->typeName : nullptr);
+  if (FAILED(hr)) return hr;
+  hr = CFormattedIo::ParseArraySpec(&head->spec, &head->count, &head->separatorText);
+  if (FAILED(hr)) return hr;
+  head->separators = CharSet::OfBytes(head->separatorText);
+  head->blankSeparates = head->separatorText.find(' ') != std::string::npos;
+  const bool toSafeArray = HasAfterPercent(head->spec, "$S");
+  EraseAll(&head->spec, "$S");
+  if (head->suppress) return S_OK;
+  if (toSafeArray) {
+    hr = args.NextPointer(&head->array);
+    if (FAILED(hr)) return hr;
+    return head->array == nullptr ? E_INVALIDARG : S_OK;
+  }
+  return head->count < 0 ? E_UNEXPECTED : S_OK;
+}
+
+// Takes the pointer to the first element of the caller's array.
+template <class T>
+HRESULT TakeElements(ArgCursor& args, T** elements) {
+  const HRESULT hr = args.NextPointer(elements);
+  if (FAILED(hr)) return hr;
+  return *elements == nullptr ? E_INVALIDARG : S_OK;
+}
+
+// Puts a new array in the place of the caller's: the new one is made first,
+// so that a failure leaves the caller's array as it was.
+HRESULT ReplaceArray(SAFEARRAY** target, SAFEARRAY* fresh) {
+  const HRESULT hr = SafeArrayDestroy(*target);
+  if (FAILED(hr)) {
+    SafeArrayDestroy(fresh);
+    return hr;
+  }
+  *target = fresh;
+  return S_OK;
+}
+
+// A new vector array holding `values` (plain elements).
+template <class T>
+HRESULT StoreValues(SAFEARRAY** target, const std::vector<T>& values) {
+  SAFEARRAY* fresh = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(values.size()));
+  if (fresh == nullptr) return E_OUTOFMEMORY;
+  if (!values.empty()) std::memcpy(fresh->pvData, values.data(), values.size() * sizeof(T));
+  return ReplaceArray(target, fresh);
+}
+
+// After a value: white space is passed over and the next character read;
+// the list goes on when it is a separator and the reply goes on.
+HRESULT NextSeparator(IIoBuffer* buffer, const CharSet& separators, bool* goesOn) {
+  char c;
+  HRESULT st;
+  do {
+    st = buffer->Read(&c);
+    if (FAILED(st)) return st;
+  } while (ascii::IsSpace(c) && st == IO_S_MORE_DATA);
+  *goesOn = separators.Matches(static_cast<unsigned char>(c)) && st == IO_S_MORE_DATA;
+  return st;
+}
+
+template <class T, class Reader>
+HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, Reader reader) {
+  ArrayHead head;
+  HRESULT hr = ParseArrayHead(item, args, false, &head);
+  if (FAILED(hr)) return hr;
+  T* elements = nullptr;
+  if (!head.suppress && head.array == nullptr) {
+    hr = TakeElements(args, &elements);
+    if (FAILED(hr)) return hr;
+  }
+  std::vector<T> collected;
+  int32_t read = 0;
+  HRESULT status = IO_S_MORE_DATA;
+  while (read != head.count) {
+    T value{};
+    status = reader(buffer, head.spec, head.width, &value);
+    if (FAILED(status)) return status;
+    if (elements != nullptr) {
+      elements[read] = value;
+    } else if (head.array != nullptr) {
+      try {
+        collected.push_back(value);
+      } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+      }
+    }
+    ++read;
+    if (status != IO_S_MORE_DATA) break;
+    bool goesOn = false;
+    status = NextSeparator(buffer, head.separators, &goesOn);
+    if (FAILED(status)) return status;
+    if (!goesOn) break;
+  }
+  if (head.suppress) return status;
+  if (head.array != nullptr && read > 0) {
+    hr = StoreValues(head.array, collected);
+    if (FAILED(hr)) return hr;
+  }
+  if (head.countArg != nullptr) *head.countArg = read;
+  return status;
+}
+
+// How string and enum elements are kept.
+enum class Member { kPlain, kBstr, kString, kBool, kEnum };
+
+uint32_t ElementFlags(const ArrayHead& head, bool isEnum) {
+  uint32_t flags = isEnum ? (SkipLeadingBlanks | TerminateWithNul | DropQuotes) : 0u;
+  const char quoting = SizeLetterOf(head.spec);
+  if (quoting == 'Q') flags |= QuoteAware | DropQuotes;
+  if (quoting == 'q') flags |= QuoteAware;
+  if (head.blankSeparates) flags |= SkipLeadingBlanks;
+  return flags;
+}
+
+// Trims a token, and with DropQuotes strips one pair of matching outer quotes.
+std::string_view CleanToken(std::string_view token, uint32_t flags) {
+  if (flags & SkipLeadingBlanks) token = ascii::Trim(token);
+  if ((flags & DropQuotes) && !token.empty() && (token.front() == '"' || token.front() == '\'') &&
+      token.back() == token.front()) {
+    token = token.size() == 1 ? std::string_view() : token.substr(1, token.size() - 2);
+    token = ascii::Trim(token);
+  }
+  return token;
+}
+
+// Whether the list goes on after an element; reads past white space when
+// the element ended on a blank separator.
+HRESULT ListGoesOn(IIoBuffer* buffer, const ArrayHead& head, const TokenScan& scan, bool* goesOn) {
+  *goesOn = false;
+  if (scan.status != IO_S_MORE_DATA) return scan.status;
+  const char ending = scan.last;
+  if (!head.separators.Matches(static_cast<unsigned char>(ending))) return scan.status;
+  if (!ascii::IsSpace(ending)) {
+    *goesOn = true;
+    return scan.status;
+  }
+  return NextSeparator(buffer, head.separators, goesOn);
+}
+
+// The elements of a string or enum list, stored as they come into the
+// caller's array, or collected for a new SAFEARRAY.
+class ElementStore {
+ public:
+  ElementStore(Member member, IEnumFormatter* enums, const ArrayHead& head)
+      : member_(member), enums_(enums), head_(head) {}
+
+  HRESULT TakeTarget(ArgCursor& args) {
+    if (head_.suppress || head_.array != nullptr) return S_OK;
+    switch (member_) {
+      case Member::kPlain: return TakeElements(args, &plain_);
+      case Member::kBstr: return TakeElements(args, &bstrs_);
+      case Member::kString: return TakeElements(args, &strings_);
+      case Member::kBool: return TakeElements(args, &bools_);
+      case Member::kEnum: return TakeElements(args, &enums32_);
+    }
+    return E_INVALIDARG;
+  }
+
+  // Only BSTR, VARIANT_BOOL and enum lists come as a SAFEARRAY.
+  bool ArrayAllowed() const { return member_ != Member::kPlain && member_ != Member::kString; }
+
+  HRESULT Store(int32_t index, std::string_view token) {
+    int32_t value = 0;
+    if (member_ == Member::kBool || member_ == Member::kEnum) {
+      const HRESULT hr = enums_->ParseEnumValue(head_.typeName, token, &value);
+      if (FAILED(hr)) return hr;
+    }
+    const bool collect = head_.array != nullptr;
+    try {
+      switch (member_) {
+        case Member::kPlain: {
+          char* slot = plain_[index];
+          if (slot == nullptr) return E_INVALIDARG;
+          const size_t n = std::min(token.size(), static_cast<size_t>(head_.width));
+          std::memcpy(slot, token.data(), n);
+          slot[n] = '\0';
+          return S_OK;
+        }
+        case Member::kBstr:
+          if (collect) {
+            texts_.emplace_back(token);
+            return S_OK;
+          }
+          bstrs_[index] = SysAllocStringUtf8(token);
+          return bstrs_[index] == nullptr ? E_OUTOFMEMORY : S_OK;
+        case Member::kString:
+          strings_[index].assign(token);
+          return S_OK;
+        case Member::kBool:
+          if (collect) shorts_.push_back(static_cast<int16_t>(value));
+          else bools_[index] = static_cast<int16_t>(value);
+          return S_OK;
+        case Member::kEnum:
+          if (collect) longs_.push_back(value);
+          else enums32_[index] = value;
+          return S_OK;
+      }
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    return E_INVALIDARG;
+  }
+
+  // The new SAFEARRAY of what was collected (none allowed).
+  HRESULT Finish() {
+    if (head_.array == nullptr) return S_OK;
+    if (member_ == Member::kBool) return StoreValues(head_.array, shorts_);
+    if (member_ == Member::kEnum) return StoreValues(head_.array, longs_);
+    SAFEARRAY* fresh = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(texts_.size()));
+    if (fresh == nullptr) return E_OUTOFMEMORY;
+    auto* slots = static_cast<BSTR*>(fresh->pvData);
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      slots[i] = SysAllocStringUtf8(texts_[i]);
+      if (slots[i] == nullptr) {
+        SafeArrayDestroy(fresh);
+        return E_OUTOFMEMORY;
+      }
+    }
+    return ReplaceArray(head_.array, fresh);
+  }
+
+ private:
+  Member member_;
+  IEnumFormatter* enums_;
+  const ArrayHead& head_;
+  char** plain_ = nullptr;
+  BSTR* bstrs_ = nullptr;
+  std::string* strings_ = nullptr;
+  int16_t* bools_ = nullptr;
+  int32_t* enums32_ = nullptr;
+  std::vector<std::string> texts_;
+  std::vector<int16_t> shorts_;
+  std::vector<int32_t> longs_;
+};
+
+}  // namespace
+
+HRESULT formatted_read::ReadNumberArrayItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
+  const std::string_view spec(item.text, static_cast<size_t>(item.length));
+  if (item.kind == kReadRealArray) {
+    if (spec.find_first_of("Ll") != std::string_view::npos)
+      return ReadNumbers<double>(buffer, item, args, CFormattedIo::ReadDecimalToken<double>);
+    return ReadNumbers<float>(buffer, item, args, CFormattedIo::ReadDecimalToken<float>);
+  }
+  if (spec.find('b') != std::string_view::npos)
+    return ReadNumbers<uint8_t>(buffer, item, args, CFormattedIo::ReadInteger<uint8_t>);
+  if (spec.find('h') != std::string_view::npos)
+    return ReadNumbers<int16_t>(buffer, item, args, CFormattedIo::ReadInteger<int16_t>);
+  if (spec.find('I') != std::string_view::npos)
+    return ReadNumbers<int64_t>(buffer, item, args, CFormattedIo::ReadInteger<int64_t>);
+  return ReadNumbers<int32_t>(buffer, item, args, CFormattedIo::ReadInteger<int32_t>);
+}
+
+HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item,
+                                            ArgCursor& args) {
+  const bool isEnum = enums != nullptr;
+  ArrayHead head;
+  HRESULT hr = ParseArrayHead(item, args, isEnum, &head);
+  if (FAILED(hr)) return hr;
+  Member member = Member::kPlain;
+  if (isEnum) member = ascii::EqualsNoCase(head.typeName, "VARIANT_BOOL") ? Member::kBool : Member::kEnum;
+  else if (HasAfterPercent(head.spec, "$B")) member = Member::kBstr;
+  else if (HasAfterPercent(head.spec, "$C")) member = Member::kString;
+  ElementStore store(member, enums, head);
+  hr = store.TakeTarget(args);
+  if (FAILED(hr)) return hr;
+  if (head.width <= 0 && member == Member::kPlain) return E_UNEXPECTED;
+  if (head.array != nullptr && !store.ArrayAllowed() && head.count == 0) return E_UNEXPECTED;
+
+  const uint32_t flags = ElementFlags(head, isEnum);
+  const TokenDelimiter ends = TokenDelimiter::Of(head.separatorText);
+  int32_t read = 0;
+  HRESULT status = IO_S_MORE_DATA;
+  while (head.count != 0 && status == IO_S_MORE_DATA) {
+    std::string token;
+    TokenTarget target = TokenTarget::String(&token);
+    const TokenScan scan = ScanToken(buffer, head.width > 0 ? head.width : -1, ends, flags, target);
+    if (scan.end == TokenEnd::kFailed) return scan.status;
+    status = scan.status;
+    ++read;
+    if (!head.suppress) {
+      if (head.array != nullptr && !store.ArrayAllowed()) return E_UNEXPECTED;
+      hr = store.Store(read - 1, CleanToken(token, flags));
+      if (FAILED(hr)) return hr;
+    }
+    bool goesOn = false;
+    status = ListGoesOn(buffer, head, scan, &goesOn);
+    if (FAILED(status)) return status;
+    if (!goesOn || read == head.count) break;
+  }
+  if (!head.suppress) {
+    hr = store.Finish();
+    if (FAILED(hr)) return hr;
+  }
+  if (head.countArg != nullptr) *head.countArg = read;
+  return status;
+}

@@ -1,0 +1,348 @@
+// IEEE 488.2 definite-length blocks (%b) and raw binary data (%y), into the
+// caller's buffer, a new SAFEARRAY, or nowhere.
+//
+// Sizes that come from the reply (the block length) never size an
+// allocation up front: data beyond what the caller asked for is dropped in
+// fixed pieces, and a new array grows with the bytes that really arrived.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "format/formatted_io.h"
+#include "format/read_handlers.h"
+#include "platform/ascii.h"
+#include "platform/safearray.h"
+
+using namespace formatted_read;
+
+namespace {
+
+constexpr int64_t kDropPiece = 4096;           // bytes dropped per read
+constexpr int64_t kFirstArrayBytes = 1 << 20;  // first room of a new array of known size
+constexpr int64_t kRestPieceElements = 500;    // elements per read of a reply's rest
+
+template <class T>
+constexpr VARTYPE kVarType = std::is_same_v<T, uint8_t>   ? VT_UI1
+                             : std::is_same_v<T, int16_t> ? VT_I2
+                             : std::is_same_v<T, int32_t> ? VT_I4
+                             : std::is_same_v<T, int64_t> ? VT_I8
+                             : std::is_same_v<T, float>   ? VT_R4
+                                                          : VT_R8;
+
+// Reverses the bytes of each element of `size` bytes.
+void SwapElements(uint8_t* data, int64_t count, size_t size) {
+  if (size < 2) return;
+  for (int64_t i = 0; i < count; ++i, data += size) std::reverse(data, data + size);
+}
+
+// The width of a block or raw-binary specifier: the number at its first
+// digit, saturated to 32 bits; -1 without a digit. 0 stays 0.
+int32_t BinaryWidth(std::string_view spec) {
+  const size_t first = spec.find_first_of("0123456789");
+  if (first == std::string_view::npos) return -1;
+  int64_t value = 0;
+  for (size_t i = first; i < spec.size() && ascii::IsDigit(spec[i]); ++i)
+    value = std::min<int64_t>(value * 10 + (spec[i] - '0'), std::numeric_limits<int32_t>::max());
+  return static_cast<int32_t>(value);
+}
+
+// Reads up to `bytes` raw bytes into `dest` while the reply goes on.
+// `status` is the status to report when no read is needed.
+HRESULT ReadRaw(IIoBuffer* buffer, uint8_t* dest, int64_t bytes, int64_t* got, HRESULT status) {
+  *got = 0;
+  while (*got < bytes) {
+    const auto piece = static_cast<int32_t>(std::min<int64_t>(bytes - *got, std::numeric_limits<int32_t>::max()));
+    int32_t delivered = 0;
+    status = buffer->ReadBinary(dest + *got, piece, &delivered, false);
+    if (FAILED(status)) return status;
+    delivered = std::clamp(delivered, 0, piece);
+    *got += delivered;
+    if (status != IO_S_MORE_DATA || delivered == 0) break;
+  }
+  return status;
+}
+
+// Reads and drops up to `bytes` bytes in fixed pieces.
+HRESULT DropRaw(IIoBuffer* buffer, int64_t bytes, int64_t* dropped, HRESULT status) {
+  uint8_t piece[kDropPiece];
+  *dropped = 0;
+  while (*dropped < bytes) {
+    int64_t got = 0;
+    status = ReadRaw(buffer, piece, std::min(bytes - *dropped, kDropPiece), &got, status);
+    if (FAILED(status)) return status;
+    *dropped += got;
+    if (status != IO_S_MORE_DATA || got == 0) break;
+  }
+  return status;
+}
+
+// Drops the bytes of a stated length that the caller did not ask for; a
+// message that ends before them is a malformed block.
+HRESULT DropRestOfBlock(IIoBuffer* buffer, int64_t bytes, HRESULT status) {
+  int64_t dropped = 0;
+  status = DropRaw(buffer, bytes, &dropped, status);
+  if (FAILED(status)) return status;
+  return dropped < bytes ? E_UNEXPECTED : status;
+}
+
+// A one-dimensional array of T that grows as bytes arrive.
+template <class T>
+class ArrayBuilder {
+ public:
+  ArrayBuilder() = default;
+  ArrayBuilder(const ArrayBuilder&) = delete;
+  ArrayBuilder& operator=(const ArrayBuilder&) = delete;
+  ~ArrayBuilder() { SafeArrayDestroy(array_); }
+
+  // Room for at least `bytes` bytes, growing by at least half.
+  HRESULT Reserve(int64_t bytes) {
+    const int64_t needed = (bytes + static_cast<int64_t>(sizeof(T)) - 1) / static_cast<int64_t>(sizeof(T));
+    if (needed <= capacity_) return S_OK;
+    const int64_t grown = std::max(needed, capacity_ + capacity_ / 2);
+    if (grown > std::numeric_limits<int32_t>::max()) return E_OUTOFMEMORY;
+    SAFEARRAY* bigger = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(grown));
+    if (bigger == nullptr) return E_OUTOFMEMORY;
+    if (capacity_ > 0) std::memcpy(bigger->pvData, array_->pvData, static_cast<size_t>(capacity_) * sizeof(T));
+    SafeArrayDestroy(array_);
+    array_ = bigger;
+    capacity_ = grown;
+    return S_OK;
+  }
+  uint8_t* Bytes() const { return array_ ? static_cast<uint8_t*>(array_->pvData) : nullptr; }
+
+  // The array cut to `elements`, handed over to the caller.
+  HRESULT Finish(int64_t elements, SAFEARRAY** out) {
+    if (array_ == nullptr || elements != capacity_) {
+      SAFEARRAY* exact = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(elements));
+      if (exact == nullptr) return E_OUTOFMEMORY;
+      if (elements > 0) std::memcpy(exact->pvData, array_->pvData, static_cast<size_t>(elements) * sizeof(T));
+      SafeArrayDestroy(array_);
+      array_ = exact;
+      capacity_ = elements;
+    }
+    *out = array_;
+    array_ = nullptr;
+    capacity_ = 0;
+    return S_OK;
+  }
+
+ private:
+  SAFEARRAY* array_ = nullptr;
+  int64_t capacity_ = 0;
+};
+
+// Reads up to `limit` bytes (negative: the rest of the reply, in pieces of
+// `piece` bytes) into a growing array.
+template <class T>
+HRESULT ReadGrowing(IIoBuffer* buffer, ArrayBuilder<T>& builder, int64_t limit, int64_t piece, int64_t* got,
+                    HRESULT status) {
+  *got = 0;
+  HRESULT hr = builder.Reserve(0);
+  if (FAILED(hr)) return hr;
+  while (limit < 0 || *got < limit) {
+    const int64_t want = limit < 0 ? piece : std::min(limit - *got, std::max(*got, kFirstArrayBytes));
+    hr = builder.Reserve(*got + want);
+    if (FAILED(hr)) return hr;
+    int64_t n = 0;
+    status = ReadRaw(buffer, builder.Bytes() + *got, want, &n, status);
+    if (FAILED(status)) return status;
+    *got += n;
+    if (status != IO_S_MORE_DATA || n < want) break;
+  }
+  return status;
+}
+
+// Stated length `length` (below 1: unstated), width in elements (-1: none).
+struct BinaryRead {
+  int32_t width = -1;
+  int32_t* countArg = nullptr;
+  int64_t length = -1;
+  bool swap = false;
+  HRESULT status = IO_S_MORE_DATA;  // of the last read before the data
+};
+
+template <class T>
+HRESULT ReadIntoNewArray(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) {
+  constexpr int64_t size = sizeof(T);
+  SAFEARRAY** target = nullptr;
+  HRESULT hr = args.NextPointer(&target);
+  if (FAILED(hr)) return hr;
+  if (target == nullptr) return E_INVALIDARG;
+  ArrayBuilder<T> builder;
+  int64_t got = 0;
+  HRESULT status;
+  if (r.length >= 1 || r.width >= 0) {
+    const int64_t asked = int64_t{r.width} * size;
+    const int64_t total = r.length >= 1 ? r.length : asked;
+    const int64_t kept = r.width > 0 ? std::min(total, asked) : total;
+    status = ReadGrowing(buffer, builder, kept, 0, &got, r.status);
+    if (FAILED(status)) return status;
+    if (r.length >= 1) {
+      if (got < kept) return E_UNEXPECTED;
+      if (total > kept) status = DropRestOfBlock(buffer, total - kept, status);
+      if (FAILED(status)) return status;
+    }
+  } else {
+    status = ReadGrowing(buffer, builder, -1, kRestPieceElements * size, &got, r.status);
+    if (FAILED(status)) return status;
+  }
+  int64_t elements = got / size;
+  if (r.width > 0) elements = std::min<int64_t>(elements, r.width);
+  if (r.swap) SwapElements(builder.Bytes(), elements, size);
+  SAFEARRAY* fresh = nullptr;
+  hr = builder.Finish(elements, &fresh);
+  if (FAILED(hr)) return hr;
+  hr = SafeArrayDestroy(*target);
+  if (FAILED(hr)) {
+    SafeArrayDestroy(fresh);
+    return hr;
+  }
+  *target = fresh;
+  if (r.countArg != nullptr) *r.countArg = static_cast<int32_t>(elements);
+  return status;
+}
+
+template <class T>
+HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) {
+  constexpr int64_t size = sizeof(T);
+  if (r.width < 0) return E_UNEXPECTED;
+  T* target = nullptr;
+  HRESULT hr = args.NextPointer(&target);
+  if (FAILED(hr)) return hr;
+  if (target == nullptr) return E_INVALIDARG;
+  auto* bytes = reinterpret_cast<uint8_t*>(target);
+  const int64_t asked = int64_t{r.width} * size;
+  int64_t got = 0;
+  HRESULT status;
+  if (r.length >= 1) {
+    const int64_t kept = std::min(asked, r.length);
+    status = ReadRaw(buffer, bytes, kept, &got, r.status);
+    if (FAILED(status)) return status;
+    if (got < kept) return E_UNEXPECTED;
+    if (r.length > kept) status = DropRestOfBlock(buffer, r.length - kept, status);
+    if (FAILED(status)) return status;
+  } else {
+    status = ReadRaw(buffer, bytes, asked, &got, r.status);
+    if (FAILED(status)) return status;
+  }
+  const int64_t elements = std::min<int64_t>(got / size, r.width);
+  if (r.swap) SwapElements(bytes, elements, size);
+  if (r.countArg != nullptr) *r.countArg = static_cast<int32_t>(elements);
+  return status;
+}
+
+// Suppressed: the data are read and dropped; the count is the number of
+// whole elements dropped.
+HRESULT DropData(IIoBuffer* buffer, const BinaryRead& r, int64_t size) {
+  int64_t dropped = 0;
+  HRESULT status;
+  if (r.length >= 1) {
+    status = DropRaw(buffer, r.length, &dropped, r.status);
+    if (FAILED(status)) return status;
+    if (dropped < r.length) return E_UNEXPECTED;
+  } else if (r.width >= 0) {
+    status = DropRaw(buffer, int64_t{r.width} * size, &dropped, r.status);
+    if (FAILED(status)) return status;
+  } else {
+    status = buffer->FlushRead();
+    if (FAILED(status)) return status;
+  }
+  if (r.countArg != nullptr) *r.countArg = static_cast<int32_t>(dropped / size);
+  return status;
+}
+
+// "#", one digit n, n length digits; the length as atoi reads them (below
+// 1: unstated).
+HRESULT ReadBlockHeader(IIoBuffer* buffer, int64_t* length) {
+  char c;
+  HRESULT st = buffer->Read(&c);
+  if (FAILED(st)) return st;
+  if (c != '#' || st != IO_S_MORE_DATA) return E_UNEXPECTED;
+  st = buffer->Read(&c);
+  if (FAILED(st)) return st;
+  if (!ascii::IsDigit(c)) return E_UNEXPECTED;
+  const int32_t n = c - '0';
+  *length = 0;
+  if (n == 0) return st;
+  if (st != IO_S_MORE_DATA) return E_UNEXPECTED;
+  char digits[16] = {};
+  int32_t got = 0;
+  st = buffer->Read(digits, n, &got, false);
+  if (FAILED(st)) return st;
+  if (got < n) return E_UNEXPECTED;
+  const std::string_view text(digits, static_cast<size_t>(n));
+  size_t i = 0;
+  while (i < text.size() && ascii::IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && ascii::IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
+  *length = negative ? -value : value;
+  return st;
+}
+
+template <class T>
+HRESULT ReadBlockOf(IIoBuffer* buffer, const std::string& item, ArgCursor& args) {
+  std::string spec = item;
+  bool suppress;
+  BinaryRead r;
+  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, nullptr, &r.countArg, nullptr);
+  if (FAILED(hr)) return hr;
+  r.width = BinaryWidth(spec);
+  r.status = ReadBlockHeader(buffer, &r.length);
+  if (FAILED(r.status)) return r.status;
+  if (suppress) return DropData(buffer, r, sizeof(T));
+  r.swap = buffer->GetByteSwapEnabled();
+  if (HasAfterPercent(spec, "$S")) return ReadIntoNewArray<T>(buffer, args, r);
+  return ReadIntoBuffer<T>(buffer, args, r);
+}
+
+template <class T>
+HRESULT ReadRawOf(IIoBuffer* buffer, const std::string& item, ArgCursor& args) {
+  std::string spec = item;
+  bool suppress;
+  BinaryRead r;
+  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, nullptr, &r.countArg, nullptr);
+  if (FAILED(hr)) return hr;
+  r.width = BinaryWidth(spec);
+  r.swap = spec.find("!ol") == std::string::npos;
+  if (suppress) return DropData(buffer, r, sizeof(T));
+  if (HasAfterPercent(spec, "$S")) return ReadIntoNewArray<T>(buffer, args, r);
+  return ReadIntoBuffer<T>(buffer, args, r);
+}
+
+}  // namespace
+
+HRESULT formatted_read::ReadBlockItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
+  const std::string spec(item.text, static_cast<size_t>(item.length));
+  switch (SizeLetterOf(spec)) {
+    case 'h': return ReadBlockOf<int16_t>(buffer, spec, args);
+    case 'l': return ReadBlockOf<int32_t>(buffer, spec, args);
+    case 'I': return ReadBlockOf<int64_t>(buffer, spec, args);
+    case 'z': return ReadBlockOf<float>(buffer, spec, args);
+    case 'Z': return ReadBlockOf<double>(buffer, spec, args);
+    default: return ReadBlockOf<uint8_t>(buffer, spec, args);
+  }
+}
+
+HRESULT formatted_read::ReadRawBinaryItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
+  const std::string spec(item.text, static_cast<size_t>(item.length));
+  const char size = SizeLetterOf(spec);
+  const bool byteOrderL = size == 'l' && spec.size() >= 3 && spec[spec.size() - 3] == 'o';
+  switch (byteOrderL ? '\0' : size) {
+    case 'h': return ReadRawOf<int16_t>(buffer, spec, args);
+    case 'l': return ReadRawOf<int32_t>(buffer, spec, args);
+    case 'I': return ReadRawOf<int64_t>(buffer, spec, args);
+    default: return ReadRawOf<uint8_t>(buffer, spec, args);
+  }
+}
+
+HRESULT CFormattedIo::SwapBytes32(void* first, int32_t count) {
+  if (first != nullptr && count > 0) SwapElements(static_cast<uint8_t*>(first), count, 4);
+  return S_OK;
+}
+
+HRESULT CFormattedIo::SwapBytes64(void* first, int32_t count) {
+  if (first != nullptr && count > 0) SwapElements(static_cast<uint8_t*>(first), count, 8);
+  return S_OK;
+}

@@ -1,0 +1,220 @@
+// The read engine's item loop: literal text, suppression, '#' arguments,
+// the end of a reply, argument checks and both argument front ends.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+
+#include "format/formatted_io.h"
+#include "tests/support/scripted_io_buffer.h"
+
+namespace {
+
+constexpr HRESULT kMore = IO_S_MORE_DATA;
+constexpr HRESULT kEnd = IO_S_END_OF_REPLY;
+
+struct LiteralCase {
+  const char* format;
+  const char* reply;
+  HRESULT result;
+  const char* rest;
+};
+
+TEST(ReadLiterals, BlankRunsMatchAnyWhiteSpace) {
+  const LiteralCase cases[] = {
+      {" ;", ";x", kMore, "x"},
+      {" ;", "   \t;x", kMore, "x"},
+      {" A", "Ax", kMore, "x"},
+      {" A", "  A", kEnd, ""},
+      {" A", "  B", E_UNEXPECTED, ""},
+      {"AB", "AC", E_UNEXPECTED, ""},
+      {"x ", "x  y", kMore, " y"},  // a trailing blank takes one blank
+      {"x ", "xy", kMore, "y"},
+      {"%%", "%y", kMore, "y"},
+      {"abc", "ab", kEnd, ""},  // the reply ends inside the literal
+      {"a b", "a\r\nb;", kMore, ";"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("\"") + c.format + "\" on \"" + c.reply + "\"");
+    ScriptedIoBuffer buffer(c.reply);
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, c.format), c.result);
+    EXPECT_EQ(buffer.RestOfReply(), c.rest);
+  }
+}
+
+TEST(ReadEngine, EmptyFormatReadsNothing) {
+  ScriptedIoBuffer buffer("5");
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, ""), kEnd);
+  EXPECT_EQ(buffer.calls().char_reads, 0);
+}
+
+TEST(ReadEngine, ShortReplySkipsTheRemainingItems) {
+  ScriptedIoBuffer buffer("5");
+  int32_t a = 0, b = 77;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d,%d", &a, &b), kEnd);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 77);
+}
+
+TEST(ReadEngine, ItemsShareTheReplyPosition) {
+  ScriptedIoBuffer buffer("12 34");
+  int32_t a = 0, b = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d%d", &a, &b), kEnd);
+  EXPECT_EQ(a, 12);
+  EXPECT_EQ(b, 34);
+
+  ScriptedIoBuffer more("1.5;2.5;rest");
+  double x = 0, y = 0;
+  EXPECT_EQ(CFormattedIo::Read(&more, nullptr, "%lf;%lf", &x, &y), kMore);
+  EXPECT_EQ(x, 1.5);
+  EXPECT_EQ(y, 2.5);
+  EXPECT_EQ(more.RestOfReply(), ";rest");
+}
+
+TEST(ReadEngine, SuppressedConversionTakesNoTargetButIsChecked) {
+  ScriptedIoBuffer buffer("7,8");
+  int32_t b = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%*d,%d", &b), kEnd);
+  EXPECT_EQ(b, 8);
+
+  ScriptedIoBuffer tooBig("300");
+  EXPECT_EQ(CFormattedIo::Read(&tooBig, nullptr, "%*bd"), E_UNEXPECTED);
+}
+
+TEST(ReadEngine, HashWidthComesFromItsArgument) {
+  ScriptedIoBuffer buffer("12345");
+  int32_t width = 3, value = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%#d", &width, &value), kMore);
+  EXPECT_EQ(value, 123);
+  EXPECT_EQ(width, 3);
+
+  ScriptedIoBuffer nullWidth("12345");
+  EXPECT_EQ(CFormattedIo::Read(&nullWidth, nullptr, "%#d", static_cast<int32_t*>(nullptr), &value),
+            E_INVALIDARG);
+  EXPECT_EQ(nullWidth.Consumed(), 0u);
+}
+
+// A character given back at the end of the reply is still read by the next
+// item: the reader reports that data follow.
+TEST(ReadEngine, LastCharacterGivenBackIsReadByTheNextItem) {
+  ScriptedIoBuffer percent("50%");
+  int32_t value = 0;
+  EXPECT_EQ(CFormattedIo::Read(&percent, nullptr, "%d%%", &value), kEnd);
+  EXPECT_EQ(value, 50);
+  EXPECT_EQ(percent.Unread(), 0u);
+
+  ScriptedIoBuffer letter("7x");
+  char c = 0;
+  EXPECT_EQ(CFormattedIo::Read(&letter, nullptr, "%d%c", &value, &c), kEnd);
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(c, 'x');
+
+  ScriptedIoBuffer afterLiteral("V5");
+  EXPECT_EQ(CFormattedIo::Read(&afterLiteral, nullptr, "V %d", &value), kEnd);
+  EXPECT_EQ(value, 5);
+}
+
+TEST(ReadEngine, FormatsThatDoNotTokenizeReadNothing) {
+  for (const char* format : {"%", "abc%", "%qs", "%B", "%-5d", "%5.2f"}) {
+    SCOPED_TRACE(format);
+    ScriptedIoBuffer buffer("12");
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, format), E_UNEXPECTED);
+    EXPECT_EQ(buffer.calls().char_reads, 0);
+  }
+}
+
+TEST(ReadEngine, ArgumentFaultsAreErrorsNotUndefinedBehaviour) {
+  int32_t wide = 0;
+  int16_t narrow = 0;
+  {
+    ScriptedIoBuffer buffer("12");
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%hd", &wide), E_INVALIDARG);  // wrong type
+  }
+  {
+    ScriptedIoBuffer buffer("12");
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d"), E_INVALIDARG);  // missing target
+  }
+  {
+    ScriptedIoBuffer buffer("12");
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%hd", static_cast<int16_t*>(nullptr)), E_INVALIDARG);
+    EXPECT_EQ(buffer.RestOfReply(), "");  // the number stays consumed
+  }
+  {
+    ScriptedIoBuffer buffer("12");
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%hd", &narrow), kEnd);
+    EXPECT_EQ(narrow, 12);
+  }
+  EXPECT_EQ(CFormattedIo::Read(nullptr, nullptr, "%d", &wide), E_INVALIDARG);
+}
+
+TEST(ReadEngine, OtherSuccessStatusesEndTheLoop) {
+  ScriptedIoBuffer buffer;
+  buffer.AddReply("4", S_FALSE);
+  int32_t a = 0, b = 9;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d%d", &a, &b), S_FALSE);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(b, 9);
+}
+
+TEST(ReadEngine, EachCallStartsWhereTheLastLeftAndFetchesTheNextReply) {
+  ScriptedIoBuffer buffer;
+  buffer.AddReply("1");
+  buffer.AddReply("2");
+  int32_t a = 0, b = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d", &a), kEnd);
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d", &b), kEnd);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d", &b), ScriptedIoBuffer::kNoReply);
+}
+
+HRESULT ReadThroughList(IIoBuffer* buffer, const char* format, ...) {
+  va_list list;
+  va_start(list, format);
+  const HRESULT hr = CFormattedIo::FormattedRead(buffer, nullptr, format, &list);
+  va_end(list);
+  return hr;
+}
+
+TEST(ReadEngine, ArgumentListFrontEnd) {
+  ScriptedIoBuffer buffer("3,-4.5,ab");
+  int32_t width = 2, n = 0;
+  double x = 0;
+  char text[4] = {};
+  EXPECT_EQ(ReadThroughList(&buffer, "%d,%lf,%#s", &n, &x, &width, text), kEnd);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(x, -4.5);
+  EXPECT_STREQ(text, "a");
+  EXPECT_EQ(width, 1);
+}
+
+TEST(ReadEngine, ParseReadSpecTakesSuppressionHashesAndWidth) {
+  int32_t first = 12, second = 7;
+  auto pack = PackFormatArgs(&first, &second);
+  ArgCursor args(pack);
+  std::string spec = "% *#,#d";
+  bool suppress = false;
+  int32_t width = 0;
+  int32_t* widthArg = nullptr;
+  ASSERT_EQ(CFormattedIo::ParseReadSpec(&spec, args, &suppress, &width, &widthArg, nullptr), S_OK);
+  EXPECT_TRUE(suppress);
+  EXPECT_EQ(spec, "% 12,7d");
+  EXPECT_EQ(width, 12);
+  EXPECT_EQ(widthArg, &second);
+
+  std::string set = "%[#]";
+  ArgCursor none(nullptr, 0);
+  ASSERT_EQ(CFormattedIo::ParseReadSpec(&set, none, &suppress, &width, nullptr, nullptr), S_OK);
+  EXPECT_EQ(set, "%[#]");
+  EXPECT_EQ(width, -1);
+
+  std::string modified = "%@H5d";
+  ASSERT_EQ(CFormattedIo::ParseReadSpec(&modified, none, &suppress, &width, nullptr, nullptr), S_OK);
+  EXPECT_EQ(width, 5);
+  EXPECT_EQ(CFormattedIo::ParseReadSpec(&modified, none, nullptr, &width, nullptr, nullptr), E_POINTER);
+
+  std::string huge = "%99999999999d";
+  ASSERT_EQ(CFormattedIo::ParseReadSpec(&huge, none, &suppress, &width, nullptr, nullptr), S_OK);
+  EXPECT_EQ(width, 2147483647);
+}
+
+}  // namespace
