@@ -1,8 +1,8 @@
 #include "format/printf_spec.h"
 
-#include <charconv>
-#include <cstring>
 #include <memory>
+
+#include "platform/number_text.h"
 
 namespace {
 
@@ -110,11 +110,8 @@ HRESULT AppendPrintfInteger(const PrintfSpec& spec, int64_t value, std::string* 
   char digits[24];
   size_t count = 0;
   if (!(magnitude == 0 && spec.precision == 0)) {
-    count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, magnitude, base).ptr - digits);
-    if (spec.conversion == 'X') {
-      for (size_t i = 0; i < count; ++i)
-        if (digits[i] >= 'a') digits[i] = static_cast<char>(digits[i] - 'a' + 'A');
-    }
+    char* end = number_text::FormatUInt(digits, digits + sizeof digits, magnitude, base, spec.conversion == 'X');
+    count = static_cast<size_t>(end - digits);
   }
   const char* sign = "";
   bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
@@ -135,16 +132,7 @@ HRESULT AppendPrintfInteger(const PrintfSpec& spec, int64_t value, std::string* 
 }
 
 HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out) {
-  std::chars_format form;
-  bool upper = false;
-  switch (spec.conversion) {
-    case 'f': form = std::chars_format::fixed; break;
-    case 'e': form = std::chars_format::scientific; break;
-    case 'E': form = std::chars_format::scientific, upper = true; break;
-    case 'g': form = std::chars_format::general; break;
-    case 'G': form = std::chars_format::general, upper = true; break;
-    default: return E_UNEXPECTED;
-  }
+  if (std::string_view("feEgG").find(spec.conversion) == std::string_view::npos) return E_UNEXPECTED;
   int precision = spec.precision < 0 ? 6 : spec.precision;
   // Room for 309 integer digits, the point, the precision and an exponent.
   size_t room = static_cast<size_t>(precision) + 340;
@@ -155,14 +143,9 @@ HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out)
     heap.reset(new char[room]);
     buffer = heap.get();
   }
-  auto result = std::to_chars(buffer, buffer + room, value, form, precision);
-  if (result.ec != std::errc()) return E_UNEXPECTED;
-  size_t length = static_cast<size_t>(result.ptr - buffer);
-  if (upper) {
-    for (size_t i = 0; i < length; ++i)
-      if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<char>(buffer[i] - 'a' + 'A');
-  }
-  std::string_view text(buffer, length);
+  char* end = number_text::FormatDouble(buffer, buffer + room, value, spec.conversion, precision);
+  if (!end) return E_UNEXPECTED;
+  std::string_view text(buffer, static_cast<size_t>(end - buffer));
   std::string_view sign;
   if (!text.empty() && text[0] == '-') {
     sign = "-";
