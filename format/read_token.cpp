@@ -91,11 +91,14 @@ HRESULT SkipRestOfToken(IIoBuffer* buffer, const TokenDelimiter& delimiter, uint
     if (st != IO_S_MORE_DATA) return st;
   } while (!delimiter.Ends(c));
   if (!delimiter.IsBlankOnly()) return IO_S_MORE_DATA;
-  do {
+  for (;;) {
     st = buffer->Read(&c);
+    if (FAILED(st)) return st;
+    if (!ascii::IsSpace(c)) break;
     if (st != IO_S_MORE_DATA) return st;
-  } while (ascii::IsSpace(c));
-  if (flags & NoPushBack) return IO_S_MORE_DATA;
+  }
+  if (flags & NoPushBack) return st;
+  // Given back also at the end of the reply: the next item reads it.
   const HRESULT hr = buffer->PushBack();
   return FAILED(hr) ? hr : IO_S_MORE_DATA;
 }
@@ -112,12 +115,13 @@ HRESULT ReadToken(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
     if (flags & TerminateWithNul) target.Terminate();
     if (storedCount) *storedCount = target.Stored();
   }
-  if (!more) return scan.status;
-  if (scan.end == TokenEnd::kDelimiter) {
-    if (flags & (NoPushBack | KeepDelimiter)) return IO_S_MORE_DATA;
+  if (scan.end == TokenEnd::kDelimiter && !(flags & (NoPushBack | KeepDelimiter))) {
+    // Given back also at the end of the reply: the next item reads it.
     const HRESULT hr = buffer->PushBack();
     return FAILED(hr) ? hr : IO_S_MORE_DATA;
   }
+  if (!more) return scan.status;
+  if (scan.end == TokenEnd::kDelimiter) return IO_S_MORE_DATA;
   if (flags & SkipRestAfterWidth) return SkipRestOfToken(buffer, delimiter, flags);
   return IO_S_MORE_DATA;
 }
