@@ -1,0 +1,308 @@
+// COM objects: interface tables, reference counts, aggregation, module lock,
+// class factories, the class registry and apartments.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "platform/class_factory.h"
+#include "platform/com_object.h"
+#include "platform/com_runtime.h"
+#include "platform/errorinfo.h"
+#include "platform/registry.h"
+
+namespace {
+
+struct IBase : IUnknown {
+  static constexpr IID iid = MakeGuid("{5B0C5C10-0001-4D27-8F3A-5E9C6B2D1001}");
+  virtual int32_t Base() = 0;
+};
+struct IDerived : IBase {
+  static constexpr IID iid = MakeGuid("{5B0C5C10-0002-4D27-8F3A-5E9C6B2D1001}");
+  virtual int32_t Derived() = 0;
+};
+struct IOther : IUnknown {
+  static constexpr IID iid = MakeGuid("{5B0C5C10-0003-4D27-8F3A-5E9C6B2D1001}");
+  virtual int32_t Other() = 0;
+};
+struct IExtra : IUnknown {
+  static constexpr IID iid = MakeGuid("{5B0C5C10-0004-4D27-8F3A-5E9C6B2D1001}");
+};
+struct INever : IUnknown {
+  static constexpr IID iid = MakeGuid("{5B0C5C10-0005-4D27-8F3A-5E9C6B2D1001}");
+};
+
+struct Log {
+  int constructed = 0;
+  int released = 0;
+  int destroyed = 0;
+};
+Log g_log;
+
+// A base class contributing its own part of the table.
+class Part : public ISupportErrorInfo {
+ public:
+  using Interfaces = InterfaceList<ISupportErrorInfo>;
+  HRESULT InterfaceSupportsErrorInfo(REFIID riid) override { return riid == IidOf<IDerived> ? S_OK : S_FALSE; }
+};
+
+class Widget : public ComObjectRoot, public Part, public IDerived, public IOther, public IExtra {
+ public:
+  using Interfaces = InterfaceList<Part::Interfaces, IDerived, Via<IBase, IDerived>, IOther, IExtra>;
+  static inline HRESULT construct_result = S_OK;
+
+  HRESULT FinalConstruct() {
+    ++g_log.constructed;
+    return construct_result;
+  }
+  void FinalRelease() { ++g_log.released; }
+  ~Widget() override { ++g_log.destroyed; }
+
+  int32_t Base() override { return 1; }
+  int32_t Derived() override { return 2; }
+  int32_t Other() override { return 3; }
+};
+
+class Solitary : public ComObjectRoot, public IOther {
+ public:
+  static constexpr bool kAggregatable = false;
+  using Interfaces = InterfaceList<IOther>;
+  int32_t Other() override { return 7; }
+};
+
+template <class I>
+ComPtr<I> Query(IUnknown* p) {
+  ComPtr<I> r;
+  EXPECT_EQ(p->QueryInterface(IidOf<I>, r.ReleaseAndGetVoidAddressOf()), S_OK);
+  return r;
+}
+
+ULONG RefCount(IUnknown* p) {
+  p->AddRef();
+  return p->Release();
+}
+
+}  // namespace
+
+// A hand-written outer object that aggregates a Widget and passes every
+// interface but IUnknown on to it.
+class AggregatingOuter final : public IUnknown {
+ public:
+  AggregatingOuter() { EXPECT_EQ(CreateComInstance<Widget>(this, IID_IUnknown, inner_.ReleaseAndGetVoidAddressOf()), S_OK); }
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (iid == IID_IUnknown) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    return inner_->QueryInterface(iid, ppv);
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override { return --refs_; }
+  ULONG refs() const { return refs_; }
+  void DropInner() { inner_.Reset(); }
+
+ private:
+  ULONG refs_ = 1;
+  ComPtr<IUnknown> inner_;
+};
+
+TEST(ComObject, TableAnswersEveryInterfaceOfOneIdentity) {
+  g_log = {};
+  ComPtr<IUnknown> unk;
+  ASSERT_EQ(CreateComInstance<Widget>(nullptr, IID_IUnknown, unk.ReleaseAndGetVoidAddressOf()), S_OK);
+  EXPECT_EQ(g_log.constructed, 1);
+  auto derived = Query<IDerived>(unk);
+  auto base = Query<IBase>(unk);
+  auto other = Query<IOther>(derived);
+  auto support = Query<ISupportErrorInfo>(other);
+  EXPECT_EQ(static_cast<IBase*>(derived.Get()), base.Get());
+  EXPECT_EQ(base->Base(), 1);
+  EXPECT_EQ(derived->Derived(), 2);
+  EXPECT_EQ(other->Other(), 3);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IidOf<IDerived>), S_OK);
+  // IUnknown is the first entry, whichever interface is asked.
+  EXPECT_EQ(Query<IUnknown>(other).Get(), static_cast<IUnknown*>(support.Get()));
+  EXPECT_EQ(Query<IUnknown>(derived).Get(), unk.Get());
+  EXPECT_TRUE(SameComObject(other, base));
+
+  ComPtr<INever> never;
+  EXPECT_EQ(unk->QueryInterface(IidOf<INever>, never.ReleaseAndGetVoidAddressOf()), E_NOINTERFACE);
+  EXPECT_EQ(never, nullptr);
+  EXPECT_EQ(unk->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+
+  EXPECT_EQ(RefCount(unk), 5u);  // unk, derived, base, other, support
+  derived.Reset();
+  base.Reset();
+  other.Reset();
+  support.Reset();
+  EXPECT_EQ(g_log.destroyed, 0);
+  unk.Reset();
+  EXPECT_EQ(g_log.released, 1);
+  EXPECT_EQ(g_log.destroyed, 1);
+}
+
+TEST(ComObject, AggregatedObjectAnswersTheOuterIdentity) {
+  g_log = {};
+  AggregatingOuter outer;
+  {
+    auto other = Query<IOther>(&outer);
+    EXPECT_EQ(other->Other(), 3);
+    EXPECT_EQ(outer.refs(), 2u);  // the inner interface counts on the outer object
+    // Asking the inner interface for IUnknown answers the outer object.
+    EXPECT_EQ(Query<IUnknown>(other).Get(), static_cast<IUnknown*>(&outer));
+    auto derived = Query<IDerived>(other);
+    EXPECT_TRUE(SameComObject(derived, &outer));
+  }
+  EXPECT_EQ(outer.refs(), 1u);
+  EXPECT_EQ(g_log.destroyed, 0);
+  outer.DropInner();  // the inner unknown's reference keeps the object alive
+  EXPECT_EQ(g_log.released, 1);
+  EXPECT_EQ(g_log.destroyed, 1);
+}
+
+TEST(ComObject, AggregationAsksOnlyForIUnknownAndOnlyWhereAllowed) {
+  AggregatingOuter outer;
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CreateComInstance<Widget>(&outer, IidOf<IOther>, &p), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(CreateComInstance<Solitary>(&outer, IID_IUnknown, &p), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(CreateComInstance<Widget>(nullptr, IID_IUnknown, nullptr), E_POINTER);
+  outer.DropInner();
+}
+
+TEST(ComObject, FailedFinalConstructDestroysTheObject) {
+  g_log = {};
+  Widget::construct_result = E_OUTOFMEMORY;
+  void* p = reinterpret_cast<void*>(1);
+  EXPECT_EQ(CreateComInstance<Widget>(nullptr, IidOf<IOther>, &p), E_OUTOFMEMORY);
+  Widget::construct_result = S_OK;
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(g_log.destroyed, 1);
+  EXPECT_EQ(g_log.released, 1);
+
+  // An interface the class lacks: the new object is dropped again.
+  EXPECT_EQ(CreateComInstance<Widget>(nullptr, IidOf<INever>, &p), E_NOINTERFACE);
+  EXPECT_EQ(g_log.destroyed, 2);
+}
+
+TEST(ComObject, LivingObjectsAndServerLocksHoldTheModule) {
+  const LONG base = ModuleLockCount();
+  ComPtr<ComObject<Widget>> widget;
+  ASSERT_EQ(CreateComObject<Widget>(&widget), S_OK);
+  EXPECT_EQ(ModuleLockCount(), base + 1);
+
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(CreateComInstance<ClassFactory<Widget>>(nullptr, IID_IClassFactory, factory.ReleaseAndGetVoidAddressOf()),
+            S_OK);
+  EXPECT_EQ(ModuleLockCount(), base + 1);  // the factory itself does not count
+  factory->LockServer(TRUE);
+  EXPECT_EQ(ModuleLockCount(), base + 2);
+  factory->LockServer(FALSE);
+  widget.Reset();
+  EXPECT_EQ(ModuleLockCount(), base);
+}
+
+TEST(ComObject, ConcurrentReferencesCountExactly) {
+  g_log = {};
+  ComPtr<IUnknown> unk;
+  ASSERT_EQ(CreateComInstance<Widget>(nullptr, IID_IUnknown, unk.ReleaseAndGetVoidAddressOf()), S_OK);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([p = unk.Get()] {
+      for (int i = 0; i < 10000; ++i) {
+        ComPtr<IOther> other;
+        p->QueryInterface(IidOf<IOther>, other.ReleaseAndGetVoidAddressOf());
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(RefCount(unk), 1u);
+  unk.Reset();
+  EXPECT_EQ(g_log.destroyed, 1);
+}
+
+TEST(ComPtr, HoldsExactlyOneReference) {
+  ComPtr<ComObject<Widget>> widget;
+  ASSERT_EQ(CreateComObject<Widget>(&widget), S_OK);
+  IUnknown* raw = widget->GetUnknown();
+  {
+    ComPtr<IOther> a = widget.As<IOther>();
+    ComPtr<IOther> b = a;
+    ComPtr<IOther> c = std::move(b);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(RefCount(raw), 3u);
+    IOther* out = nullptr;
+    ASSERT_EQ(c.CopyTo(&out), S_OK);
+    ComPtr<IOther> adopted = ComPtr<IOther>::Adopt(out);
+    EXPECT_EQ(RefCount(raw), 4u);
+    c = nullptr;
+    EXPECT_EQ(RefCount(raw), 3u);
+    ComPtr<INever> none;
+    EXPECT_EQ(a.As(&none), E_NOINTERFACE);
+  }
+  EXPECT_EQ(RefCount(raw), 1u);
+}
+
+namespace {
+constexpr CLSID kWidgetClass = MakeGuid("{5B0C5C10-00AA-4D27-8F3A-5E9C6B2D1001}");
+constexpr CLSID kServedClass = MakeGuid("{5B0C5C10-00BB-4D27-8F3A-5E9C6B2D1001}");
+
+HRESULT ServeSolitary(REFCLSID clsid, REFIID iid, void** ppv) {
+  if (clsid != kServedClass) return CLASS_E_CLASSNOTAVAILABLE;
+  return CreateComInstance<ClassFactory<Solitary>>(nullptr, iid, ppv);
+}
+}  // namespace
+
+TEST(ClassRegistry, CreatesRegisteredClassesUntilRevoked) {
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(CreateComInstance<ClassFactory<Widget>>(nullptr, IID_IClassFactory, factory.ReleaseAndGetVoidAddressOf()),
+            S_OK);
+  DWORD cookie = 0, served = 0;
+  ASSERT_EQ(CoRegisterClassObject(kWidgetClass, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+  ASSERT_EQ(CoRegisterClassServer(kServedClass, &ServeSolitary, &served), S_OK);
+
+  ComPtr<IOther> other;
+  ASSERT_EQ(CoCreateInstance(kWidgetClass, nullptr, CLSCTX_ALL, IidOf<IOther>, other.ReleaseAndGetVoidAddressOf()), S_OK);
+  EXPECT_EQ(other->Other(), 3);
+  ASSERT_EQ(CoCreateInstance(kServedClass, nullptr, CLSCTX_ALL, IidOf<IOther>, other.ReleaseAndGetVoidAddressOf()), S_OK);
+  EXPECT_EQ(other->Other(), 7);
+
+  AggregatingOuter outer;
+  void* p = nullptr;
+  EXPECT_EQ(CoCreateInstance(kServedClass, &outer, CLSCTX_ALL, IID_IUnknown, &p), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(CoCreateInstance(kWidgetClass, nullptr, 0, IID_IUnknown, &p), E_INVALIDARG);
+  outer.DropInner();
+
+  ASSERT_EQ(CoRevokeClassObject(cookie), S_OK);
+  ASSERT_EQ(CoRevokeClassObject(served), S_OK);
+  EXPECT_EQ(CoRevokeClassObject(served), CO_E_OBJNOTREG);
+  EXPECT_EQ(CoCreateInstance(kWidgetClass, nullptr, CLSCTX_ALL, IID_IUnknown, &p), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(p, nullptr);
+  factory.Reset();
+  other.Reset();
+}
+
+TEST(ClassRegistry, ProgIdResolvesThroughTheClassesView) {
+  ASSERT_EQ(RegSetString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Test.Widget\\CLSID", "",
+                         GuidToString(kWidgetClass)),
+            ERROR_SUCCESS);
+  CLSID clsid{};
+  EXPECT_EQ(CLSIDFromProgID(u"test.widget", &clsid), S_OK);
+  EXPECT_EQ(clsid, kWidgetClass);
+  EXPECT_EQ(CLSIDFromProgID(u"Test.Missing", &clsid), CO_E_CLASSSTRING);
+  RegDeleteTree(HKEY_LOCAL_MACHINE, "Software\\Classes\\Test.Widget");
+}
+
+TEST(Apartment, NestedInitializationCountsAndModelChangeIsRefused) {
+  std::thread([] {
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), RPC_E_CHANGED_MODE);
+    EXPECT_EQ(CoApartmentDepth(), 2u);
+    CoUninitialize();
+    CoUninitialize();
+    EXPECT_EQ(CoApartmentDepth(), 0u);
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);  // a fresh start may pick another model
+    CoUninitialize();
+  }).join();
+}

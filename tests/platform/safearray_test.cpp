@@ -1,0 +1,214 @@
+// SAFEARRAY descriptors, element ownership, locking and redim.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/bstr.h"
+#include "platform/com_object.h"
+#include "platform/safearray.h"
+
+namespace {
+
+struct IProbe : IUnknown {
+  static constexpr IID iid = MakeGuid("{6A1D7C40-2222-4C9B-9E6E-0B6C3A0C0002}");
+};
+class Probe : public ComObjectRoot, public IProbe {
+ public:
+  using Interfaces = InterfaceList<IProbe>;
+  ~Probe() override { ++destroyed; }
+  static inline int destroyed = 0;
+};
+
+std::u16string ElementText(SAFEARRAY* psa, std::vector<LONG> indices) {
+  BSTR b = nullptr;
+  EXPECT_EQ(SafeArrayGetElement(psa, indices.data(), &b), S_OK);
+  std::u16string s(BstrView(b));
+  SysFreeString(b);
+  return s;
+}
+
+}  // namespace
+
+TEST(SafeArray, TwoDimensionalBoundsAreStoredLastDimensionFirst) {
+  // Dimension 1: 2 elements from 0; dimension 2: 3 elements from 10.
+  const SAFEARRAYBOUND bounds[] = {{2, 0}, {3, 10}};
+  SafeArray psa(SafeArrayCreate(VT_I4, 2, bounds));
+  ASSERT_TRUE(psa);
+  EXPECT_EQ(SafeArrayGetDim(psa), 2u);
+  EXPECT_EQ(SafeArrayGetElemsize(psa), 4u);
+  EXPECT_EQ(psa.Get()->rgsabound[0].cElements, 3u);
+  EXPECT_EQ(psa.Get()->rgsabound[0].lLbound, 10);
+  EXPECT_EQ(psa.Get()->rgsabound[1].cElements, 2u);
+
+  LONG lb, ub;
+  ASSERT_EQ(SafeArrayGetLBound(psa, 1, &lb), S_OK);
+  ASSERT_EQ(SafeArrayGetUBound(psa, 1, &ub), S_OK);
+  EXPECT_EQ(lb, 0);
+  EXPECT_EQ(ub, 1);
+  ASSERT_EQ(SafeArrayGetLBound(psa, 2, &lb), S_OK);
+  ASSERT_EQ(SafeArrayGetUBound(psa, 2, &ub), S_OK);
+  EXPECT_EQ(lb, 10);
+  EXPECT_EQ(ub, 12);
+  EXPECT_EQ(SafeArrayGetLBound(psa, 0, &lb), DISP_E_BADINDEX);
+  EXPECT_EQ(SafeArrayGetUBound(psa, 3, &ub), DISP_E_BADINDEX);
+
+  // The first dimension varies fastest in memory.
+  for (LONG j = 10; j <= 12; ++j)
+    for (LONG i = 0; i <= 1; ++i) {
+      const LONG idx[] = {i, j};
+      const LONG value = i * 100 + j;
+      ASSERT_EQ(SafeArrayPutElement(psa, idx, &value), S_OK);
+    }
+  SafeArrayDataLock data(psa);
+  ASSERT_EQ(data.Status(), S_OK);
+  const LONG expect[] = {10, 110, 11, 111, 12, 112};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(data.Data<LONG>()[k], expect[k]);
+
+  const LONG outside[] = {2, 10};
+  LONG value;
+  EXPECT_EQ(SafeArrayGetElement(psa, outside, &value), DISP_E_BADINDEX);
+}
+
+TEST(SafeArray, VartypeFeaturesAndLowerBounds) {
+  const struct {
+    VARTYPE vt;
+    ULONG size;
+    USHORT feature;
+  } cases[] = {{VT_UI1, 1, FADF_HAVEVARTYPE}, {VT_I2, 2, FADF_HAVEVARTYPE},   {VT_R8, 8, FADF_HAVEVARTYPE},
+               {VT_BOOL, 2, FADF_HAVEVARTYPE}, {VT_BSTR, sizeof(BSTR), FADF_BSTR},
+               {VT_VARIANT, sizeof(VARIANT), FADF_VARIANT}, {VT_UNKNOWN, sizeof(void*), FADF_UNKNOWN}};
+  for (const auto& c : cases) {
+    SafeArray psa(SafeArrayCreateVector(c.vt, -3, 4));
+    ASSERT_TRUE(psa) << c.vt;
+    VARTYPE vt = 0;
+    ASSERT_EQ(SafeArrayGetVartype(psa, &vt), S_OK);
+    EXPECT_EQ(vt, c.vt);
+    EXPECT_EQ(SafeArrayGetElemsize(psa), c.size);
+    EXPECT_TRUE(psa.Get()->fFeatures & c.feature) << c.vt;
+    LONG ub;
+    SafeArrayGetUBound(psa, 1, &ub);
+    EXPECT_EQ(ub, 0);
+  }
+  EXPECT_EQ(SafeArrayCreateVector(VT_NULL, 0, 1), nullptr);
+  EXPECT_EQ(SafeArrayCreate(VT_I4, 0, nullptr), nullptr);
+  const SAFEARRAYBOUND huge[] = {{0xFFFFFFFFu, 0}, {0xFFFFFFFFu, 0}};
+  EXPECT_EQ(SafeArrayCreate(VT_R8, 2, huge), nullptr);  // refused, not wrapped around
+
+  SafeArray empty(SafeArrayCreateVector(VT_R8, 0, 0));
+  void* data = nullptr;
+  ASSERT_EQ(SafeArrayAccessData(empty, &data), S_OK);
+  EXPECT_NE(data, nullptr);
+  SafeArrayUnaccessData(empty);
+
+  GUID iid{};
+  GUID probe = IidOf<IProbe>;
+  SafeArray typed(SafeArrayCreateVectorEx(VT_UNKNOWN, 0, 1, &probe));
+  ASSERT_EQ(SafeArrayGetIID(typed, &iid), S_OK);
+  EXPECT_EQ(iid, IidOf<IProbe>);
+}
+
+TEST(SafeArray, RedimIsRefusedWhileLockedAndOnFixedSize) {
+  SafeArray psa(SafeArrayCreateVector(VT_BSTR, 0, 3));
+  const SAFEARRAYBOUND smaller{1, 0};
+  ASSERT_EQ(SafeArrayLock(psa), S_OK);
+  EXPECT_EQ(SafeArrayRedim(psa, &smaller), DISP_E_ARRAYISLOCKED);
+  EXPECT_EQ(SafeArrayDestroy(psa), DISP_E_ARRAYISLOCKED);
+  EXPECT_EQ(SafeArrayDestroyData(psa), DISP_E_ARRAYISLOCKED);
+  ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
+  EXPECT_EQ(SafeArrayUnlock(psa), E_UNEXPECTED);
+
+  psa.Get()->fFeatures |= FADF_FIXEDSIZE;
+  EXPECT_EQ(SafeArrayRedim(psa, &smaller), E_FAIL);
+  psa.Get()->fFeatures &= ~FADF_FIXEDSIZE;
+  EXPECT_EQ(SafeArrayRedim(psa, &smaller), S_OK);
+}
+
+TEST(SafeArray, RedimChangesTheLastDimensionAndFreesDroppedStrings) {
+  const SAFEARRAYBOUND bounds[] = {{2, 0}, {2, 0}};
+  SafeArray psa(SafeArrayCreate(VT_BSTR, 2, bounds));
+  for (LONG j = 0; j < 2; ++j)
+    for (LONG i = 0; i < 2; ++i) {
+      const LONG idx[] = {i, j};
+      BStr s = BStr::FromUtf8(std::to_string(i) + std::to_string(j));
+      ASSERT_EQ(SafeArrayPutElement(psa, idx, s.Get()), S_OK);
+    }
+  const SAFEARRAYBOUND shrink{1, 5};
+  ASSERT_EQ(SafeArrayRedim(psa, &shrink), S_OK);  // the "01"/"11" strings are freed
+  LONG lb;
+  SafeArrayGetLBound(psa, 2, &lb);
+  EXPECT_EQ(lb, 5);
+  EXPECT_EQ(SafeArrayElementCount(psa), 2u);
+  EXPECT_EQ(ElementText(psa, {1, 5}), u"10");
+
+  const SAFEARRAYBOUND grow{3, 5};
+  ASSERT_EQ(SafeArrayRedim(psa, &grow), S_OK);
+  BSTR fresh = reinterpret_cast<BSTR>(1);
+  const LONG idx[] = {0, 7};
+  ASSERT_EQ(SafeArrayGetElement(psa, idx, &fresh), S_OK);
+  EXPECT_EQ(fresh, nullptr);  // new elements start empty
+  EXPECT_EQ(ElementText(psa, {0, 5}), u"00");
+}
+
+TEST(SafeArray, DestroyFreesStringVariantAndInterfaceElements) {
+  Probe::destroyed = 0;
+  {
+    SafeArray strings(SafeArrayCreateVector(VT_BSTR, 0, 2));
+    const LONG i = 1;
+    BStr s(u"kept by the array");
+    ASSERT_EQ(SafeArrayPutElement(strings, &i, s.Get()), S_OK);
+    ASSERT_EQ(SafeArrayPutElement(strings, &i, s.Get()), S_OK);  // replacing frees the first copy
+
+    SafeArray variants(SafeArrayCreateVector(VT_VARIANT, 0, 1));
+    const LONG zero = 0;
+    Variant v = Variant::FromUtf8("in a variant");
+    ASSERT_EQ(SafeArrayPutElement(variants, &zero, &v), S_OK);
+    VARIANT out;
+    ASSERT_EQ(SafeArrayGetElement(variants, &zero, &out), S_OK);
+    EXPECT_EQ(BstrToUtf8(out.bstrVal), "in a variant");
+    VariantClear(&out);
+
+    SafeArray objects(SafeArrayCreateVector(VT_UNKNOWN, 0, 2));
+    ComPtr<ComObject<Probe>> probe;
+    ASSERT_EQ(CreateComObject<Probe>(&probe), S_OK);
+    ASSERT_EQ(SafeArrayPutElement(objects, &zero, probe->GetUnknown()), S_OK);
+    IUnknown* got = nullptr;
+    ASSERT_EQ(SafeArrayGetElement(objects, &zero, &got), S_OK);
+    EXPECT_EQ(got, probe->GetUnknown());
+    got->Release();
+    probe.Reset();
+    EXPECT_EQ(Probe::destroyed, 0);  // the array still holds it
+
+    SafeArray copy;
+    ASSERT_EQ(SafeArrayCopy(objects, copy.Receive()), S_OK);
+    ASSERT_EQ(SafeArrayDestroy(objects.Detach()), S_OK);
+    EXPECT_EQ(Probe::destroyed, 0);  // the copy holds its own reference
+  }
+  EXPECT_EQ(Probe::destroyed, 1);
+}
+
+TEST(SafeArray, CopyIsDeepAndTwoStepCreationWorks) {
+  SafeArray src(SafeArrayCreateVector(VT_BSTR, 1, 1));
+  const LONG one = 1;
+  BStr s(u"text");
+  SafeArrayPutElement(src, &one, s.Get());
+  SafeArray copy;
+  ASSERT_EQ(SafeArrayCopy(src, copy.Receive()), S_OK);
+  BSTR *a, *b;
+  ASSERT_EQ(SafeArrayPtrOfIndex(src, &one, reinterpret_cast<void**>(&a)), S_OK);
+  ASSERT_EQ(SafeArrayPtrOfIndex(copy, &one, reinterpret_cast<void**>(&b)), S_OK);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(BstrView(*b), u"text");
+  SAFEARRAY* none = reinterpret_cast<SAFEARRAY*>(1);
+  EXPECT_EQ(SafeArrayCopy(nullptr, &none), S_OK);
+  EXPECT_EQ(none, nullptr);
+
+  SAFEARRAY* manual = nullptr;
+  ASSERT_EQ(SafeArrayAllocDescriptorEx(VT_I2, 1, &manual), S_OK);
+  manual->rgsabound[0] = {4, 0};
+  ASSERT_EQ(SafeArrayAllocData(manual), S_OK);
+  const LONG idx = 3;
+  const SHORT v = -9;
+  ASSERT_EQ(SafeArrayPutElement(manual, &idx, &v), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(manual), S_OK);
+  EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);
+}
