@@ -79,6 +79,13 @@ class CDriver : public CNode, public IEnumFormatter {
   bool GetIdQueryAtInitialize() const { return idQueryAtInitialize_; }
   std::string GetInstrumentSerialNumber() const { return instrumentSerialNumber_; }
   const DriverIdentity& Identity() const { return driverIdentity_; }
+  int32_t GetSpecificationMajorVersion() const { return specificationMajorVersion_; }
+  int32_t GetSpecificationMinorVersion() const { return specificationMinorVersion_; }
+  bool GetInterchangeCheckSupported() const { return interchangeCheckSupported_; }
+  int32_t GetSelfTestTimeout() const { return selfTestTimeout_; }
+  int32_t GetDisableTimeout() const { return disableTimeout_; }
+  int32_t GetResetTimeout() const { return resetTimeout_; }
+  int32_t GetCoercionRecordCapacity() const { return coercionRecordCapacity_; }
 
   // The innermost member running on the driver, or null while none runs.
   const CallContext* GetCallContext() override;

@@ -1,0 +1,66 @@
+// Member keys and the driver's stack of running members.
+#include <gtest/gtest.h>
+
+#include "core/call_context.h"
+#include "core_fixture.h"
+
+namespace {
+
+TEST(CallContext, MemberKeyDropsOnlyAnExactAccessorPrefix) {
+  struct Case {
+    const char* interfaceName;
+    const char* memberName;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"IVarndelTolboOutputPhase", "get_VoltageLevel", "IVarndelTolboOutputPhase.VoltageLevel"},
+      {"IVarndelTolboOutputPhase", "put_VoltageLevel", "IVarndelTolboOutputPhase.VoltageLevel"},
+      {"IVarndelTolboStep", "EditFuncBank", "IVarndelTolboStep.EditFuncBank"},
+      {"IIviDriver", "GET_Delay", "IIviDriver.GET_Delay"},
+      {"IIviDriver", "Put_Delay", "IIviDriver.Put_Delay"},
+      {"IIviDriver", "get_", "IIviDriver."},
+      {"IIviDriver", "get", "IIviDriver.get"},
+      {"IIviDriver", "", "IIviDriver."},
+      {"IIviDriver", "get_put_X", "IIviDriver.put_X"},
+  };
+  for (const Case& c : cases) {
+    const CallContext context(GUID_NULL, c.interfaceName, c.memberName);
+    EXPECT_EQ(context.memberKey, c.key) << c.memberName;
+    EXPECT_EQ(context.memberName, c.memberName);
+  }
+}
+
+TEST(CallContext, InnermostRunningMemberIsCurrentUntilItEnds) {
+  const auto root = MakeRoot();
+  const CallContext initialize(GUID_NULL, "IIviDriver", "Initialize");
+  const CallContext reset(GUID_NULL, "IIviDriverUtility", "Reset");
+  EXPECT_EQ(root->GetCallContext(), nullptr);
+  {
+    CCallContextScope outer(root.Get(), initialize);
+    EXPECT_EQ(root->GetCallContext(), &initialize);
+    {
+      CCallContextScope inner(root.Get(), reset);
+      EXPECT_EQ(root->GetCallContext(), &reset);
+    }
+    EXPECT_EQ(root->GetCallContext(), &initialize);
+  }
+  EXPECT_EQ(root->GetCallContext(), nullptr);
+}
+
+TEST(CallContext, ItemsRunOnTheirRootsStack) {
+  const auto root = MakeRoot();
+  const auto item = MakeItem();
+  AttachItems(*root, {item.Get()});
+  const CallContext member(GUID_NULL, "IVarndelTolboStep", "put_Voltage");
+  {
+    CCallContextScope scope(item->GetCallContextOwner(), member);
+    EXPECT_EQ(root->GetCallContext(), &member);
+    EXPECT_EQ(item->GetCallContext(), &member);
+  }
+  EXPECT_EQ(root->GetCallContext(), nullptr);
+  DetachItems(*root);
+  EXPECT_EQ(item->GetCallContextOwner(), nullptr);
+  EXPECT_EQ(item->GetCallContext(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Shared fixtures of the core tests: a small stand-in for the model folder's
+// services, a session that records what the node writes and replies from a
+// script, a driver root over that session, and a repeated-capability item.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/varndeltolbo.h"
+#include "platform/com_object.h"
+
+// Member keys that the stand-in converters know.
+inline constexpr const char* kInvertedBoolKey = "ITest.Inverted";  // "0" for true
+inline constexpr const char* kModeKey = "ITest.Mode";              // TestMode: 0 SLOW, 1 FAST
+
+// Records writes and serves scripted replies; anything else is not connected.
+class RecordingSession : public CVisaComSession {
+ public:
+  std::vector<std::string> written;   // every text written, in order
+  std::deque<std::string> replies;    // served by ReadString and VScanf
+  std::vector<std::string> scanFormats;
+  HRESULT writeResult = S_OK;
+  int clears = 0;
+
+  HRESULT WriteString(const std::string& text, bool, int32_t) override { return Write(text); }
+  HRESULT WriteStringNoPoll(const std::string& text, bool, int32_t) override {
+    return Write(text);
+  }
+  HRESULT ReadString(std::string* text, int32_t) override { return Next(text); }
+  HRESULT ReadStringNoPoll(std::string* text, int32_t) override { return Next(text); }
+  HRESULT Clear() override {
+    ++clears;
+    return S_OK;
+  }
+  // Reads "%d" targets: each reply is one integer for the next int* target.
+  HRESULT VScanf(const std::string& format, va_list* args, int32_t) override;
+
+ private:
+  HRESULT Write(const std::string& text) {
+    written.push_back(text);
+    return writeResult;
+  }
+  HRESULT Next(std::string* text);
+};
+
+// The driver root over a recording session, with its state open to tests.
+class TestRoot : public VarndelTolbo {
+ public:
+  RecordingSession session;
+
+  IIoSession* GetIoSession() override { return &session; }
+  void SetInitialized(bool on, std::string model = "TOL1000BO") {
+    initialized_ = on;
+    instrumentModel_ = std::move(model);
+  }
+  OperationFlags& Flags() { return flags_; }
+};
+
+// A repeated-capability item that answers the driver-wide questions from its root.
+class TestItem : public ComObjectRoot, public CNode, public ISupportErrorInfo {
+ public:
+  using Interfaces = InterfaceList<ISupportErrorInfo>;
+  using ComObjectRoot::FinalConstruct;
+  void FinalRelease() { CNode::FinalRelease(); }
+
+  HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
+  HRESULT OnInitialize() override { return S_OK; }
+  HRESULT OnClose() override { return S_OK; }
+  CDriver* GetCallContextOwner() override { return GetDriver(); }
+  CDriver* GetDriver() override { return Root() ? Root()->GetDriver() : nullptr; }
+  const CallContext* GetCallContext() override {
+    return Root() ? Root()->GetCallContext() : nullptr;
+  }
+  HRESULT PollInstrumentErrors() override { return Root() ? Root()->PollInstrumentErrors() : 0; }
+  CTraceWriter* GetTraceWriter() override { return Root()->GetTraceWriter(); }
+  IIoSession* GetIoSession() override { return Root()->GetIoSession(); }
+  IErrorReporter* GetErrorReporter() override { return Root()->GetErrorReporter(); }
+  std::string GetClassName() override { return "TestItem"; }
+  std::string GetInstrumentModel() override { return Root()->GetInstrumentModel(); }
+  std::string GetIoResourceDescriptor() override { return Root()->GetIoResourceDescriptor(); }
+  std::string GetInitOption(std::string_view n) override { return Root()->GetInitOption(n); }
+  std::string GetDriverSetupOption(std::string_view n) override {
+    return Root()->GetDriverSetupOption(n);
+  }
+  bool GetInitialSettingBoolean(std::string_view n, bool* v) override {
+    return Root()->GetInitialSettingBoolean(n, v);
+  }
+  bool GetInitialSettingReal(std::string_view n, double* v) override {
+    return Root()->GetInitialSettingReal(n, v);
+  }
+  bool GetInitialSettingInteger(std::string_view n, int32_t* v) override {
+    return Root()->GetInitialSettingInteger(n, v);
+  }
+  bool GetInitialSettingString(std::string_view n, std::string* v) override {
+    return Root()->GetInitialSettingString(n, v);
+  }
+  bool GetInitialSetting(std::string_view n, VARIANT* v) override {
+    return Root()->GetInitialSetting(n, v);
+  }
+  std::string ResolveVirtualName(std::string_view n) override {
+    return Root()->ResolveVirtualName(n);
+  }
+  std::string GetVirtualName(std::string_view n) override { return Root()->GetVirtualName(n); }
+  std::string GetQualifiedVirtualName(std::string_view r, std::string_view n) override {
+    return Root()->GetQualifiedVirtualName(r, n);
+  }
+  bool GetInitialized() override { return Root() && Root()->GetInitialized(); }
+  bool GetCache() override { return Root()->GetCache(); }
+  bool GetInterchangeCheck() override { return Root()->GetInterchangeCheck(); }
+  bool GetQueryInstrumentStatus() override { return Root()->GetQueryInstrumentStatus(); }
+  bool GetRangeCheck() override { return Root()->GetRangeCheck(); }
+  bool GetRecordCoercions() override { return Root()->GetRecordCoercions(); }
+  bool GetSimulate() override { return Root()->GetSimulate(); }
+  const CRepCapInfo* const* GetRepCapTable() override;
+
+ private:
+  CNode* Root() const { return GetRootNode(); }
+};
+
+// Creates a root as a client does (one reference held).
+ComPtr<ComObject<TestRoot>> MakeRoot();
+ComPtr<ComObject<TestItem>> MakeItem();
+
+// Files items under the root the way the tree is built: links set, the
+// root holding one reference on each.
+void AttachItems(CNode& root, const std::vector<CNode*>& items);
+// Releases them again the way Close does, holding a reference on the root
+// for the walk as the client's call does.
+void DetachItems(CNode& root);
+
+// The thread's error object, taken.
+struct ErrorObject {
+  bool present = false;
+  GUID guid{};
+  std::string source, description, helpFile;
+  DWORD helpContext = 0;
+};
+ErrorObject TakeErrorObject();

@@ -1,0 +1,169 @@
+// The driver root as a COM object: identity, interfaces, aggregation, and
+// the references between the root and its items.
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+#include "core/model_services.h"
+#include "platform/com_module.h"
+
+namespace {
+
+ComPtr<IUnknown> CreateDriver() {
+  ComPtr<IUnknown> driver;
+  EXPECT_EQ(CreateComInstance<VarndelTolbo>(nullptr, IID_IUnknown,
+                                            driver.ReleaseAndGetVoidAddressOf()),
+            S_OK);
+  return driver;
+}
+
+VarndelTolbo& RootOf(IUnknown* unknown) {
+  ISupportErrorInfo* support = nullptr;
+  EXPECT_EQ(QueryInterfaceAs(unknown, &support), S_OK);
+  support->Release();
+  return *static_cast<VarndelTolbo*>(support);
+}
+
+template <class T>
+ULONG ReferencesOf(T* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+TEST(DriverObject, ANewRootAnswersItsIdentityBeforeInitialize) {
+  const ComPtr<IUnknown> driver = CreateDriver();
+  VarndelTolbo& root = RootOf(driver.Get());
+  EXPECT_FALSE(root.GetInitialized());
+  const DriverIdentity& id = root.Identity();
+  EXPECT_EQ(id.prefix, "vatolbo");
+  EXPECT_EQ(id.identifier, "VarndelTolbo");
+  EXPECT_EQ(id.vendor, "Varndel");
+  EXPECT_EQ(id.description, "IVI Driver for VarndelTolbo");
+  EXPECT_EQ(id.revision, "1.2.2.0");
+  EXPECT_EQ(id.groupCapabilities,
+            "IviACPwrBase,IviACPwrExternalSync,IviACPwrCurrentProtection,"
+            "IviACPwrVoltageProtection,IviACPwrImpedance");
+  EXPECT_EQ(id.supportedInstrumentModels, GetSupportedModelList());
+  EXPECT_EQ(id.simulationModel, "TOL1000BO");
+  EXPECT_EQ(root.GetSpecificationMajorVersion(), 1);
+  EXPECT_EQ(root.GetSpecificationMinorVersion(), 2);
+  EXPECT_FALSE(root.GetInterchangeCheckSupported());
+  EXPECT_EQ(root.GetSelfTestTimeout(), 2000);
+  EXPECT_EQ(root.GetDisableTimeout(), 2000);
+  EXPECT_EQ(root.GetResetTimeout(), 2000);
+  EXPECT_EQ(root.GetCoercionRecordCapacity(), 1000);
+  EXPECT_EQ(root.GetClassName(), "VarndelTolbo");
+  EXPECT_EQ(root.GetInstrumentModel(), "");
+  EXPECT_NE(root.GetTraceWriter(), nullptr);
+  EXPECT_NE(root.GetErrorReporter(), nullptr);
+  EXPECT_EQ(root.GetIoSession(), static_cast<IIoSession*>(root.GetVisaComSession()));
+  GUID clsid{};
+  EXPECT_EQ(*VarndelTolbo::GetDriverClsid(&clsid), VarndelTolbo::kClsid);
+}
+
+TEST(DriverObject, IdentityIsStableAndOnlyListedInterfacesAnswer) {
+  const ComPtr<IUnknown> driver = CreateDriver();
+  ComPtr<ISupportErrorInfo> support;
+  ASSERT_EQ(QueryInterfaceAs(driver.Get(), support.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IUnknown> again;
+  ASSERT_EQ(QueryInterfaceAs(support.Get(), again.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(again.Get(), driver.Get());
+  EXPECT_EQ(static_cast<IUnknown*>(support.Get()), driver.Get());
+  void* other = nullptr;
+  EXPECT_EQ(driver->QueryInterface(MakeGuid("{12345678-0000-0000-0000-000000000000}"), &other),
+            E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(support->InterfaceSupportsErrorInfo(IID_ISupportErrorInfo), S_FALSE);
+}
+
+// An outer object that hands out the driver's interfaces as its own.
+class Outer final : public IUnknown {
+ public:
+  ComPtr<IUnknown> inner;
+  ULONG refs = 1;
+  HRESULT QueryInterface(REFIID iid, void** ppv) override {
+    if (iid == IID_IUnknown) {
+      *ppv = this;
+      AddRef();
+      return S_OK;
+    }
+    return inner->QueryInterface(iid, ppv);
+  }
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override { return --refs; }
+};
+
+TEST(DriverObject, AnAggregatedDriverAnswersItsInterfacesAsTheOuterObject) {
+  const LONG modules = ModuleLockCount();
+  {
+    Outer outer;
+    ASSERT_EQ(CreateComInstance<VarndelTolbo>(&outer, IID_IUnknown,
+                                              outer.inner.ReleaseAndGetVoidAddressOf()),
+              S_OK);
+    ComPtr<ISupportErrorInfo> support;
+    ASSERT_EQ(QueryInterfaceAs(&outer, support.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(outer.refs, 2u);  // the driver's interface counts on the outer object
+    ComPtr<IUnknown> identity;
+    ASSERT_EQ(QueryInterfaceAs(support.Get(), identity.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(identity.Get(), static_cast<IUnknown*>(&outer));
+    EXPECT_FALSE(RootOf(support.Get()).GetInitialized());
+    identity.Reset();
+    support.Reset();
+    void* refused = nullptr;
+    EXPECT_EQ(CreateComInstance<VarndelTolbo>(&outer, IID_ISupportErrorInfo, &refused),
+              CLASS_E_NOAGGREGATION);
+  }
+  EXPECT_EQ(ModuleLockCount(), modules);
+}
+
+TEST(DriverObject, ANeverInitializedRootGoesWithItsLastReference) {
+  const LONG modules = ModuleLockCount();
+  ComPtr<IUnknown> driver = CreateDriver();
+  EXPECT_EQ(ModuleLockCount(), modules + 1);
+  driver.Reset();
+  EXPECT_EQ(ModuleLockCount(), modules);
+}
+
+TEST(DriverObject, ItemsKeepTheirRootAliveUntilReleased) {
+  const LONG modules = ModuleLockCount();
+  auto client = MakeRoot();
+  ComObject<TestRoot>* root = client.Get();
+  auto item = MakeItem();
+  AttachItems(*root, {item.Get()});
+  EXPECT_EQ(ReferencesOf(root), 3u);  // the client, the item's root and parent links
+  EXPECT_EQ(ReferencesOf(item.Get()), 2u);
+  item.Reset();
+  client.Reset();
+  EXPECT_EQ(ModuleLockCount(), modules + 2);  // the cycle holds both
+  DetachItems(*root);
+  EXPECT_EQ(ModuleLockCount(), modules);
+}
+
+TEST(DriverObject, LinksCountOnceAndNullReleases) {
+  auto root = MakeRoot();
+  auto item = MakeItem();
+  item->SetRoot(root.Get());
+  item->SetRoot(root.Get());
+  item->SetParent(root.Get());
+  item->SetParent(root.Get());
+  EXPECT_EQ(ReferencesOf(root.Get()), 3u);
+  item->SetParent(nullptr);
+  EXPECT_EQ(ReferencesOf(root.Get()), 2u);
+  EXPECT_FALSE(item->IsRoot());
+  root->SetRoot(root.Get());  // the root's link to itself counts nothing
+  EXPECT_TRUE(root->IsRoot());
+  EXPECT_EQ(ReferencesOf(root.Get()), 2u);
+  item->SetRoot(nullptr);
+  EXPECT_EQ(ReferencesOf(root.Get()), 1u);
+  root->SetRoot(nullptr);
+}
+
+TEST(DriverObject, AnItemReleasesItsLinksWhenItGoes) {
+  auto root = MakeRoot();
+  auto item = MakeItem();
+  item->SetRoot(root.Get());
+  item->SetParent(root.Get());
+  item.Reset();
+  EXPECT_EQ(ReferencesOf(root.Get()), 1u);
+}
+
+}  // namespace
