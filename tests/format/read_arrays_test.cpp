@@ -1,0 +1,210 @@
+// Lists of numbers, strings and enum values, into the caller's array or a
+// new SAFEARRAY.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "format/formatted_io.h"
+#include "platform/bstr.h"
+#include "platform/safearray.h"
+#include "tests/format/read_test_support.h"
+#include "tests/support/scripted_io_buffer.h"
+
+namespace {
+
+constexpr HRESULT kMore = IO_S_MORE_DATA;
+constexpr HRESULT kEnd = IO_S_END_OF_REPLY;
+
+template <class T>
+std::vector<T> Elements(SAFEARRAY* psa, VARTYPE expected) {
+  VARTYPE vt = VT_EMPTY;
+  EXPECT_EQ(SafeArrayGetVartype(psa, &vt), S_OK);
+  EXPECT_EQ(vt, expected);
+  LONG lower = -1;
+  EXPECT_EQ(SafeArrayGetLBound(psa, 1, &lower), S_OK);
+  EXPECT_EQ(lower, 0);
+  const auto* data = static_cast<const T*>(psa->pvData);
+  return std::vector<T>(data, data + SafeArrayElementCount(psa));
+}
+
+std::vector<std::string> Texts(SAFEARRAY* psa) {
+  std::vector<std::string> out;
+  for (BSTR b : Elements<BSTR>(psa, VT_BSTR)) out.push_back(BstrToUtf8(b));
+  return out;
+}
+
+TEST(ReadNumberArrays, NewArrayReplacesTheCallersArray) {
+  ScriptedIoBuffer buffer("1.5,2,3e2");
+  SAFEARRAY* values = SafeArrayCreateVector(VT_R8, 0, 7);  // destroyed by the read (ASan checks)
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%,$Slf", &values), kEnd);
+  EXPECT_EQ(Elements<double>(values, VT_R8), (std::vector<double>{1.5, 2, 300}));
+  SafeArrayDestroy(values);
+}
+
+TEST(ReadNumberArrays, IntoTheCallersArrayWithACount) {
+  ScriptedIoBuffer buffer("1, 2 ,3,4");
+  int32_t values[3] = {};
+  int32_t next = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%,3d%d", static_cast<int32_t*>(values), &next), kEnd);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 2);
+  EXPECT_EQ(values[2], 3);
+  EXPECT_EQ(next, 4);
+}
+
+TEST(ReadNumberArrays, CountAndSeparatorRules) {
+  int32_t values[3] = {9, 9, 9};
+  ScriptedIoBuffer noCount("1,2");
+  EXPECT_EQ(CFormattedIo::Read(&noCount, nullptr, "%,d", static_cast<int32_t*>(values)), E_UNEXPECTED);
+  EXPECT_EQ(noCount.Consumed(), 0u);
+
+  ScriptedIoBuffer blanks("1 2 3");
+  EXPECT_EQ(CFormattedIo::Read(&blanks, nullptr, "%(s)3d", static_cast<int32_t*>(values)), kMore);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_EQ(values[1], 9);  // "2" is no separator: consumed, the list ends
+  EXPECT_EQ(blanks.RestOfReply(), " 3");
+
+  // '#' gives the count and receives the number read.
+  ScriptedIoBuffer mixed("5;6:7 8");
+  int16_t shorts[4] = {};
+  int32_t count = 4;
+  EXPECT_EQ(CFormattedIo::Read(&mixed, nullptr, "%(;:,)#hd", &count, static_cast<int16_t*>(shorts)), kEnd);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(shorts[2], 7);
+}
+
+TEST(ReadNumberArrays, EndsAndFailuresLeaveTheCallersArray) {
+  ScriptedIoBuffer trailing("1,2,");
+  SAFEARRAY* values = nullptr;
+  int32_t count = 10;
+  EXPECT_EQ(CFormattedIo::Read(&trailing, nullptr, "%,#$Sd", &count, &values), kEnd);
+  EXPECT_EQ(Elements<int32_t>(values, VT_I4), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(count, 2);
+
+  SAFEARRAY* const kept = values;
+  ScriptedIoBuffer zero("1,2");
+  int32_t none = 0;
+  EXPECT_EQ(CFormattedIo::Read(&zero, nullptr, "%,#$Sd", &none, &values), kMore);
+  EXPECT_EQ(values, kept);
+
+  ScriptedIoBuffer bad("x,2");
+  count = 55;
+  EXPECT_EQ(CFormattedIo::Read(&bad, nullptr, "%,#$Sd", &count, &values), E_UNEXPECTED);
+  EXPECT_EQ(values, kept);
+  EXPECT_EQ(count, 55);
+
+  ScriptedIoBuffer failing("1,2,3");
+  failing.FailReadAt(3, E_ABORT);
+  EXPECT_EQ(CFormattedIo::Read(&failing, nullptr, "%,#$Sd", &count, &values), E_ABORT);
+  EXPECT_EQ(values, kept);
+  SafeArrayDestroy(values);
+}
+
+TEST(ReadNumberArrays, ElementTypesFollowTheSizeLetters) {
+  SAFEARRAY* psa = nullptr;
+  ScriptedIoBuffer bytes("255,0");
+  EXPECT_EQ(CFormattedIo::Read(&bytes, nullptr, "%,$Sbd", &psa), kEnd);
+  EXPECT_EQ(Elements<uint8_t>(psa, VT_UI1), (std::vector<uint8_t>{255, 0}));
+  ScriptedIoBuffer big("-9000000000");
+  EXPECT_EQ(CFormattedIo::Read(&big, nullptr, "%,$SId", &psa), kEnd);
+  EXPECT_EQ(Elements<int64_t>(psa, VT_I8), (std::vector<int64_t>{-9000000000LL}));
+  ScriptedIoBuffer floats("0.5,#H10");
+  EXPECT_EQ(CFormattedIo::Read(&floats, nullptr, "%,$Sf", &psa), E_UNEXPECTED);
+  ScriptedIoBuffer hex("#H10,#HFF");
+  EXPECT_EQ(CFormattedIo::Read(&hex, nullptr, "%@H,$Sd", &psa), kEnd);
+  EXPECT_EQ(Elements<int32_t>(psa, VT_I4), (std::vector<int32_t>{16, 255}));
+  ScriptedIoBuffer outOfRange("1,256");
+  EXPECT_EQ(CFormattedIo::Read(&outOfRange, nullptr, "%,$Sbd", &psa), E_UNEXPECTED);
+  SafeArrayDestroy(psa);
+}
+
+TEST(ReadNumberArrays, SuppressedListTakesNoTargetAndNoCount) {
+  ScriptedIoBuffer buffer("1,2,3;4");
+  int32_t count = 77, last = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%*,#d%d", &count, &last), kEnd);
+  EXPECT_EQ(count, 77);
+  EXPECT_EQ(last, 4);
+}
+
+TEST(ReadStringArrays, SeparatorsWidthsAndMembers) {
+  SAFEARRAY* psa = nullptr;
+  ScriptedIoBuffer commas("AB, CD ,EF");
+  EXPECT_EQ(CFormattedIo::Read(&commas, nullptr, "%,$S$Bs", &psa), kEnd);
+  EXPECT_EQ(Texts(psa), (std::vector<std::string>{"AB", " CD ", "EF"}));
+
+  ScriptedIoBuffer blanks("AB, CD ,EF");
+  EXPECT_EQ(CFormattedIo::Read(&blanks, nullptr, "%(s,)$S$Bs", &psa), kEnd);
+  EXPECT_EQ(Texts(psa), (std::vector<std::string>{"AB", "CD", "EF"}));
+
+  ScriptedIoBuffer full("ABC,DE");
+  EXPECT_EQ(CFormattedIo::Read(&full, nullptr, "%3,$S$Bs", &psa), kMore);
+  EXPECT_EQ(Texts(psa), (std::vector<std::string>{"ABC"}));
+  EXPECT_EQ(full.RestOfReply(), ",DE");
+
+  ScriptedIoBuffer quoted("\"a\",b,'c'");
+  EXPECT_EQ(CFormattedIo::Read(&quoted, nullptr, "%,$S$BQs", &psa), kEnd);
+  EXPECT_EQ(Texts(psa), (std::vector<std::string>{"a", "", "c"}));
+  SafeArrayDestroy(psa);
+
+  ScriptedIoBuffer strings("x,yy");
+  std::string texts[2];
+  EXPECT_EQ(CFormattedIo::Read(&strings, nullptr, "%,2$Cs", static_cast<std::string*>(texts)), kEnd);
+  EXPECT_EQ(texts[1], "yy");
+
+  ScriptedIoBuffer plain("abcdef,g");
+  char first[4] = "###", second[4] = "###";
+  char* slots[] = {first, second};
+  EXPECT_EQ(CFormattedIo::Read(&plain, nullptr, "%3,2s", static_cast<char**>(slots)), kMore);
+  EXPECT_STREQ(first, "abc");  // the width ended the element and the list
+  EXPECT_STREQ(second, "###");
+}
+
+TEST(ReadStringArrays, RefusedForms) {
+  SAFEARRAY* psa = nullptr;
+  char* slots[1] = {nullptr};
+  ScriptedIoBuffer noWidth("a,b");
+  EXPECT_EQ(CFormattedIo::Read(&noWidth, nullptr, "%,2s", static_cast<char**>(slots)), E_UNEXPECTED);
+  ScriptedIoBuffer nullSlot("a,b");
+  EXPECT_EQ(CFormattedIo::Read(&nullSlot, nullptr, "%3,1s", static_cast<char**>(slots)), E_INVALIDARG);
+  ScriptedIoBuffer narrowArray("a,b");
+  EXPECT_EQ(CFormattedIo::Read(&narrowArray, nullptr, "%,$S$Cs", &psa), E_UNEXPECTED);
+  EXPECT_EQ(psa, nullptr);
+  ScriptedIoBuffer nullArray("a,b");
+  EXPECT_EQ(CFormattedIo::Read(&nullArray, nullptr, "%,$S$Bs", static_cast<SAFEARRAY**>(nullptr)),
+            E_INVALIDARG);
+}
+
+TEST(ReadEnumArrays, TokensAreTrimmedAndUnquoted) {
+  TableEnumFormatter enums;
+  SAFEARRAY* psa = SafeArrayCreateVector(VT_I4, 0, 2);
+  int32_t count = 10;
+  ScriptedIoBuffer buffer("\"UP\", 'DOWN' ,HOLD");
+  EXPECT_EQ(CFormattedIo::Read(&buffer, &enums, "%{Ramp},#$Ss", &count, &psa), kEnd);
+  EXPECT_EQ(Elements<int32_t>(psa, VT_I4), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(count, 3);
+
+  ScriptedIoBuffer bools("1,0");
+  EXPECT_EQ(CFormattedIo::Read(&bools, &enums, "%{variant_bool},$Ss", &psa), kEnd);
+  EXPECT_EQ(Elements<int16_t>(psa, VT_I2), (std::vector<int16_t>{-1, 0}));
+
+  int32_t zero = 0;
+  ScriptedIoBuffer none("UP");
+  EXPECT_EQ(CFormattedIo::Read(&none, &enums, "%{Ramp},#$Ss", &zero, &psa), kMore);
+  EXPECT_EQ(SafeArrayElementCount(psa), 0u);  // replaced by an empty array
+
+  ScriptedIoBuffer bad("UP,SIDEWAYS");
+  SAFEARRAY* const kept = psa;
+  EXPECT_EQ(CFormattedIo::Read(&bad, &enums, "%{Ramp},$Ss", &psa), TableEnumFormatter::kUnknownToken);
+  EXPECT_EQ(psa, kept);
+  SafeArrayDestroy(psa);
+
+  ScriptedIoBuffer suppressed("UP,DOWN");
+  count = 10;
+  EXPECT_EQ(CFormattedIo::Read(&suppressed, &enums, "%{Ramp}*,#s", &count), kEnd);
+  EXPECT_EQ(count, 2);
+
+  ScriptedIoBuffer noFormatter("UP");
+  EXPECT_EQ(CFormattedIo::Read(&noFormatter, nullptr, "%{Ramp},$Ss", &psa), E_INVALIDARG);
+}
+
+}  // namespace
