@@ -92,30 +92,24 @@ MethodTraceParameter::MethodTraceParameter(std::string_view name, VARTYPE type, 
   value_.vt = type;
 }
 
+template <class T>
+MethodTraceParameter::MethodTraceParameter(std::string_view name, VARTYPE type, T VARIANT::*member, T value)
+    : MethodTraceParameter(name, type, (type & VT_BYREF) ? TraceDirection::Out : TraceDirection::In) {
+  value_.*member = value;
+}
+
 MethodTraceParameter::MethodTraceParameter(std::string_view name, BYTE value)
-    : MethodTraceParameter(name, VT_UI1, TraceDirection::In) {
-  value_.bVal = value;
-}
+    : MethodTraceParameter(name, VT_UI1, &VARIANT::bVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, VARIANT_BOOL value)
-    : MethodTraceParameter(name, VT_BOOL, TraceDirection::In) {
-  value_.boolVal = value;
-}
+    : MethodTraceParameter(name, VT_BOOL, &VARIANT::boolVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, LONG value)
-    : MethodTraceParameter(name, VT_I4, TraceDirection::In) {
-  value_.lVal = value;
-}
+    : MethodTraceParameter(name, VT_I4, &VARIANT::lVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, DOUBLE value)
-    : MethodTraceParameter(name, VT_R8, TraceDirection::In) {
-  value_.dblVal = value;
-}
+    : MethodTraceParameter(name, VT_R8, &VARIANT::dblVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, LONGLONG value)
-    : MethodTraceParameter(name, VT_I8, TraceDirection::In) {
-  value_.llVal = value;
-}
+    : MethodTraceParameter(name, VT_I8, &VARIANT::llVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, BSTR value)
-    : MethodTraceParameter(name, VT_BSTR, TraceDirection::In) {
-  value_.bstrVal = value;
-}
+    : MethodTraceParameter(name, VT_BSTR, &VARIANT::bstrVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, SAFEARRAY* value)
     : MethodTraceParameter(name, VT_EMPTY, TraceDirection::In) {
   inArray_ = value;
@@ -123,29 +117,17 @@ MethodTraceParameter::MethodTraceParameter(std::string_view name, SAFEARRAY* val
 }
 
 MethodTraceParameter::MethodTraceParameter(std::string_view name, BYTE* value)
-    : MethodTraceParameter(name, VT_UI1 | VT_BYREF, TraceDirection::Out) {
-  value_.pbVal = value;
-}
+    : MethodTraceParameter(name, VT_UI1 | VT_BYREF, &VARIANT::pbVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, VARIANT_BOOL* value)
-    : MethodTraceParameter(name, VT_BOOL | VT_BYREF, TraceDirection::Out) {
-  value_.pboolVal = value;
-}
+    : MethodTraceParameter(name, VT_BOOL | VT_BYREF, &VARIANT::pboolVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, LONG* value)
-    : MethodTraceParameter(name, VT_I4 | VT_BYREF, TraceDirection::Out) {
-  value_.plVal = value;
-}
+    : MethodTraceParameter(name, VT_I4 | VT_BYREF, &VARIANT::plVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, DOUBLE* value)
-    : MethodTraceParameter(name, VT_R8 | VT_BYREF, TraceDirection::Out) {
-  value_.pdblVal = value;
-}
+    : MethodTraceParameter(name, VT_R8 | VT_BYREF, &VARIANT::pdblVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, LONGLONG* value)
-    : MethodTraceParameter(name, VT_I8 | VT_BYREF, TraceDirection::Out) {
-  value_.pllVal = value;
-}
+    : MethodTraceParameter(name, VT_I8 | VT_BYREF, &VARIANT::pllVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, BSTR* value)
-    : MethodTraceParameter(name, VT_BSTR | VT_BYREF, TraceDirection::Out) {
-  value_.pbstrVal = value;
-}
+    : MethodTraceParameter(name, VT_BSTR | VT_BYREF, &VARIANT::pbstrVal, value) {}
 MethodTraceParameter::MethodTraceParameter(std::string_view name, SAFEARRAY** value)
     : MethodTraceParameter(name, VT_EMPTY, TraceDirection::Out) {
   outArray_ = value;
@@ -154,21 +136,15 @@ MethodTraceParameter::MethodTraceParameter(std::string_view name, SAFEARRAY** va
 }
 
 MethodTraceParameter MethodTraceParameter::Int16(std::string_view name, SHORT value) {
-  MethodTraceParameter p(name, VT_I2, TraceDirection::In);
-  p.value_.iVal = value;
-  return p;
+  return MethodTraceParameter(name, VT_I2, &VARIANT::iVal, value);
 }
 
 MethodTraceParameter MethodTraceParameter::Int16Out(std::string_view name, SHORT* value) {
-  MethodTraceParameter p(name, VT_I2 | VT_BYREF, TraceDirection::Out);
-  p.value_.piVal = value;
-  return p;
+  return MethodTraceParameter(name, VT_I2 | VT_BYREF, &VARIANT::piVal, value);
 }
 
 MethodTraceParameter MethodTraceParameter::InterfaceOut(std::string_view name, IUnknown** value) {
-  MethodTraceParameter p(name, VT_UNKNOWN | VT_BYREF, TraceDirection::Out);
-  p.value_.ppunkVal = value;
-  return p;
+  return MethodTraceParameter(name, VT_UNKNOWN | VT_BYREF, &VARIANT::ppunkVal, value);
 }
 
 MethodTraceParameter MethodTraceParameter::Scalar(std::string_view name, const VARIANT& value,

@@ -62,6 +62,9 @@ class MethodTraceParameter {
 
  private:
   MethodTraceParameter(std::string_view name, VARTYPE type, TraceDirection direction);
+  // A value of the given type in the given member; by reference means Out.
+  template <class T>
+  MethodTraceParameter(std::string_view name, VARTYPE type, T VARIANT::*member, T value);
 
   std::string_view name_;
   VARIANT value_;
