@@ -6,6 +6,7 @@
 #include "platform/bstr.h"
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"
+#include "platform/global_interface_table.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 
@@ -114,7 +115,11 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD clsctx, void* /*serverInfo*/, REF
   if ((clsctx & CLSCTX_ALL) == 0) return E_INVALIDARG;
   ComPtr<IUnknown> object;
   GetClassObjectFunc getter = nullptr;
-  if (!Classes().Find(clsid, &object, &getter)) return REGDB_E_CLASSNOTREG;
+  if (!Classes().Find(clsid, &object, &getter)) {
+    // Classes of the runtime itself.
+    if (clsid == CLSID_StdGlobalInterfaceTable) return GetGlobalInterfaceTableClassObject(clsid, iid, ppv);
+    return REGDB_E_CLASSNOTREG;
+  }
   if (object) return object->QueryInterface(iid, ppv);
   return getter(clsid, iid, ppv);
 }

@@ -4,7 +4,8 @@
 // Classes become creatable by registering a class object
 // (CoRegisterClassObject) or a class-object getter with the shape of
 // DllGetClassObject (CoRegisterClassServer). The runtime does not require
-// CoInitializeEx before creating objects.
+// CoInitializeEx before creating objects. The global interface table
+// (global_interface_table.h) is always available.
 #pragma once
 
 #include "platform/unknown.h"

@@ -9,6 +9,7 @@
 #include "platform/com_object.h"
 #include "platform/com_runtime.h"
 #include "platform/errorinfo.h"
+#include "platform/global_interface_table.h"
 #include "platform/registry.h"
 
 namespace {
@@ -305,4 +306,37 @@ TEST(Apartment, NestedInitializationCountsAndModelChangeIsRefused) {
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);  // a fresh start may pick another model
     CoUninitialize();
   }).join();
+}
+
+TEST(GlobalInterfaceTable, ParksPointersForEveryThread) {
+  ComPtr<IGlobalInterfaceTable> git, again;
+  ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
+                             git.ReleaseAndGetVoidAddressOf()),
+            S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
+                             again.ReleaseAndGetVoidAddressOf()),
+            S_OK);
+  EXPECT_EQ(git, again);  // one table per process
+
+  g_log = {};
+  DWORD cookie = 0;
+  {
+    ComPtr<ComObject<Widget>> widget;
+    ASSERT_EQ(CreateComObject<Widget>(&widget), S_OK);
+    ASSERT_EQ(git->RegisterInterfaceInGlobal(widget->GetUnknown(), IidOf<IDerived>, &cookie), S_OK);
+    DWORD none = 0;
+    EXPECT_EQ(git->RegisterInterfaceInGlobal(widget->GetUnknown(), IidOf<INever>, &none), E_NOINTERFACE);
+    EXPECT_EQ(none, 0u);
+  }
+  EXPECT_EQ(g_log.destroyed, 0);  // the table holds it
+  std::thread([&] {
+    ComPtr<IOther> other;
+    ASSERT_EQ(git->GetInterfaceFromGlobal(cookie, IidOf<IOther>, other.ReleaseAndGetVoidAddressOf()), S_OK);
+    EXPECT_EQ(other->Other(), 3);
+  }).join();
+  ASSERT_EQ(git->RevokeInterfaceFromGlobal(cookie), S_OK);
+  EXPECT_EQ(g_log.destroyed, 1);
+  EXPECT_EQ(git->RevokeInterfaceFromGlobal(cookie), E_INVALIDARG);
+  void* p = nullptr;
+  EXPECT_EQ(git->GetInterfaceFromGlobal(cookie, IID_IUnknown, &p), E_INVALIDARG);
 }

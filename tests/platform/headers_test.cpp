@@ -7,6 +7,7 @@
 #include "platform/com_runtime.h"
 #include "platform/dispatch.h"
 #include "platform/errorinfo.h"
+#include "platform/global_interface_table.h"
 #include "platform/guid.h"
 #include "platform/number_text.h"
 #include "platform/registry.h"

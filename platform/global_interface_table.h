@@ -1,0 +1,22 @@
+// The process-wide global interface table: parks an interface pointer under
+// a cookie that any thread can turn back into a pointer. The standard
+// instance is always creatable through CoCreateInstance.
+#pragma once
+
+#include "platform/unknown.h"
+
+struct IGlobalInterfaceTable : IUnknown {
+  static constexpr IID iid = MakeGuid("{00000146-0000-0000-C000-000000000046}");
+  // Holds a reference until revoked; E_INVALIDARG for a null pointer or
+  // cookie slot, E_NOINTERFACE when unk lacks riid.
+  virtual HRESULT RegisterInterfaceInGlobal(IUnknown* unk, REFIID riid, DWORD* cookie) = 0;
+  // E_INVALIDARG for an unknown cookie.
+  virtual HRESULT RevokeInterfaceFromGlobal(DWORD cookie) = 0;
+  // A new reference to the parked object, asked for riid.
+  virtual HRESULT GetInterfaceFromGlobal(DWORD cookie, REFIID riid, void** ppv) = 0;
+};
+constexpr IID IID_IGlobalInterfaceTable = IGlobalInterfaceTable::iid;
+constexpr CLSID CLSID_StdGlobalInterfaceTable = MakeGuid("{00000323-0000-0000-C000-000000000046}");
+
+// The class object getter of the standard instance (CoGetClassObject uses it).
+HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** ppv);
