@@ -77,8 +77,10 @@ HRESULT DropRaw(IIoBuffer* buffer, int64_t bytes, int64_t* dropped, HRESULT stat
 }
 
 // Drops the bytes of a stated length that the caller did not ask for; a
-// message that ends before them is a malformed block.
-HRESULT DropRestOfBlock(IIoBuffer* buffer, int64_t bytes, HRESULT status) {
+// message that ends before them is a malformed block. `afterData`: `status`
+// is that of a data read, which tells reliably whether the message goes on.
+HRESULT DropRestOfBlock(IIoBuffer* buffer, int64_t bytes, bool afterData, HRESULT status) {
+  if (afterData && status != IO_S_MORE_DATA) return E_UNEXPECTED;
   int64_t dropped = 0;
   status = DropRaw(buffer, bytes, &dropped, status);
   if (FAILED(status)) return status;
@@ -179,7 +181,7 @@ HRESULT ReadIntoNewArray(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r
     if (FAILED(status)) return status;
     if (r.length >= 1) {
       if (got < kept) return E_UNEXPECTED;
-      if (total > kept) status = DropRestOfBlock(buffer, total - kept, status);
+      if (total > kept) status = DropRestOfBlock(buffer, total - kept, kept > 0, status);
       if (FAILED(status)) return status;
     }
   } else {
@@ -219,7 +221,7 @@ HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) 
     status = ReadRaw(buffer, bytes, kept, &got, r.status);
     if (FAILED(status)) return status;
     if (got < kept) return E_UNEXPECTED;
-    if (r.length > kept) status = DropRestOfBlock(buffer, r.length - kept, status);
+    if (r.length > kept) status = DropRestOfBlock(buffer, r.length - kept, kept > 0, status);
     if (FAILED(status)) return status;
   } else {
     status = ReadRaw(buffer, bytes, asked, &got, r.status);

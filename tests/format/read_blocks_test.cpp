@@ -1,0 +1,256 @@
+// IEEE 488.2 definite-length blocks and raw binary data: headers, widths,
+// byte order, new arrays, dropped data, and replies that lie about their
+// length.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "format/formatted_io.h"
+#include "platform/safearray.h"
+#include "tests/support/scripted_io_buffer.h"
+
+namespace {
+
+constexpr HRESULT kMore = IO_S_MORE_DATA;
+constexpr HRESULT kEnd = IO_S_END_OF_REPLY;
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+template <class T>
+std::vector<T> Elements(SAFEARRAY* psa, VARTYPE expected) {
+  VARTYPE vt = VT_EMPTY;
+  EXPECT_EQ(SafeArrayGetVartype(psa, &vt), S_OK);
+  EXPECT_EQ(vt, expected);
+  const auto* data = static_cast<const T*>(psa->pvData);
+  return std::vector<T>(data, data + SafeArrayElementCount(psa));
+}
+
+TEST(ReadBlocks, ByteOrderFollowsTheBufferFlag) {
+  for (bool swap : {true, false}) {
+    SCOPED_TRACE(swap);
+    ScriptedIoBuffer buffer("#14" + Bytes({1, 2, 3, 4}));
+    buffer.SetByteSwapEnabled(swap);
+    SAFEARRAY* psa = nullptr;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Shb", &psa), kEnd);
+    const std::vector<int16_t> expected = swap ? std::vector<int16_t>{0x0102, 0x0304}
+                                               : std::vector<int16_t>{0x0201, 0x0403};
+    EXPECT_EQ(Elements<int16_t>(psa, VT_I2), expected);
+    SafeArrayDestroy(psa);
+  }
+}
+
+TEST(ReadBlocks, WidthLimitsWhatIsStoredButTheWholeBlockIsRead) {
+  ScriptedIoBuffer buffer("#16" + Bytes({0, 1, 0, 2, 0, 3}) + ";");
+  int16_t values[2] = {};
+  int32_t count = 2;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%#hb", &count, static_cast<int16_t*>(values)), kMore);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(values[1], 2);
+  EXPECT_EQ(buffer.RestOfReply(), ";");
+
+  ScriptedIoBuffer shorter("#14" + Bytes({0, 1, 0, 2}) + ";");
+  int16_t room[10] = {};
+  count = 10;
+  EXPECT_EQ(CFormattedIo::Read(&shorter, nullptr, "%#hb", &count, static_cast<int16_t*>(room)), kMore);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(shorter.calls().binary_requested, 4);  // exactly the block's bytes
+  EXPECT_EQ(shorter.RestOfReply(), ";");
+}
+
+TEST(ReadBlocks, BadHeadersAreRefused) {
+  struct Case {
+    const char* format;
+    std::string reply;
+  } cases[] = {
+      {"%hb", "#14" + Bytes({1, 2, 3, 4})},  // no width for a buffer
+      {"%b", " #11x"},
+      {"%b", "#A1x"},
+      {"%b", "#"},
+      {"%b", "#312"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format + (" on " + c.reply));
+    ScriptedIoBuffer buffer(c.reply);
+    uint8_t target[8] = {};
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, c.format, static_cast<uint8_t*>(target)), E_UNEXPECTED);
+  }
+}
+
+TEST(ReadBlocks, SuppressedBlocksAreDropped) {
+  ScriptedIoBuffer stated("#15abcde;");
+  int32_t count = 0;
+  EXPECT_EQ(CFormattedIo::Read(&stated, nullptr, "%*#b", &count), kMore);
+  EXPECT_EQ(stated.RestOfReply(), ";");
+  EXPECT_EQ(count, 5);
+
+  ScriptedIoBuffer unstated("#0abcdefgh");
+  EXPECT_EQ(CFormattedIo::Read(&unstated, nullptr, "%*b"), S_OK);
+  EXPECT_EQ(unstated.RestOfReply(), "");
+}
+
+TEST(ReadBlocks, UnstatedLengthIsReadInPieces) {
+  ScriptedIoBuffer buffer("#0" + std::string(1200, 'x'));
+  SAFEARRAY* psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Sb", &psa), kEnd);
+  EXPECT_EQ(Elements<uint8_t>(psa, VT_UI1).size(), 1200u);
+  EXPECT_EQ(buffer.calls().largest_binary_request, 500);
+  SafeArrayDestroy(psa);
+}
+
+TEST(ReadBlocks, ZeroWidth) {
+  ScriptedIoBuffer buffer("#14" + Bytes({1, 2, 3, 4}));
+  SAFEARRAY* psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%0$Shb", &psa), kEnd);
+  EXPECT_EQ(SafeArrayElementCount(psa), 2u);  // 0 limits nothing for an array
+  SafeArrayDestroy(psa);
+
+  ScriptedIoBuffer none("#14" + Bytes({1, 2, 3, 4}) + ";");
+  int16_t values[1] = {7};
+  int32_t count = 0;
+  EXPECT_EQ(CFormattedIo::Read(&none, nullptr, "%#hb", &count, static_cast<int16_t*>(values)), kMore);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(values[0], 7);
+  EXPECT_EQ(none.RestOfReply(), ";");
+}
+
+TEST(ReadBlocks, RealElementsAndSocketSizedPieces) {
+  double value = 1.25;
+  uint8_t big[8];
+  std::memcpy(big, &value, 8);
+  std::reverse(big, big + 8);
+  ScriptedIoBuffer buffer("#18" + std::string(reinterpret_cast<char*>(big), 8));
+  buffer.SetBinaryPieceLimit(3);
+  double out = 0;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%1Zb", &out), kEnd);
+  EXPECT_EQ(out, 1.25);
+}
+
+// A reply that ends before the length its header states is malformed:
+// nothing is stored and the read fails.
+TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
+  struct Case {
+    const char* format;
+  } cases[] = {{"%$Shb"}, {"%#hb"}, {"%*#hb"}, {"%2hb"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    ScriptedIoBuffer buffer("#210" + Bytes({0, 1, 0, 2}));
+    SAFEARRAY* psa = nullptr;
+    int16_t values[8] = {};
+    int32_t count = 8;
+    HRESULT hr;
+    if (std::strstr(c.format, "$S")) hr = CFormattedIo::Read(&buffer, nullptr, c.format, &psa);
+    else if (std::strstr(c.format, "*")) hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count);
+    else if (std::strstr(c.format, "#h")) hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count, static_cast<int16_t*>(values));
+    else hr = CFormattedIo::Read(&buffer, nullptr, c.format, static_cast<int16_t*>(values));
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    EXPECT_EQ(psa, nullptr);
+    EXPECT_EQ(count, 8);
+  }
+}
+
+// The stated length never sizes an allocation: a header that claims almost
+// a gigabyte is served with what arrives, in bounded pieces.
+TEST(ReadBlocks, StatedLengthSizesNoAllocation) {
+  ScriptedIoBuffer buffer("#9999999999" + std::string(64, 'a'));
+  SAFEARRAY* psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Sb", &psa), E_UNEXPECTED);
+  EXPECT_EQ(psa, nullptr);
+
+  ScriptedIoBuffer dropped("#9999999999" + std::string(64, 'a'));
+  uint8_t two[2] = {};
+  EXPECT_EQ(CFormattedIo::Read(&dropped, nullptr, "%2b", static_cast<uint8_t*>(two)), E_UNEXPECTED);
+  EXPECT_LE(dropped.calls().largest_binary_request, 4096);
+
+  ScriptedIoBuffer wide("#14abcd");
+  uint8_t four[4] = {};
+  int32_t huge = 2147483647;
+  EXPECT_EQ(CFormattedIo::Read(&wide, nullptr, "%#b", &huge, static_cast<uint8_t*>(four)), kEnd);
+  EXPECT_EQ(huge, 4);
+}
+
+TEST(ReadBlocks, CallersArrayIsReplacedOnlyOnSuccess) {
+  SAFEARRAY* psa = SafeArrayCreateVector(VT_I2, 0, 3);
+  SAFEARRAY* const old = psa;
+  ScriptedIoBuffer failing("#14" + Bytes({1, 2, 3, 4}));
+  failing.FailReadAt(4, E_ABORT);
+  EXPECT_EQ(CFormattedIo::Read(&failing, nullptr, "%$Shb", &psa), E_ABORT);
+  EXPECT_EQ(psa, old);
+  ScriptedIoBuffer good("#12" + Bytes({1, 2}));
+  EXPECT_EQ(CFormattedIo::Read(&good, nullptr, "%$Shb", &psa), kEnd);
+  EXPECT_EQ(Elements<int16_t>(psa, VT_I2), std::vector<int16_t>{0x0102});
+  SafeArrayDestroy(psa);
+}
+
+TEST(ReadRawBinary, WidthsByteOrderAndNewArrays) {
+  const std::string data = Bytes({1, 2, 3, 4, 5, 6, 7, 8});
+  {
+    ScriptedIoBuffer buffer(data);
+    buffer.SetByteSwapEnabled(false);  // %y ignores the flag
+    int16_t values[4] = {};
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%4hy", static_cast<int16_t*>(values)), kEnd);
+    EXPECT_EQ(values[0], 0x0102);
+    EXPECT_EQ(values[3], 0x0708);
+  }
+  {
+    ScriptedIoBuffer buffer(data);
+    int16_t values[4] = {};
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%4!olhy", static_cast<int16_t*>(values)), kEnd);
+    EXPECT_EQ(values[0], 0x0201);
+  }
+  {
+    ScriptedIoBuffer buffer(data);
+    uint8_t values[4] = {};
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%4!oly", static_cast<uint8_t*>(values)), kMore);
+    EXPECT_EQ(values[3], 4);
+  }
+  {
+    ScriptedIoBuffer buffer(data);
+    int32_t values[2] = {};
+    int32_t count = 2;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%#ly", &count, static_cast<int32_t*>(values)), kEnd);
+    EXPECT_EQ(values[1], 0x05060708);
+    EXPECT_EQ(count, 2);
+  }
+  {
+    ScriptedIoBuffer buffer(data);
+    SAFEARRAY* psa = nullptr;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Sy", &psa), kEnd);
+    EXPECT_EQ(Elements<uint8_t>(psa, VT_UI1).size(), 8u);
+    ScriptedIoBuffer four(data);
+    EXPECT_EQ(CFormattedIo::Read(&four, nullptr, "%4$Sy", &psa), kMore);
+    EXPECT_EQ(Elements<uint8_t>(psa, VT_UI1), (std::vector<uint8_t>{1, 2, 3, 4}));
+    ScriptedIoBuffer wide(data + Bytes({9}));
+    EXPECT_EQ(CFormattedIo::Read(&wide, nullptr, "%$SIy", &psa), kEnd);
+    EXPECT_EQ(Elements<int64_t>(psa, VT_I8), std::vector<int64_t>{0x0102030405060708LL});
+    SafeArrayDestroy(psa);
+  }
+  {
+    ScriptedIoBuffer buffer(data);
+    uint8_t none[1];
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%y", static_cast<uint8_t*>(none)), E_UNEXPECTED);
+    int32_t count = 3;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%*#hy", &count), kMore);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(buffer.RestOfReply(), Bytes({7, 8}));
+  }
+}
+
+TEST(SwapBytes, ReversesWholeElements) {
+  uint8_t four[4] = {1, 2, 3, 4};
+  EXPECT_EQ(CFormattedIo::SwapBytes32(four, 1), S_OK);
+  EXPECT_EQ(std::vector<uint8_t>(four, four + 4), (std::vector<uint8_t>{4, 3, 2, 1}));
+  EXPECT_EQ(CFormattedIo::SwapBytes32(four, 0), S_OK);
+  EXPECT_EQ(CFormattedIo::SwapBytes32(four, -1), S_OK);
+  EXPECT_EQ(four[0], 4);
+  uint8_t eight[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  EXPECT_EQ(CFormattedIo::SwapBytes64(eight, 2), S_OK);
+  EXPECT_EQ(eight[0], 8);
+  EXPECT_EQ(eight[8], 16);
+}
+
+}  // namespace
