@@ -29,6 +29,7 @@ class RecordingSession : public CVisaComSession {
   }
   HRESULT ReadString(std::string* text, int32_t) override { return Next(text); }
   HRESULT ReadStringNoPoll(std::string* text, int32_t) override { return Next(text); }
+  HRESULT FlushWrite(bool, int32_t) override { return S_OK; }
   HRESULT Clear() override {
     ++clears;
     return S_OK;
