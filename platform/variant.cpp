@@ -334,6 +334,29 @@ HRESULT Convert(const VARIANT& src, VARTYPE vt, USHORT flags, VARIANT* result) {
   return hr;
 }
 
+// Reads src (through a reference), converts it to *vt (or copies it when vt
+// is null) and stores the result in dest. dest is left as it was on failure.
+HRESULT ChangeInto(VARIANT* dest, const VARIANT* src, USHORT flags, const VARTYPE* vt) {
+  if (!dest || !src) return E_INVALIDARG;
+  if (!IsValidType(src->vt) || (vt && !IsValidType(*vt))) return DISP_E_BADVARTYPE;
+  VARIANT value;
+  HRESULT hr = Dereference(*src, &value);
+  if (FAILED(hr)) return hr;
+  VARIANT result;
+  if (!vt || value.vt == *vt)
+    hr = CopyValue(&result, value);
+  else
+    hr = Convert(value, *vt, flags, &result);
+  if (FAILED(hr)) return hr;
+  hr = VariantClear(dest);
+  if (FAILED(hr)) {
+    VariantClear(&result);
+    return hr;
+  }
+  *dest = result;
+  return S_OK;
+}
+
 }  // namespace
 
 void VariantInit(VARIANT* v) {
@@ -369,43 +392,11 @@ HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
   return CopyValue(dest, *src);
 }
 
-HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) {
-  if (!dest || !src) return E_INVALIDARG;
-  if (!IsValidType(src->vt)) return DISP_E_BADVARTYPE;
-  VARIANT value;
-  HRESULT hr = Dereference(*src, &value);
-  if (FAILED(hr)) return hr;
-  VARIANT copy;
-  hr = CopyValue(&copy, value);
-  if (FAILED(hr)) return hr;
-  hr = VariantClear(dest);
-  if (FAILED(hr)) {
-    VariantClear(&copy);
-    return hr;
-  }
-  *dest = copy;
-  return S_OK;
-}
+HRESULT VariantCopyInd(VARIANT* dest, const VARIANT* src) { return ChangeInto(dest, src, 0, nullptr); }
 
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, USHORT flags, VARTYPE vt) {
-  if (!dest || !src) return E_INVALIDARG;
-  if (!IsValidType(src->vt) || !IsValidType(vt) || (vt & (VT_BYREF | VT_ARRAY))) return DISP_E_BADVARTYPE;
-  VARIANT value;
-  HRESULT hr = Dereference(*src, &value);
-  if (FAILED(hr)) return hr;
-  VARIANT result;
-  if (value.vt == vt)
-    hr = CopyValue(&result, value);
-  else
-    hr = Convert(value, vt, flags, &result);
-  if (FAILED(hr)) return hr;
-  hr = VariantClear(dest);
-  if (FAILED(hr)) {
-    VariantClear(&result);
-    return hr;
-  }
-  *dest = result;
-  return S_OK;
+  if (vt & (VT_BYREF | VT_ARRAY)) return DISP_E_BADVARTYPE;
+  return ChangeInto(dest, src, flags, &vt);
 }
 
 Variant Variant::FromUtf8(std::string_view utf8) { return AttachingBstr(SysAllocStringUtf8(utf8)); }

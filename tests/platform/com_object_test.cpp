@@ -11,6 +11,7 @@
 #include "platform/errorinfo.h"
 #include "platform/global_interface_table.h"
 #include "platform/registry.h"
+#include "probe_object.h"
 
 namespace {
 
@@ -76,11 +77,6 @@ ComPtr<I> Query(IUnknown* p) {
   ComPtr<I> r;
   EXPECT_EQ(p->QueryInterface(IidOf<I>, r.ReleaseAndGetVoidAddressOf()), S_OK);
   return r;
-}
-
-ULONG RefCount(IUnknown* p) {
-  p->AddRef();
-  return p->Release();
 }
 
 }  // namespace

@@ -6,18 +6,9 @@
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/safearray.h"
+#include "probe_object.h"
 
 namespace {
-
-struct IProbe : IUnknown {
-  static constexpr IID iid = MakeGuid("{6A1D7C40-2222-4C9B-9E6E-0B6C3A0C0002}");
-};
-class Probe : public ComObjectRoot, public IProbe {
- public:
-  using Interfaces = InterfaceList<IProbe>;
-  ~Probe() override { ++destroyed; }
-  static inline int destroyed = 0;
-};
 
 std::u16string ElementText(SAFEARRAY* psa, std::vector<LONG> indices) {
   BSTR b = nullptr;

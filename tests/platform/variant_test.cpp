@@ -7,22 +7,9 @@
 #include "platform/com_object.h"
 #include "platform/safearray.h"
 #include "platform/variant.h"
+#include "probe_object.h"
 
 namespace {
-
-// An object that reports how many references it holds.
-struct ICounted : IUnknown {
-  static constexpr IID iid = MakeGuid("{6A1D7C40-1111-4C9B-9E6E-0B6C3A0C0001}");
-};
-class Counted : public ComObjectRoot, public ICounted {
- public:
-  using Interfaces = InterfaceList<ICounted>;
-};
-
-ULONG RefCount(IUnknown* p) {
-  p->AddRef();
-  return p->Release();
-}
 
 Variant Text(const char* utf8) { return Variant::FromUtf8(utf8); }
 
@@ -34,8 +21,8 @@ TEST(Variant, CopyDuplicatesOwnedValuesAndClearFreesThem) {
   EXPECT_NE(copy.bstrVal, text.bstrVal);
   EXPECT_EQ(BstrToUtf8(copy.bstrVal), "volts");
 
-  ComPtr<ComObject<Counted>> obj;
-  ASSERT_EQ(CreateComObject<Counted>(&obj), S_OK);
+  ComPtr<ComObject<Probe>> obj;
+  ASSERT_EQ(CreateComObject<Probe>(&obj), S_OK);
   {
     Variant unk;
     unk.vt = VT_UNKNOWN;
