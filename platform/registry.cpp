@@ -301,13 +301,14 @@ class Registry {
     machine_->name = kMachineName;
     user_ = std::make_shared<Node>();
     user_->name = kUserName;
+    bool created;
+    WalkCreate(machine_, ClassesPath(), &created);  // as on any installed system
     const char* file = std::getenv("VATOLBO_REGISTRY");
     file_ = file ? file : "";
     if (file_.empty()) return;
     std::ifstream in(file_, std::ios::binary);
     std::string line;
     NodePtr current;
-    bool created;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty() || line[0] == '#') continue;
@@ -500,8 +501,7 @@ LSTATUS RegCreateKeyEx(HKEY key, const char* subKey, DWORD /*reserved*/, char* /
     if (Sources(place).empty()) {
       // A new class key goes where its parent lives for the user, else to
       // the machine.
-      const Path parentPath(place.path.begin(), place.path.end() - 1);
-      const bool toUser = !parentPath.empty() && UserClasses(parentPath);
+      const bool toUser = place.path.size() > 1 && UserClasses(Path(place.path.begin(), place.path.end() - 1));
       WalkCreate(toUser ? Reg().User() : Reg().Machine(), Join(ClassesPath(), place.path), &created);
     }
   } else {

@@ -416,6 +416,7 @@ HRESULT SafeArrayCopyData(SAFEARRAY* source, SAFEARRAY* target) {
   for (UINT i = 0; i < source->cDims; ++i)
     if (Bounds(source)[i].cElements != Bounds(target)[i].cElements) return E_INVALIDARG;
   const uint64_t cells = CellCount(source);
+  if (cells && (!source->pvData || !target->pvData)) return E_INVALIDARG;
   ClearCells(target, 0, cells);
   for (uint64_t i = 0; i < cells; ++i) {
     const HRESULT hr = CopyCell(source, Cell(source, i), Cell(target, i));

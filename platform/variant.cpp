@@ -43,7 +43,10 @@ bool IsPlainType(VARTYPE vt) {
 }
 
 bool IsValidType(VARTYPE vt) {
-  if (vt & VT_ARRAY) return IsPlainType(vt & ~(VT_ARRAY | VT_BYREF)) || (vt & VT_TYPEMASK) == VT_VARIANT;
+  if (vt & VT_ARRAY) {
+    const VARTYPE element = vt & ~(VT_ARRAY | VT_BYREF);
+    return (IsPlainType(element) && element != VT_EMPTY && element != VT_NULL) || element == VT_VARIANT;
+  }
   if (vt & VT_BYREF) return IsPlainType(vt & ~VT_BYREF) || (vt & VT_TYPEMASK) == VT_VARIANT;
   return IsPlainType(vt);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/registry.h"
 
@@ -197,4 +198,38 @@ TEST_F(Registry, UnwritableFileIsReportedAndMemoryStillChanges) {
   RegistryReload();
   EXPECT_EQ(RegSetString(HKEY_CURRENT_USER, "Software\\X", "v", "1"), ERROR_CANTWRITE);
   EXPECT_EQ(Get(HKEY_CURRENT_USER, "Software\\X", "v"), "1");
+}
+
+TEST_F(Registry, ClassesRootItselfIsAlwaysThere) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, nullptr, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ASSERT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "Software"), ERROR_SUCCESS);
+  DWORD disposition = 0;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CLASSES_ROOT, "", 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition), ERROR_SUCCESS);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  RegCloseKey(key);
+  EXPECT_EQ(RegSetString(HKEY_CLASSES_ROOT, "X", "", "1"), ERROR_SUCCESS);
+  EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "Software\\Classes\\X", ""), "1");
+}
+
+TEST_F(Registry, ConcurrentWritersAndReadersKeepEveryValue) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t] {
+      const std::string key = "Software\\Threads\\T" + std::to_string(t);
+      for (DWORD i = 0; i < 200; ++i) {
+        EXPECT_EQ(RegSetDword(HKEY_CURRENT_USER, key.c_str(), ("v" + std::to_string(i)).c_str(), i), ERROR_SUCCESS);
+        std::vector<std::string> names;
+        EXPECT_EQ(RegListSubkeys(HKEY_CURRENT_USER, "Software\\Threads", &names), ERROR_SUCCESS);
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 4; ++t) {
+    DWORD v = 0;
+    const std::string key = "Software\\Threads\\T" + std::to_string(t);
+    EXPECT_EQ(RegGetDword(HKEY_CURRENT_USER, key.c_str(), "v199", &v), ERROR_SUCCESS);
+    EXPECT_EQ(v, 199u);
+  }
+  EXPECT_EQ(Subkeys(HKEY_CURRENT_USER, "Software\\Threads").size(), 4u);
 }
