@@ -8,6 +8,12 @@
 
 namespace vatolbo::emulator {
 
+namespace {
+// How long a closing connection still takes in (and drops) the peer's data,
+// so the peer sees a clean end of stream before the socket goes away.
+constexpr std::chrono::milliseconds kCloseGrace{50};
+}  // namespace
+
 Connection::Connection(int fd, int id, std::size_t max_message_bytes)
     : fd_(fd), id_(id), framer_(max_message_bytes) {}
 
@@ -32,6 +38,7 @@ std::optional<Clock::time_point> Connection::next_timer() const {
   std::optional<Clock::time_point> next;
   if (!outgoing_.empty()) next = outgoing_.front().due;
   if (paused_ && resume_at_) next = next ? std::min(*next, *resume_at_) : *resume_at_;
+  if (closing_) next = next ? std::min(*next, closed_at_ + kCloseGrace) : closed_at_ + kCloseGrace;
   return next;
 }
 
@@ -61,7 +68,7 @@ void Connection::flush(Clock::time_point now) {
     Chunk& chunk = outgoing_.front();
     if (chunk.end == ReplyPlan::End::Close) {
       outgoing_.clear();
-      close_gracefully();
+      close_gracefully(now);
       return;
     }
     if (chunk.end == ReplyPlan::End::Reset) {
@@ -97,10 +104,19 @@ bool Connection::receive() {
   return false;
 }
 
-void Connection::close_gracefully() {
+void Connection::close_gracefully(Clock::time_point now) {
   if (dead() || closing_) return;
   ::shutdown(fd_, SHUT_WR);
   closing_ = true;
+  closed_at_ = now;
+}
+
+void Connection::finish_closing(Clock::time_point now) {
+  if (dead() || !closing_ || now < closed_at_ + kCloseGrace) return;
+  char drain[4096];
+  while (::recv(fd_, drain, sizeof drain, MSG_DONTWAIT) > 0) {
+  }
+  end_connection();
 }
 
 void Connection::reset() {

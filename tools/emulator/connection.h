@@ -41,7 +41,11 @@ class Connection {
   // or, while closing, done).
   bool receive();
 
-  void close_gracefully();  // FIN; further input is read and dropped
+  // FIN now; input that still arrives is dropped, and the socket is closed
+  // for good a moment later (so the peer's next writes fail).
+  void close_gracefully(Clock::time_point now);
+  // Ends a closing connection whose grace period is over.
+  void finish_closing(Clock::time_point now);
   void reset();             // RST
   void pause_reading(std::optional<Clock::time_point> until) {
     paused_ = true;
@@ -64,6 +68,7 @@ class Connection {
   std::string held_;
   Clock::time_point last_due_{};
   bool closing_ = false;
+  Clock::time_point closed_at_{};
   bool paused_ = false;
   std::optional<Clock::time_point> resume_at_;
 };

@@ -119,7 +119,7 @@ void Emulator::Impl::run_controls() {
   }
   for (const ControlAction action : actions)
     for (Connection& c : connections) {
-      if (action == ControlAction::CloseAll) c.close_gracefully();
+      if (action == ControlAction::CloseAll) c.close_gracefully(Clock::now());
       if (action == ControlAction::ResetAll) c.reset();
       if (action == ControlAction::ResumeAll) c.resume_reading();
     }
@@ -187,6 +187,7 @@ void Emulator::Impl::run() {
       if (revents & (POLLIN | POLLHUP | POLLERR)) c.receive();
       serve(c, now);
       if (!c.dead()) c.flush(Clock::now());
+      c.finish_closing(Clock::now());
     }
     connections.remove_if([](const Connection& c) { return c.dead(); });
     {

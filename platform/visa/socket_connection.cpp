@@ -1,0 +1,181 @@
+#include "platform/visa/socket_connection.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/visa/visa_constants.h"
+#include "platform/visa/visa_error.h"
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t DeadlineFor(LONG timeoutMs) { return timeoutMs < 0 ? -1 : NowMs() + timeoutMs; }
+
+// Milliseconds poll may wait: -1 without deadline, never negative otherwise.
+int PollWait(int64_t deadlineMs) {
+  if (deadlineMs < 0) return -1;
+  return static_cast<int>(std::clamp<int64_t>(deadlineMs - NowMs(), 0, 1 << 30));
+}
+
+// Waits for the events; false when the deadline passed first.
+bool WaitFor(int fd, short events, int64_t deadlineMs) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, PollWait(deadlineMs));
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return true;  // let the next call report the error
+  }
+}
+
+HRESULT ConnectOne(const addrinfo& address, int64_t deadlineMs, int& fdOut, int& error) {
+  const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+  if (fd < 0) {
+    error = errno;
+    return VISA_E_SYSTEM_ERROR;
+  }
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+    if (errno != EINPROGRESS) {
+      error = errno;
+      ::close(fd);
+      return VISA_E_RSRC_NFOUND;
+    }
+    if (!WaitFor(fd, POLLOUT, deadlineMs)) {
+      ::close(fd);
+      return VISA_E_TMO;
+    }
+    socklen_t length = sizeof error;
+    error = 0;
+    ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+    if (error != 0) {
+      ::close(fd);
+      return VISA_E_RSRC_NFOUND;
+    }
+  }
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  fdOut = fd;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, LONG timeoutMs,
+                                  std::unique_ptr<SocketConnection>& out) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+    return VisaFail(VISA_E_RSRC_NFOUND, "host not found: " + host);
+  const int64_t deadline = DeadlineFor(timeoutMs);
+  HRESULT result = VISA_E_RSRC_NFOUND;
+  int error = 0;
+  int fd = -1;
+  for (const addrinfo* a = found; a && FAILED(result) && result != VISA_E_TMO; a = a->ai_next)
+    result = ConnectOne(*a, deadline, fd, error);
+  ::freeaddrinfo(found);
+  if (result == VISA_E_TMO) return VisaFail(result, "timeout connecting to " + host + ":" + service);
+  if (FAILED(result))
+    return VisaFail(result, "cannot connect to " + host + ":" + service + ": " + std::strerror(error));
+  out.reset(new SocketConnection(fd));
+  return S_OK;
+}
+
+SocketConnection::~SocketConnection() { ::close(fd_); }
+
+bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineMs) {
+  if (timeoutMs != 0 && !WaitFor(fd_, POLLIN, deadlineMs)) return false;
+  if (head_ > 0 && head_ * 2 >= buffer_.size()) {
+    buffer_.erase(0, head_);
+    head_ = 0;
+  }
+  char chunk[65536];
+  const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+  if (got > 0) {
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    lost_ = true;
+    return true;
+  }
+  return timeoutMs != 0;  // nothing ready: with timeout 0 that is the end
+}
+
+void SocketConnection::Take(std::size_t count, std::string& out) {
+  out.assign(buffer_, head_, count);
+  head_ += count;
+  if (head_ == buffer_.size()) {
+    buffer_.clear();
+    head_ = 0;
+  }
+}
+
+HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string& out) {
+  const int64_t deadline = DeadlineFor(timeoutMs);
+  std::size_t scanned = 0;  // bytes already searched for the termination character
+  for (;;) {
+    const std::size_t limit = std::min(rule.count, buffered());
+    if (rule.stopAtTermChar && limit > scanned) {
+      const void* hit = std::memchr(buffer_.data() + head_ + scanned, rule.termChar, limit - scanned);
+      if (hit) {
+        Take(static_cast<const char*>(hit) - (buffer_.data() + head_) + 1, out);
+        return VISA_S_TERM_CHAR;
+      }
+      scanned = limit;
+    }
+    if (buffered() >= rule.count) {
+      Take(rule.count, out);
+      return VISA_S_MAX_CNT;
+    }
+    if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
+    if (!ReceiveMore(timeoutMs, deadline))
+      return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
+  }
+}
+
+HRESULT SocketConnection::Write(std::string_view data, LONG timeoutMs, std::size_t& written) {
+  const int64_t deadline = DeadlineFor(timeoutMs);
+  written = 0;
+  while (written < data.size()) {
+    const ssize_t sent = ::send(fd_, data.data() + written, data.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent > 0) {
+      written += static_cast<std::size_t>(sent);
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (timeoutMs == 0 || !WaitFor(fd_, POLLOUT, deadline))
+        return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
+      continue;
+    }
+    lost_ = true;
+    return VisaFail(VISA_E_CONN_LOST, "connection lost");
+  }
+  return S_OK;
+}
+
+void SocketConnection::DiscardInput() {
+  buffer_.clear();
+  head_ = 0;
+  char chunk[65536];
+  while (::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+  }
+}

@@ -1,0 +1,52 @@
+// The byte stream of one raw TCP socket resource, with a receive buffer.
+// Reads end at the termination character (when asked for), else at the
+// requested count, else fail at the deadline with the received bytes kept
+// for the next read. Packet boundaries never end a read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+class SocketConnection {
+ public:
+  // timeoutMs bounds the connection set-up (name lookup excepted); -1 waits
+  // as long as the system does. Failures carry error information.
+  static HRESULT Connect(const std::string& host, uint16_t port, LONG timeoutMs,
+                         std::unique_ptr<SocketConnection>& out);
+  ~SocketConnection();
+  SocketConnection(const SocketConnection&) = delete;
+  SocketConnection& operator=(const SocketConnection&) = delete;
+
+  struct ReadRule {
+    std::size_t count;
+    bool stopAtTermChar;
+    uint8_t termChar;
+  };
+  // timeoutMs: -1 without end, 0 only what is ready. Returns
+  // VISA_S_TERM_CHAR or VISA_S_MAX_CNT with the bytes in out, or
+  // VISA_E_TMO / VISA_E_CONN_LOST with nothing taken from the buffer.
+  HRESULT Read(const ReadRule& rule, LONG timeoutMs, std::string& out);
+  // Sends all of data; on a timeout or a lost connection `written` tells
+  // how much went out.
+  HRESULT Write(std::string_view data, LONG timeoutMs, std::size_t& written);
+  // Drops buffered input and whatever the socket holds now.
+  void DiscardInput();
+
+  std::size_t buffered() const { return buffer_.size() - head_; }
+
+ private:
+  explicit SocketConnection(int fd) : fd_(fd) {}
+  // Waits for input until the deadline and appends it; false on timeout.
+  bool ReceiveMore(LONG timeoutMs, int64_t deadlineMs);
+  void Take(std::size_t count, std::string& out);
+
+  int fd_;
+  std::string buffer_;
+  std::size_t head_ = 0;
+  bool lost_ = false;
+};

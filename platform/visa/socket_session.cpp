@@ -1,0 +1,334 @@
+#include "platform/visa/socket_session.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "platform/bstr.h"
+#include "platform/text_codec.h"
+#include "platform/visa/lock_registry.h"
+#include "platform/visa/visa_constants.h"
+#include "platform/visa/visa_error.h"
+
+namespace {
+
+constexpr char kManufacturer[] = "vatolbo";
+constexpr SHORT kManufacturerId = 0;
+
+HRESULT PutText(BSTR* out, std::string_view text) {
+  if (!out) return E_POINTER;
+  *out = SysAllocStringUtf8(text);
+  return *out || text.empty() ? S_OK : E_OUTOFMEMORY;
+}
+
+template <class T>
+HRESULT PutValue(T* out, T value) {
+  if (!out) return E_POINTER;
+  *out = value;
+  return S_OK;
+}
+
+VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+bool IsReadOnlyAttribute(LONG attribute) {
+  return attribute == VISA_ATTR_INTF_TYPE || attribute == VISA_ATTR_RSRC_CLASS || attribute == VISA_ATTR_RSRC_NAME;
+}
+
+}  // namespace
+
+SocketSession::SocketSession(std::unique_ptr<SocketConnection> connection, ResourceName resource)
+    : connection_(std::move(connection)), resource_(std::move(resource)), id_(LockRegistry::NewSessionId()) {}
+
+void SocketSession::FinalRelease() {
+  if (connection_) Close();
+}
+
+HRESULT SocketSession::Finish(HRESULT result) {
+  lastStatus_ = result;
+  return result;
+}
+
+HRESULT SocketSession::CheckOpen() {
+  return connection_ ? S_OK : VisaFail(VISA_E_INV_OBJECT, "the session is closed");
+}
+
+HRESULT SocketSession::CheckAccess() {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return hr;
+  if (LockRegistry::Instance().LockedAgainst(resource_.canonical, id_))
+    return VisaFail(VISA_E_RSRC_LOCKED, "the resource is locked by another session");
+  return S_OK;
+}
+
+// Resource facts.
+
+HRESULT SocketSession::get_ResourceName(BSTR* name) { return PutText(name, resource_.canonical); }
+HRESULT SocketSession::get_HardwareInterfaceName(BSTR* name) {
+  return PutText(name, "TCPIP" + std::to_string(resource_.board));
+}
+HRESULT SocketSession::get_HardwareInterfaceType(SHORT* type) { return PutValue(type, VISA_INTF_TCPIP); }
+HRESULT SocketSession::get_HardwareInterfaceNumber(SHORT* number) {
+  return PutValue(number, static_cast<SHORT>(resource_.board));
+}
+HRESULT SocketSession::get_ResourceClass(BSTR* resourceClass) { return PutText(resourceClass, "SOCKET"); }
+HRESULT SocketSession::get_ResourceManufacturerName(BSTR* name) { return PutText(name, kManufacturer); }
+HRESULT SocketSession::get_ResourceManufacturerID(SHORT* id) { return PutValue(id, kManufacturerId); }
+HRESULT SocketSession::get_LastStatus(HRESULT* status) { return PutValue(status, lastStatus_); }
+
+HRESULT SocketSession::get_Timeout(LONG* timeout) { return PutValue(timeout, timeout_); }
+
+HRESULT SocketSession::put_Timeout(LONG timeout) {
+  if (timeout < -1) return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "invalid timeout"));
+  timeout_ = timeout;
+  return Finish(S_OK);
+}
+
+// Locks and lifetime.
+
+HRESULT SocketSession::LockRsrc(LONG lockType, LONG timeout, BSTR requestedKey, BSTR* accessKey) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  std::string key = BstrToUtf8(requestedKey);
+  const HRESULT hr = LockRegistry::Instance().Lock(resource_.canonical, id_, lockType, timeout, key);
+  if (SUCCEEDED(hr) && accessKey) *accessKey = key.empty() ? nullptr : SysAllocStringUtf8(key);
+  return Finish(hr);
+}
+
+HRESULT SocketSession::UnlockRsrc() {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(LockRegistry::Instance().Unlock(resource_.canonical, id_));
+}
+
+HRESULT SocketSession::Close() {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  LockRegistry::Instance().ReleaseAll(resource_.canonical, id_);
+  events_.Shutdown();
+  connection_.reset();
+  return Finish(S_OK);
+}
+
+// Attributes.
+
+HRESULT SocketSession::GetAttribute(LONG attribute, VARIANT* value) {
+  if (!value) return E_POINTER;
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  VariantClear(value);
+  switch (attribute) {
+    case VISA_ATTR_TMO_VALUE:
+      value->vt = VT_UI4;
+      value->ulVal = timeout_ < 0 ? VISA_TMO_INFINITE : static_cast<ULONG>(timeout_);
+      break;
+    case VISA_ATTR_INTF_TYPE:
+      value->vt = VT_UI2;
+      value->uiVal = static_cast<USHORT>(VISA_INTF_TCPIP);
+      break;
+    case VISA_ATTR_RSRC_CLASS:
+      value->vt = VT_BSTR;
+      return Finish(get_ResourceClass(&value->bstrVal));
+    case VISA_ATTR_RSRC_NAME:
+      value->vt = VT_BSTR;
+      return Finish(get_ResourceName(&value->bstrVal));
+    case VISA_ATTR_TERMCHAR:
+      value->vt = VT_UI1;
+      value->bVal = termChar_;
+      break;
+    case VISA_ATTR_TERMCHAR_EN:
+    case VISA_ATTR_SEND_END_EN:
+      value->vt = VT_BOOL;
+      value->boolVal = AsVariantBool(attribute == VISA_ATTR_TERMCHAR_EN ? termCharEnabled_ : sendEnd_);
+      break;
+    case VISA_ATTR_IO_PROT:
+      value->vt = VT_UI2;
+      value->uiVal = static_cast<USHORT>(protocol_);
+      break;
+    case VISA_ATTR_MAX_QUEUE_LENGTH: {
+      LONG length;
+      events_.GetQueueLength(&length);
+      value->vt = VT_UI4;
+      value->ulVal = static_cast<ULONG>(length);
+      break;
+    }
+    default:
+      return Finish(VisaFail(VISA_E_NSUP_ATTR, "unsupported attribute"));
+  }
+  return Finish(S_OK);
+}
+
+HRESULT SocketSession::SetAttribute(LONG attribute, VARIANT value) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  if (IsReadOnlyAttribute(attribute)) return Finish(VisaFail(VISA_E_ATTR_READONLY, "the attribute is read-only"));
+  VARIANT number;
+  VariantInit(&number);
+  if (FAILED(VariantChangeType(&number, &value, 0, VT_I8)))
+    return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "attribute value of the wrong type"));
+  return Finish(SetAttributeValue(attribute, number.llVal));
+}
+
+HRESULT SocketSession::SetAttributeValue(LONG attribute, int64_t value) {
+  const auto bad = [] { return VisaFail(VISA_E_NSUP_ATTR_STATE, "attribute value out of range"); };
+  switch (attribute) {
+    case VISA_ATTR_TMO_VALUE:
+      if (value == -1 || value == VISA_TMO_INFINITE) return put_Timeout(-1);
+      if (value < 0 || value > 0x7FFFFFFF) return bad();
+      return put_Timeout(static_cast<LONG>(value));
+    case VISA_ATTR_TERMCHAR:
+      if (value < 0 || value > 0xFF) return bad();
+      return put_TerminationCharacter(static_cast<BYTE>(value));
+    case VISA_ATTR_TERMCHAR_EN:
+      return put_TerminationCharacterEnabled(AsVariantBool(value != 0));
+    case VISA_ATTR_SEND_END_EN:
+      return put_SendEndEnabled(AsVariantBool(value != 0));
+    case VISA_ATTR_IO_PROT:
+      return value < 0 || value > 0x7FFFFFFF ? bad() : put_IOProtocol(static_cast<LONG>(value));
+    case VISA_ATTR_MAX_QUEUE_LENGTH:
+      return value < 0 || value > 0x7FFFFFFF ? bad() : events_.SetQueueLength(static_cast<LONG>(value));
+    default:
+      return VisaFail(VISA_E_NSUP_ATTR, "unsupported attribute");
+  }
+}
+
+// Message-based I/O.
+
+HRESULT SocketSession::ReadBytes(LONG count, std::string& bytes) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
+  const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
+  return connection_->Read(rule, timeout_, bytes);
+}
+
+HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
+  if (!buffer) return E_POINTER;
+  *buffer = nullptr;
+  std::string bytes;
+  const HRESULT hr = ReadBytes(count, bytes);
+  if (FAILED(hr)) return Finish(hr);
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (!array) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read data"));
+  if (!bytes.empty()) std::memcpy(array->pvData, bytes.data(), bytes.size());
+  *buffer = array;
+  return Finish(hr);
+}
+
+HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  std::string bytes;
+  const HRESULT hr = ReadBytes(count, bytes);
+  if (FAILED(hr)) return Finish(hr);
+  *text = SysAllocStringUtf8(bytes);
+  if (!*text && !bytes.empty()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read text"));
+  return Finish(hr);
+}
+
+HRESULT SocketSession::WriteBytes(std::string_view bytes, LONG* written) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  // A raw socket has no END signal: the bytes go out as they are, now.
+  std::size_t sent = 0;
+  const HRESULT hr = connection_->Write(bytes, timeout_, sent);
+  if (written) *written = static_cast<LONG>(sent);
+  return hr;
+}
+
+HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
+  if (!buffer || !*buffer) return Finish(E_POINTER);
+  SAFEARRAY* array = *buffer;
+  VARTYPE vt = VT_EMPTY;
+  if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &vt)) || vt != VT_UI1)
+    return Finish(VisaFail(VISA_E_INV_PARAMETER, "the write buffer is not a byte array"));
+  if (count < 0 || static_cast<ULONGLONG>(count) > SafeArrayElementCount(array))
+    return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data)))
+    return Finish(VisaFail(VISA_E_USER_BUF, "the byte array cannot be accessed"));
+  const HRESULT hr = WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), written);
+  SafeArrayUnaccessData(array);
+  return Finish(hr);
+}
+
+HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
+  return Finish(WriteBytes(Utf16ToUtf8(BstrView(text)), written));
+}
+
+HRESULT SocketSession::SendCommand(std::string_view command) {
+  if (protocol_ != VISA_PROT_4882_STRS)
+    return VisaFail(VISA_E_NSUP_OPER, "a socket resource needs the IEEE 488.2 strings protocol for this");
+  return WriteBytes(command, nullptr);
+}
+
+HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
+  if (!statusByte) return E_POINTER;
+  if (const HRESULT hr = SendCommand("*STB?\n"); FAILED(hr)) return Finish(hr);
+  std::string reply;
+  const HRESULT hr = connection_->Read({64, true, '\n'}, timeout_, reply);
+  if (FAILED(hr)) return Finish(hr);
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r' || reply.back() == ' ')) reply.pop_back();
+  int value = -1;
+  const auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
+  if (hr != VISA_S_TERM_CHAR || ec != std::errc() || end != reply.data() + reply.size() || value < 0 || value > 255)
+    return Finish(VisaFail(VISA_E_IO, "invalid reply to *STB?"));
+  *statusByte = static_cast<SHORT>(value);
+  return Finish(S_OK);
+}
+
+HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  if (triggerProtocol != 0) return Finish(VisaFail(VISA_E_INV_PROT, "a socket resource has only the default trigger"));
+  return Finish(SendCommand("*TRG\n"));
+}
+
+HRESULT SocketSession::Clear() {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  connection_->DiscardInput();
+  return Finish(S_OK);
+}
+
+HRESULT SocketSession::get_TerminationCharacter(BYTE* character) { return PutValue(character, termChar_); }
+HRESULT SocketSession::put_TerminationCharacter(BYTE character) {
+  termChar_ = character;
+  return Finish(S_OK);
+}
+HRESULT SocketSession::get_TerminationCharacterEnabled(VARIANT_BOOL* enabled) {
+  return PutValue(enabled, AsVariantBool(termCharEnabled_));
+}
+HRESULT SocketSession::put_TerminationCharacterEnabled(VARIANT_BOOL enabled) {
+  termCharEnabled_ = enabled != VARIANT_FALSE;
+  return Finish(S_OK);
+}
+HRESULT SocketSession::get_SendEndEnabled(VARIANT_BOOL* enabled) { return PutValue(enabled, AsVariantBool(sendEnd_)); }
+HRESULT SocketSession::put_SendEndEnabled(VARIANT_BOOL enabled) {
+  sendEnd_ = enabled != VARIANT_FALSE;
+  return Finish(S_OK);
+}
+HRESULT SocketSession::get_IOProtocol(LONG* protocol) { return PutValue(protocol, protocol_); }
+HRESULT SocketSession::put_IOProtocol(LONG protocol) {
+  if (protocol != VISA_PROT_NORMAL && protocol != VISA_PROT_4882_STRS)
+    return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "a socket resource supports the normal and IEEE 488.2 strings protocols"));
+  protocol_ = protocol;
+  return Finish(S_OK);
+}
+
+// Events.
+
+HRESULT SocketSession::get_MaximumQueueLength(LONG* length) { return events_.GetQueueLength(length); }
+HRESULT SocketSession::put_MaximumQueueLength(LONG length) { return Finish(events_.SetQueueLength(length)); }
+HRESULT SocketSession::EnableEvent(LONG eventType, LONG mechanism, LONG) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(events_.Enable(eventType, mechanism));
+}
+HRESULT SocketSession::DisableEvent(LONG eventType, LONG mechanism, LONG) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(events_.Disable(eventType, mechanism));
+}
+HRESULT SocketSession::DiscardEvents(LONG eventType, LONG mechanism, LONG) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(events_.Discard(eventType, mechanism));
+}
+HRESULT SocketSession::InstallHandler(LONG eventType, IEventHandler* handler, LONG userHandle, LONG) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(events_.Install(eventType, handler, userHandle));
+}
+HRESULT SocketSession::UninstallHandler(LONG eventType, LONG userHandle, LONG) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(events_.Uninstall(eventType, userHandle));
+}
+HRESULT SocketSession::WaitOnEvent(LONG timeout, LONG eventType, LONG, IEvent** event) {
+  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
+  return Finish(events_.Wait(timeout, eventType, event));
+}

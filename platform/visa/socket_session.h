@@ -1,0 +1,87 @@
+// An open raw TCP socket resource: the VISA session with its message-based
+// and event interfaces. Register-based, shared-memory and asynchronous
+// interfaces are not offered.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/com_object.h"
+#include "platform/visa/event_book.h"
+#include "platform/visa/resource_name.h"
+#include "platform/visa/socket_connection.h"
+#include "platform/visa/visa_com.h"
+
+class SocketSession : public ComObjectRoot, public IVisaSession, public IMessage, public IEventManager {
+ public:
+  static constexpr bool kAggregatable = false;
+  using Interfaces = InterfaceList<IVisaSession, IMessage, IEventManager>;
+
+  SocketSession(std::unique_ptr<SocketConnection> connection, ResourceName resource);
+  void FinalRelease();
+
+  // IVisaSession
+  HRESULT get_ResourceName(BSTR* name) override;
+  HRESULT get_HardwareInterfaceName(BSTR* name) override;
+  HRESULT get_HardwareInterfaceType(SHORT* type) override;
+  HRESULT get_HardwareInterfaceNumber(SHORT* number) override;
+  HRESULT get_ResourceClass(BSTR* resourceClass) override;
+  HRESULT get_ResourceManufacturerName(BSTR* name) override;
+  HRESULT get_ResourceManufacturerID(SHORT* id) override;
+  HRESULT get_Timeout(LONG* timeout) override;
+  HRESULT put_Timeout(LONG timeout) override;
+  HRESULT get_LastStatus(HRESULT* status) override;
+  HRESULT LockRsrc(LONG lockType, LONG timeout, BSTR requestedKey, BSTR* accessKey) override;
+  HRESULT UnlockRsrc() override;
+  HRESULT Close() override;
+  HRESULT GetAttribute(LONG attribute, VARIANT* value) override;
+  HRESULT SetAttribute(LONG attribute, VARIANT value) override;
+
+  // IMessage
+  HRESULT Read(LONG count, SAFEARRAY** buffer) override;
+  HRESULT ReadString(LONG count, BSTR* text) override;
+  HRESULT Write(SAFEARRAY** buffer, LONG count, LONG* written) override;
+  HRESULT WriteString(BSTR text, LONG* written) override;
+  HRESULT ReadSTB(SHORT* statusByte) override;
+  HRESULT Clear() override;
+  HRESULT get_TerminationCharacter(BYTE* character) override;
+  HRESULT put_TerminationCharacter(BYTE character) override;
+  HRESULT get_TerminationCharacterEnabled(VARIANT_BOOL* enabled) override;
+  HRESULT put_TerminationCharacterEnabled(VARIANT_BOOL enabled) override;
+  HRESULT get_SendEndEnabled(VARIANT_BOOL* enabled) override;
+  HRESULT put_SendEndEnabled(VARIANT_BOOL enabled) override;
+  HRESULT get_IOProtocol(LONG* protocol) override;
+  HRESULT put_IOProtocol(LONG protocol) override;
+  HRESULT AssertTrigger(LONG triggerProtocol) override;
+
+  // IEventManager
+  HRESULT get_MaximumQueueLength(LONG* length) override;
+  HRESULT put_MaximumQueueLength(LONG length) override;
+  HRESULT EnableEvent(LONG eventType, LONG mechanism, LONG customEventType) override;
+  HRESULT DisableEvent(LONG eventType, LONG mechanism, LONG customEventType) override;
+  HRESULT DiscardEvents(LONG eventType, LONG mechanism, LONG customEventType) override;
+  HRESULT InstallHandler(LONG eventType, IEventHandler* handler, LONG userHandle, LONG customEventType) override;
+  HRESULT UninstallHandler(LONG eventType, LONG userHandle, LONG customEventType) override;
+  HRESULT WaitOnEvent(LONG timeout, LONG eventType, LONG customEventType, IEvent** event) override;
+
+ private:
+  HRESULT Finish(HRESULT result);
+  // S_OK, or the failure for a closed session or one locked out.
+  HRESULT CheckOpen();
+  HRESULT CheckAccess();
+  HRESULT ReadBytes(LONG count, std::string& bytes);
+  HRESULT WriteBytes(std::string_view bytes, LONG* written);
+  HRESULT SendCommand(std::string_view command);
+  HRESULT SetAttributeValue(LONG attribute, int64_t value);
+
+  std::unique_ptr<SocketConnection> connection_;
+  ResourceName resource_;
+  uint64_t id_;
+  LONG timeout_ = 2000;
+  BYTE termChar_ = '\n';
+  bool termCharEnabled_ = false;
+  bool sendEnd_ = true;
+  LONG protocol_ = 1;
+  HRESULT lastStatus_ = S_OK;
+  EventBook events_;
+};

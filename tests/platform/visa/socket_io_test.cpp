@@ -1,0 +1,231 @@
+// Message-based I/O of the VISA-COM stand-in against the SCPI emulator
+// through a real socket.
+#include <fcntl.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/safearray.h"
+#include "platform/visa/visa_constants.h"
+#include "tests/platform/visa/visa_fixture.h"
+
+namespace visa_test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fault = vatolbo::emulator::fault;
+using Clock = std::chrono::steady_clock;
+
+const std::string kIdn = "Varndel,TOL1000BO,SN000001,1.0\n";
+
+class SocketIo : public VisaFixture {
+ protected:
+  void SetUp() override {
+    session = OpenSession();
+    ASSERT_TRUE(session);
+    message = MessageOf(session);
+  }
+  ReadResult Query(std::string_view command, LONG count = 1024) {
+    EXPECT_EQ(WriteText(message, std::string(command) + "\n"), S_OK);
+    return ReadBytes(message, count);
+  }
+  ComPtr<IVisaSession> session;
+  ComPtr<IMessage> message;
+};
+
+TEST_F(SocketIo, ReadEndsAtTerminationCharacterElseAtCountElseTimesOut) {
+  struct Case {
+    const char* name;
+    bool termEnabled;
+    LONG count;
+    HRESULT status;
+    std::string bytes;
+  };
+  // The emulator answers "ab\ncd\n" in one segment.
+  const Case cases[] = {
+      {"termination before count", true, 3, VISA_S_TERM_CHAR, "ab\n"},
+      {"termination checked before count", true, 6, VISA_S_TERM_CHAR, "ab\n"},
+      {"count reached", true, 2, VISA_S_MAX_CNT, "ab"},
+      {"termination disabled", false, 4, VISA_S_MAX_CNT, "ab\nc"},
+      {"termination disabled, count never reached", false, 7, VISA_E_TMO, ""},
+  };
+  session->put_Timeout(200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator.add_fault(fault::raw_reply("*IDN?", "ab\ncd\n"));
+    message->put_TerminationCharacterEnabled(c.termEnabled ? VARIANT_TRUE : VARIANT_FALSE);
+    const ReadResult got = Query("*IDN?", c.count);
+    EXPECT_EQ(got.hr, c.status);
+    EXPECT_EQ(got.bytes, c.bytes);
+    message->Clear();
+  }
+}
+
+TEST_F(SocketIo, SplitRepliesAreReassembled) {
+  emulator.add_fault(fault::one_byte_pieces("*IDN?", 3ms));
+  EXPECT_EQ(Query("*IDN?").bytes, kIdn);
+  emulator.add_fault(fault::raw_reply("*OPC?", "1\r\n"));
+  emulator.add_fault(fault::split_at("*OPC?", 2, 50ms));  // between "\r" and "\n"
+  const ReadResult got = Query("*OPC?");
+  EXPECT_EQ(got.hr, VISA_S_TERM_CHAR);
+  EXPECT_EQ(got.bytes, "1\r\n");
+}
+
+TEST_F(SocketIo, CoalescedRepliesStayForTheNextRead) {
+  emulator.add_fault(fault::raw_reply("*IDN?", "1\n2\n"));
+  EXPECT_EQ(Query("*IDN?").bytes, "1\n");
+  session->put_Timeout(0);  // the second reply is already here
+  const ReadResult second = ReadBytes(message, 100);
+  EXPECT_EQ(second.hr, VISA_S_TERM_CHAR);
+  EXPECT_EQ(second.bytes, "2\n");
+  EXPECT_EQ(ReadBytes(message, 100).hr, VISA_E_TMO);
+}
+
+TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
+  session->put_Timeout(0);
+  auto start = Clock::now();
+  EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_TMO);
+  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_EQ(LastErrorDescription(), "timeout expired before the read completed");
+
+  session->put_Timeout(300);
+  emulator.add_fault(fault::delay("*IDN?", 1500ms));
+  start = Clock::now();
+  const ReadResult late = Query("*IDN?");
+  const auto waited = Clock::now() - start;
+  EXPECT_EQ(late.hr, VISA_E_TMO);
+  EXPECT_TRUE(late.bytes.empty());
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 1000ms);
+
+  session->put_Timeout(-1);  // the late reply arrives and is the next one read
+  const ReadResult arrived = ReadBytes(message, 1024);
+  EXPECT_EQ(arrived.hr, VISA_S_TERM_CHAR);
+  EXPECT_EQ(arrived.bytes, kIdn);
+}
+
+TEST_F(SocketIo, BytesBeforeATimeoutStayBuffered) {
+  session->put_Timeout(300);
+  emulator.add_fault(fault::raw_reply("*IDN?", "12"));
+  EXPECT_EQ(Query("*IDN?").hr, VISA_E_TMO);
+  emulator.add_fault(fault::raw_reply("*OPC?", "34\n"));
+  EXPECT_EQ(Query("*OPC?").bytes, "1234\n");
+}
+
+TEST_F(SocketIo, LostConnectionFailsWithoutDeliveringAPartialReply) {
+  for (const auto& rule : {fault::close_after("*IDN?", 5), fault::reset("*IDN?", 5)}) {
+    ComPtr<IVisaSession> own = OpenSession();
+    ComPtr<IMessage> io = MessageOf(own);
+    emulator.add_fault(rule);
+    ASSERT_EQ(WriteText(io, "*IDN?\n"), S_OK);
+    const ReadResult got = ReadBytes(io, 1024);
+    EXPECT_EQ(got.hr, VISA_E_CONN_LOST);
+    EXPECT_TRUE(got.bytes.empty());
+    EXPECT_EQ(LastErrorDescription(), "connection lost");
+    // Writing to the dead peer fails too, and raises no SIGPIPE.
+    HRESULT written = S_OK;
+    for (int i = 0; i < 50 && SUCCEEDED(written); ++i) {
+      written = WriteText(io, "*OPC?\n");
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(written, VISA_E_CONN_LOST);
+  }
+}
+
+TEST_F(SocketIo, WriteThatTimesOutReportsTheShortCount) {
+  emulator.add_fault(fault::stop_reading("*WAI"));
+  ASSERT_EQ(WriteText(message, "*WAI\n"), S_OK);
+  ASSERT_TRUE(emulator.wait_for_received(1, 2s));
+  const std::string big(std::size_t{64} << 20, 'x');
+  SAFEARRAY* array = ByteArray(big);
+  session->put_Timeout(300);
+  LONG written = -1;
+  const auto start = Clock::now();
+  EXPECT_EQ(message->Write(&array, static_cast<LONG>(big.size()), &written), VISA_E_TMO);
+  EXPECT_LT(Clock::now() - start, 2s);
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, static_cast<LONG>(big.size()));
+  SafeArrayDestroy(array);
+}
+
+TEST_F(SocketIo, WritesSendExactlyTheBytesGiven) {
+  SAFEARRAY* array = ByteArray("VOLT 5\nXYZ");
+  LONG written = 0;
+  EXPECT_EQ(message->Write(&array, 7, &written), S_OK);
+  EXPECT_EQ(written, 7);
+  EXPECT_EQ(message->Write(&array, 11, &written), VISA_E_USER_BUF);
+  SafeArrayDestroy(array);
+  EXPECT_EQ(WriteText(message, "VOLT? \xC2\xB5\n", &written), S_OK);  // UTF-8 text
+  EXPECT_EQ(written, 9);
+  ASSERT_TRUE(emulator.wait_for_received(2, 2s));
+  EXPECT_EQ(emulator.received()[0].bytes, "VOLT 5\n");
+  EXPECT_EQ(emulator.received()[1].bytes, "VOLT? \xC2\xB5\n");
+}
+
+TEST_F(SocketIo, ReadStringKeepsUtf8Text) {
+  emulator.add_fault(fault::raw_reply("*IDN?", "\xC2\xB5V\n"));
+  ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+  BSTR text = nullptr;
+  EXPECT_EQ(message->ReadString(100, &text), VISA_S_TERM_CHAR);
+  EXPECT_EQ(BstrToUtf8(text), "\xC2\xB5V\n");
+  SysFreeString(text);
+}
+
+TEST_F(SocketIo, LongRepliesComeInCountedPieces) {
+  const std::string block(10000, '\n');
+  emulator.add_fault(fault::raw_reply("*IDN?", block));
+  message->put_TerminationCharacterEnabled(VARIANT_FALSE);
+  ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+  std::string gathered;
+  for (const LONG expected : {4096, 4096}) {
+    const ReadResult piece = ReadBytes(message, 4096);
+    EXPECT_EQ(piece.hr, VISA_S_MAX_CNT);
+    EXPECT_EQ(piece.bytes.size(), static_cast<std::size_t>(expected));
+    gathered += piece.bytes;
+  }
+  const ReadResult last = ReadBytes(message, 1808);
+  EXPECT_EQ(last.hr, VISA_S_MAX_CNT);
+  EXPECT_TRUE(gathered + last.bytes == block);
+}
+
+TEST_F(SocketIo, ClearResynchronisesAfterAnUnreadReply) {
+  ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+  ASSERT_TRUE(emulator.wait_for_received(1, 2s));
+  std::this_thread::sleep_for(100ms);  // the reply is in the socket now
+  EXPECT_EQ(message->Clear(), S_OK);
+  EXPECT_EQ(Query("*OPC?").bytes, "1\n");
+}
+
+TEST_F(SocketIo, StatusByteAndTriggerNeedTheStringProtocol) {
+  SHORT stb = -1;
+  EXPECT_EQ(message->ReadSTB(&stb), VISA_E_NSUP_OPER);
+  EXPECT_EQ(message->AssertTrigger(0), VISA_E_NSUP_OPER);
+  ASSERT_EQ(message->put_IOProtocol(VISA_PROT_4882_STRS), S_OK);
+  emulator.push_error(-222, "Data out of range");
+  EXPECT_EQ(message->ReadSTB(&stb), S_OK);
+  EXPECT_EQ(stb, 4);  // error queue not empty
+  EXPECT_EQ(message->AssertTrigger(0), S_OK);
+  EXPECT_EQ(message->AssertTrigger(5), VISA_E_INV_PROT);
+  ASSERT_TRUE(emulator.wait_for_received(2, 2s));
+  EXPECT_EQ(emulator.received_commands(), (std::vector<std::string>{"*STB?", "*TRG"}));
+  EXPECT_EQ(emulator.trigger_count(), 1);
+
+  emulator.add_fault(fault::raw_reply("*STB?", "x\n"));
+  EXPECT_EQ(message->ReadSTB(&stb), VISA_E_IO);
+  EXPECT_EQ(stb, 4);
+}
+
+TEST_F(SocketIo, LastStatusFollowsEveryOperation) {
+  HRESULT status = E_FAIL;
+  EXPECT_EQ(Query("*OPC?").hr, VISA_S_TERM_CHAR);
+  session->get_LastStatus(&status);
+  EXPECT_EQ(status, VISA_S_TERM_CHAR);
+  session->put_Timeout(0);
+  ReadBytes(message, 5);
+  session->get_LastStatus(&status);
+  EXPECT_EQ(status, VISA_E_TMO);
+}
+
+}  // namespace
+}  // namespace visa_test
