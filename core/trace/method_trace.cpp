@@ -134,7 +134,7 @@ CMethodTrace::~CMethodTrace() {
       }
     }
     if (active_) writer_->CheckSaveInterval();
-    writer_->CloseIfPending();
+    if (writer_->IsClosePending()) writer_->CloseIfPending();
   } catch (...) {
     // Nothing may leave the member through its trace.
   }

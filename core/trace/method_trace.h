@@ -30,9 +30,10 @@ class CMethodTrace {
   template <class... Parameters>
   CMethodTrace(CTraceWriter* writer, std::string_view interfaceName, std::string_view methodName,
                const HRESULT* result, const Parameters&... parameters)
-      : writer_(writer), result_(result), exceptionsAtEntry_(std::uncaught_exceptions()) {
+      : writer_(writer), result_(result) {
     static_assert(sizeof...(Parameters) <= kMaxParameters, "a member traces at most 25 parameters");
     if (!IsActive(writer)) return;
+    exceptionsAtEntry_ = std::uncaught_exceptions();
     parameters_.reserve(sizeof...(Parameters));
     (parameters_.push_back(parameters), ...);
     Begin(interfaceName, methodName);
@@ -73,7 +74,7 @@ class CMethodTrace {
   const HRESULT* result_;
   std::vector<MethodTraceParameter> parameters_;
   bool active_ = false;
-  int exceptionsAtEntry_;
+  int exceptionsAtEntry_ = 0;
   size_t openElementsAtEntry_ = 0;
   uint64_t fileNumber_ = 0;
   uint64_t startCounter_ = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"
@@ -510,6 +511,38 @@ TEST_F(MethodTraceTest, RecordBegunInOneFileIsNotContinuedInTheNext) {
   const auto second = ParseXml(ReadFile(folder_.File("next.xml")));
   ASSERT_TRUE(second.wellFormed) << second.error;
   EXPECT_TRUE(second.root.children.empty());
+}
+
+// Two drivers, each with its own writer, trace on two threads at once.
+TEST(MethodTraceThreads, TwoDriversTraceInParallel) {
+  TempFolder folder;
+  constexpr int kRecords = 200;
+  const auto run = [&](const std::string& name) {
+    CTraceWriter writer;
+    writer.SetTrace(true);
+    writer.SetTraceName(folder.File(name));
+    writer.SetTraceSaveInterval(0);
+    ASSERT_EQ(writer.Start("VarndelTolbo"), S_OK);
+    for (int i = 0; i < kRecords; ++i) {
+      HRESULT hr = S_OK;
+      CMethodTrace trace(&writer, "IUnitTest", name, &hr, MethodTraceParameter("val", LONG{i}));
+    }
+    writer.RequestClose();
+    writer.CloseIfPending();
+  };
+  std::thread first(run, "first");
+  std::thread second(run, "second");
+  first.join();
+  second.join();
+  for (const char* name : {"first", "second"}) {
+    const auto parsed = ParseXml(ReadFile(folder.File(std::string(name) + ".xml")));
+    ASSERT_TRUE(parsed.wellFormed) << name << ": " << parsed.error;
+    ASSERT_EQ(parsed.root.children.size(), static_cast<size_t>(kRecords)) << name;
+    for (int i = 0; i < kRecords; ++i) {
+      EXPECT_EQ(parsed.root.children[i].Attribute("Name"), name);
+      EXPECT_EQ(parsed.root.children[i].children.at(0).Attribute("Value"), std::to_string(i));
+    }
+  }
 }
 
 }  // namespace
