@@ -102,6 +102,12 @@ class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProv
   }
   // The node's repeated-capability declarations, ended by a null pointer.
   virtual const CRepCapInfo* const* GetRepCapTable() = 0;
+  // Given by the tree builder to each item it creates: the physical name and
+  // the 0-based position in the declaration's name list. Only items keep them.
+  virtual void SetRepCapIdentity(std::string_view physicalName, int32_t index) {
+    (void)physicalName;
+    (void)index;
+  }
 
   // The pushed command text, written as it stands (never read as a format,
   // so the arguments after the first are not used).

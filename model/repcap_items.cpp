@@ -1,0 +1,51 @@
+#include "model/repcap_items.h"
+
+#include <string>
+#include <vector>
+
+#include "core/model_services.h"
+
+namespace {
+
+// A numbered physical-name list: prefix followed by first..last, then the
+// empty string that ends it. Built once, kept for the process.
+class NumberedNames {
+ public:
+  NumberedNames(std::string_view prefix, int first, int last) {
+    for (int number = first; number <= last; ++number) m_names.push_back(std::string(prefix) + std::to_string(number));
+    for (const std::string& name : m_names) m_list.push_back(name.c_str());
+    m_list.push_back("");
+  }
+  const char* const* List() const { return m_list.data(); }
+
+ private:
+  std::vector<std::string> m_names;
+  std::vector<const char*> m_list;
+};
+
+}  // namespace
+
+const char* const* VarndelTolboOutputPhase::GetPhysicalNames() {
+  static const NumberedNames names("OutputPhase", 1, 3);
+  return names.List();
+}
+
+const char* const* VarndelTolboStep::GetPhysicalNames() {
+  static const NumberedNames names("Step", 0, 599);
+  return names.List();
+}
+
+const char* const* VarndelTolboWaveformBank::GetPhysicalNames() {
+  static const NumberedNames names("Bank", 0, 256);
+  return names.List();
+}
+
+const CRepCapInfo* const* GetDriverRepCapTable() {
+  static const CRepCapInfo* const table[] = {
+      &VarndelTolboOutputPhase::GetRepCapInfo(),
+      &VarndelTolboStep::GetRepCapInfo(),
+      &VarndelTolboWaveformBank::GetRepCapInfo(),
+      nullptr,
+  };
+  return table;
+}
