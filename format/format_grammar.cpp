@@ -1,6 +1,8 @@
+#include "format/text_scan.h"
 #include "format/format_grammar.h"
 
-#include <cstring>
+#include <array>
+#include <cstdint>
 
 namespace {
 
@@ -71,13 +73,29 @@ enum class Field : uint8_t {
   End,
 };
 
+// A set of bytes, built at compile time from the characters of a literal.
+struct CharClass {
+  uint64_t bits[4] = {0, 0, 0, 0};
+  constexpr CharClass() = default;
+  constexpr CharClass(const char* letters) {  // NOLINT: built from literals in the tables
+    for (; letters && *letters; ++letters) {
+      auto c = static_cast<unsigned char>(*letters);
+      bits[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+  }
+  constexpr bool Has(char c) const {
+    auto u = static_cast<unsigned char>(c);
+    return (bits[u >> 6] >> (u & 63)) & 1u;
+  }
+};
+
 struct Step {
   Field field;
-  const char* letters;
+  CharClass letters;
 };
 
 using F = Field;
-constexpr Step kEnd{F::End, nullptr};
+constexpr Step kEnd{F::End, {}};
 
 constexpr Step kWriteInteger[] = {{F::Flags, nullptr}, {F::Modifier, nullptr}, {F::NumberWidth, nullptr},
                                   {F::Precision, nullptr}, {F::OptionalLetter, "lhbI"}, {F::Letter, "dioux"},
@@ -162,6 +180,12 @@ constexpr const Step* kReadRows[] = {
     kReadCharacterSet, kReadStringArray, kReadEnum,     kReadEnumCharacterSet, kReadEnumArray,
 };
 
+constexpr CharClass kFlags("-+0 ");
+constexpr CharClass kModifiers("123HQB");
+constexpr CharClass kSeparators(",;:strn");
+constexpr CharClass kArrayMarker("S");
+constexpr CharClass kStringForms("BC");
+
 class FieldScanner {
  public:
   explicit FieldScanner(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
@@ -182,7 +206,7 @@ class FieldScanner {
   bool AtEnd() const { return p_ == end_; }
   bool Is(char c) const { return p_ != end_ && *p_ == c; }
   bool IsDigit() const { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; }
-  bool IsOneOf(const char* set) const { return p_ != end_ && *p_ != '\0' && std::strchr(set, *p_) != nullptr; }
+  bool IsOneOf(const CharClass& set) const { return p_ != end_ && set.Has(*p_); }
   static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
   static bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -194,21 +218,12 @@ class FieldScanner {
   void Digits() {
     while (IsDigit()) ++p_;
   }
-  bool Literal(const char* text) {
-    size_t n = std::strlen(text);
-    if (static_cast<size_t>(end_ - p_) < n || std::memcmp(p_, text, n) != 0) return false;
-    p_ += n;
-    return true;
-  }
-  // A two- or three-character field from `choices` (same length each), then
-  // blanks. Nothing is taken when none matches.
-  void OptionalWord(std::initializer_list<const char*> choices) {
-    for (const char* c : choices) {
-      if (Literal(c)) {
-        Blanks();
-        return;
-      }
-    }
+  // `lead` and then one of `seconds`, then blanks; nothing is taken when the
+  // text differs.
+  void OptionalWord(char lead, const CharClass& seconds) {
+    if (end_ - p_ < 2 || p_[0] != lead || !seconds.Has(p_[1])) return;
+    p_ += 2;
+    Blanks();
   }
   bool ArrayPart(bool manySeparators) {
     if (Is(',')) {
@@ -216,7 +231,7 @@ class FieldScanner {
     } else if (Is('(')) {
       const char* q = p_ + 1;
       size_t n = 0;
-      while (q != end_ && *q != '\0' && std::strchr(",;:strn", *q) != nullptr) ++q, ++n;
+      while (q != end_ && kSeparators.Has(*q)) ++q, ++n;
       if (n == 0 || (!manySeparators && n != 1) || q == end_ || *q != ')') return false;
       p_ = q + 1;
     } else {
@@ -229,13 +244,10 @@ class FieldScanner {
   bool Take(const Step& step) {
     switch (step.field) {
       case Field::Flags:
-        while (IsOneOf("-+0 ")) ++p_;
+        while (IsOneOf(kFlags)) ++p_;
         return true;
       case Field::Modifier:
-        if (Is('@') && end_ - p_ >= 2 && p_[1] != '\0' && std::strchr("123HQB", p_[1]) != nullptr) {
-          p_ += 2;
-          Blanks();
-        }
+        OptionalWord('@', kModifiers);
         return true;
       case Field::NumberWidth: {
         const char* q = p_;
@@ -280,13 +292,16 @@ class FieldScanner {
         }
         return true;
       case Field::ArrayMarker:
-        OptionalWord({"$S"});
+        OptionalWord('$', kArrayMarker);
         return true;
       case Field::StringForm:
-        OptionalWord({"$B", "$C"});
+        OptionalWord('$', kStringForms);
         return true;
       case Field::ByteOrder:
-        OptionalWord({"!ob", "!ol"});
+        if (end_ - p_ >= 3 && p_[0] == '!' && p_[1] == 'o' && (p_[2] == 'b' || p_[2] == 'l')) {
+          p_ += 3;
+          Blanks();
+        }
         return true;
       case Field::EnumType: {
         if (!Is('{')) return false;
@@ -333,19 +348,68 @@ class FieldScanner {
 // Literal text: the run of characters up to the next '%', or "%%".
 size_t MatchLiteral(std::string_view rest) {
   if (rest[0] != '%') {
-    size_t n = rest.find('%');
+    size_t n = FindChar(rest, '%');
     return n == std::string_view::npos ? rest.size() : n;
   }
   return rest.size() >= 2 && rest[1] == '%' ? 2 : 0;
 }
 
+// The characters a kind's fields can begin with, right after "%" and its
+// blanks: a kind whose set lacks the character there is not tried.
+constexpr CharClass FirstCharacters(const Step* row) {
+  CharClass first;
+  auto add = [&first](const CharClass& more) {
+    for (int i = 0; i < 4; ++i) first.bits[i] |= more.bits[i];
+  };
+  for (; row->field != Field::End; ++row) {
+    switch (row->field) {
+      case Field::Flags: add(CharClass("-+0 ")); break;
+      case Field::Modifier: add(CharClass("@")); break;
+      case Field::NumberWidth:
+      case Field::Width: add(CharClass("0123456789*")); break;
+      case Field::ReadWidth: add(CharClass("0123456789#")); break;
+      case Field::Precision: add(CharClass(".")); break;
+      case Field::WriteArrayPart:
+      case Field::ReadArrayPart: add(CharClass(",(")); return first;
+      case Field::Suppression: add(CharClass("*")); break;
+      case Field::ArrayMarker:
+      case Field::StringForm: add(CharClass("$")); break;
+      case Field::ByteOrder: add(CharClass("!")); break;
+      case Field::EnumType: add(CharClass("{")); return first;
+      case Field::Left: add(CharClass("-")); break;
+      case Field::OptionalLetter: add(row->letters); break;
+      case Field::Letter: add(row->letters); return first;
+      case Field::CharacterSet: add(CharClass("[")); return first;
+      case Field::End: break;
+    }
+  }
+  return first;
+}
+
 template <size_t N>
-bool ScanToken(std::string_view rest, const Step* const (&rows)[N], FormatItem* item) {
+constexpr std::array<CharClass, N> FirstSets(const Step* const (&rows)[N]) {
+  std::array<CharClass, N> sets{};
+  for (size_t i = 0; i < N; ++i) sets[i] = FirstCharacters(rows[i]);
+  return sets;
+}
+
+constexpr auto kWriteFirst = FirstSets(kWriteRows);
+constexpr auto kReadFirst = FirstSets(kReadRows);
+
+template <size_t N>
+bool ScanToken(std::string_view rest, const Step* const (&rows)[N], const std::array<CharClass, N>& firsts,
+               FormatItem* item) {
   size_t length = MatchLiteral(rest);
   int32_t kind = 0;
-  for (size_t i = 0; length == 0 && i < N; ++i) {
-    length = FieldScanner(rest).Match(rows[i]);
-    kind = static_cast<int32_t>(i + 1);
+  if (length == 0) {
+    size_t at = 1;
+    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t')) ++at;
+    if (at == rest.size()) return false;
+    for (size_t i = 0; length == 0 && i < N; ++i) {
+      if (!firsts[i].Has(rest[at])) continue;
+      length = FieldScanner(rest).Match(rows[i]);
+      kind = static_cast<int32_t>(i + 1);
+    }
   }
   if (length == 0) return false;
   item->kind = kind;
@@ -356,6 +420,6 @@ bool ScanToken(std::string_view rest, const Step* const (&rows)[N], FormatItem* 
 
 }  // namespace
 
-bool ScanWriteToken(std::string_view rest, FormatItem* item) { return ScanToken(rest, kWriteRows, item); }
+bool ScanWriteToken(std::string_view rest, FormatItem* item) { return ScanToken(rest, kWriteRows, kWriteFirst, item); }
 
-bool ScanReadToken(std::string_view rest, FormatItem* item) { return ScanToken(rest, kReadRows, item); }
+bool ScanReadToken(std::string_view rest, FormatItem* item) { return ScanToken(rest, kReadRows, kReadFirst, item); }

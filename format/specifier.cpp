@@ -1,6 +1,7 @@
 // Edits shared by the conversions: star arguments and array specifiers.
 #include <charconv>
 
+#include "format/text_scan.h"
 #include "format/formatted_io.h"
 
 HRESULT CFormattedIo::SubstituteStarArguments(std::string* specifier, ArgCursor& args, std::string* typeName) {
@@ -8,8 +9,8 @@ HRESULT CFormattedIo::SubstituteStarArguments(std::string* specifier, ArgCursor&
     HRESULT hr = ExtractEnumTypeName(specifier, typeName);
     if (FAILED(hr)) return hr;
   }
-  for (size_t star = specifier->find('*'); star != std::string::npos && star != 0;
-       star = specifier->find('*')) {
+  for (size_t star = FindChar(*specifier, '*'); star != std::string::npos && star != 0;
+       star = FindChar(*specifier, '*')) {
     int32_t value = 0;
     HRESULT hr = args.NextInt(&value);
     if (FAILED(hr)) return hr;

@@ -85,15 +85,14 @@ HRESULT CFormattedIo::WriteBlock(IIoBuffer* buffer, std::string specifier, ArgCu
   if (FAILED(hr)) return Finish(source, hr);
   int64_t bytes = elements * static_cast<int64_t>(sizeof(T));
   if (definite && bytes > kMaxDefiniteBlockBytes) return Finish(source, E_INVALIDARG);
-  std::string header = "#0";
+  // "#" n L for a definite block, "#0" for an indefinite one.
+  char header[24] = {'#', '0'};
+  char* end = header + 2;
   if (definite) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, bytes).ptr;
-    header = "#";
-    header.push_back(static_cast<char>('0' + (end - digits)));
-    header.append(digits, end);
+    end = std::to_chars(header + 2, header + sizeof header, bytes).ptr;
+    header[1] = static_cast<char>('0' + (end - header - 2));
   }
-  hr = WriteWholeText(buffer, header, false);
+  hr = WriteWholeText(buffer, std::string(header, end), false);
   if (SUCCEEDED(hr) && bytes > 0) {
     hr = WriteElements<sizeof(T)>(buffer, source.Data<T>(), static_cast<size_t>(bytes),
                                   buffer->GetByteSwapEnabled());

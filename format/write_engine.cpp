@@ -1,7 +1,9 @@
 // The formatted write engine: tokens in order, each through its handler.
+#include "format/text_scan.h"
 #include "format/format_grammar.h"
 #include "format/formatted_io.h"
 #include "format/write_sink.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ bool IsArrayOrBinaryKind(int32_t kind) {
 HRESULT WriteLiteral(IIoBuffer* buffer, std::string_view text) {
   if (text == "%%") return buffer->Write('%', false);
   while (!text.empty()) {
-    size_t lineFeed = text.find('\n');
+    size_t lineFeed = FindChar(text, '\n');
     bool flush = lineFeed != std::string_view::npos;
     size_t length = flush ? lineFeed + 1 : text.size();
     int32_t taken = 0;
@@ -41,7 +43,7 @@ HRESULT WriteLiteral(IIoBuffer* buffer, std::string_view text) {
 }
 
 // Position of the first of `letters` after the first character, or npos.
-size_t FindAfterFirst(const std::string& specifier, char letter) { return specifier.find(letter, 1); }
+size_t FindAfterFirst(const std::string& specifier, char letter) { return FindChar(specifier, letter, 1); }
 bool HoldsAfterFirst(const std::string& specifier, std::string_view text) {
   return specifier.find(text, 1) != std::string::npos;
 }
@@ -175,10 +177,16 @@ HRESULT WriteStringArrayItem(IIoBuffer* buffer, std::string specifier, ArgCursor
   return CFormattedIo::WriteStringArray<const char*>(buffer, std::move(specifier), args);
 }
 
-HRESULT WriteEnumItem(IIoBuffer* buffer, IEnumFormatter* enums, std::string specifier, ArgCursor& args) {
+// The type name stays a view into the token; the specifier left without it
+// ("%s", "%-5qs") is short.
+HRESULT WriteEnumItem(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view token, ArgCursor& args) {
   if (!enums) return E_INVALIDARG;
-  std::string typeName;
-  HRESULT hr = CFormattedIo::SubstituteStarArguments(&specifier, args, &typeName);
+  size_t open = FindChar(token, '{'), close = FindChar(token, '}');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return E_UNEXPECTED;
+  std::string_view typeName = ascii::Trim(token.substr(open + 1, close - open - 1));
+  std::string specifier(token.substr(0, open));
+  specifier.append(token.substr(close + 1));
+  HRESULT hr = CFormattedIo::SubstituteStarArguments(&specifier, args, nullptr);
   if (FAILED(hr)) return hr;
   int32_t value = 0;
   if (FAILED(hr = args.NextInt(&value))) return hr;
@@ -215,7 +223,7 @@ HRESULT CFormattedIo::WriteItem(IIoBuffer* buffer, IEnumFormatter* enums, const 
     case kWriteCharacter: return WriteCharacter(buffer, std::string(token), args);
     case kWriteString: return WriteString(buffer, std::string(token), args);
     case kWriteStringArray: return WriteStringArrayItem(buffer, std::string(token), args);
-    case kWriteEnum: return WriteEnumItem(buffer, enums, std::string(token), args);
+    case kWriteEnum: return WriteEnumItem(buffer, enums, token, args);
     case kWriteEnumArray: return WriteEnumArrayItem(buffer, enums, std::string(token), args);
     default: return E_INVALIDARG;
   }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "format/text_scan.h"
 #include "format/formatted_io.h"
 #include "format/write_sink.h"
 
@@ -165,7 +166,7 @@ HRESULT BinaryDigits(std::string_view specifier, T value, std::string* out) {
 
 template <class T>
 HRESULT NumberText(std::string_view specifier, T value, std::string* text) {
-  size_t at = specifier.find('@', 1);
+  size_t at = FindChar(specifier, '@', 1);
   if (at != std::string_view::npos) return CFormattedIo::WriteModifiedNumber(specifier, at, value, text);
   if constexpr (std::is_floating_point_v<T>) {
     return FormatPrintfReal(specifier, static_cast<double>(value), text);

@@ -1,6 +1,7 @@
 // Strings, characters and enum values through "%s"-style specifiers.
 #include <cstring>
 
+#include "format/text_scan.h"
 #include "format/formatted_io.h"
 #include "format/write_sink.h"
 #include "platform/bstr.h"
@@ -32,12 +33,22 @@ void EraseAll(std::string* text, std::string_view what) {
 
 HRESULT CFormattedIo::WriteText(IIoBuffer* buffer, std::string_view specifier, std::string_view text,
                                 bool flush) {
+  // The plain "%s" of command text: the text itself. A NUL inside it takes
+  // the general way, where the sink's text write stops at it.
+  if (specifier == "%s" && FindChar(text, '\0') == std::string_view::npos) {
+    int32_t taken = 0;
+    if (text.size() > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
+    HRESULT hr = buffer->Write(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size()),
+                               &taken, flush);
+    if (FAILED(hr)) return hr;
+    return static_cast<size_t>(taken) == text.size() ? hr : E_UNEXPECTED;
+  }
   std::string spec(specifier);
   char quote = 0;
-  if (spec.find('q') != std::string::npos) {
+  if (FindChar(spec, 'q') != std::string::npos) {
     EraseAll(&spec, "q");
     quote = '\'';
-  } else if (spec.find('Q') != std::string::npos) {
+  } else if (FindChar(spec, 'Q') != std::string::npos) {
     EraseAll(&spec, "Q");
     quote = '"';
   }
@@ -65,6 +76,7 @@ HRESULT CFormattedIo::WriteText(IIoBuffer* buffer, std::string_view specifier, c
 
 HRESULT CFormattedIo::WriteNarrowString(IIoBuffer* buffer, std::string_view specifier, std::string_view text,
                                         bool flush) {
+  if (FindChar(specifier, '$') == std::string_view::npos) return WriteText(buffer, specifier, text, flush);
   std::string spec(specifier);
   EraseAll(&spec, "$C");
   return WriteText(buffer, spec, text, flush);

@@ -1,0 +1,171 @@
+// Command composition and block writes of the format engine beside their
+// natural baselines (snprintf; memcpy with byte swap), with the ratios.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/format/bench_ratios.h"
+#include "format/formatted_io.h"
+#include "platform/safearray.h"
+
+namespace {
+
+class BoolTokens : public IEnumFormatter {
+ public:
+  HRESULT FormatEnumValue(std::string_view, int32_t value, std::string* token) override {
+    *token = value ? "1" : "0";
+    return S_OK;
+  }
+  HRESULT ParseEnumValue(std::string_view, std::string_view, int32_t*) override { return E_NOTIMPL; }
+  int32_t GetMaxEnumCommandLength(std::string_view) override { return 1; }
+};
+
+// A write-only sink that asks for swapped block elements, as the instrument
+// buffer does, and collects into a reused string.
+class SwappedStringSink final : public IIoBuffer {
+ public:
+  std::string bytes;
+  HRESULT Read(char*) override { return E_NOTIMPL; }
+  HRESULT Read(BSTR*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT Read(SAFEARRAY*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT Read(char*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT Read(uint8_t*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT PushBack() override { return E_NOTIMPL; }
+  HRESULT ReadBinary(uint8_t*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT Write(char ch, bool) override {
+    bytes.push_back(ch);
+    return S_OK;
+  }
+  HRESULT Write(BSTR, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT Write(SAFEARRAY*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
+  HRESULT Write(const char* text, int32_t* taken, bool) override {
+    size_t n = std::strlen(text);
+    bytes.append(text, n);
+    if (taken) *taken = static_cast<int32_t>(n);
+    return S_OK;
+  }
+  HRESULT Write(const uint8_t* data, int32_t count, int32_t* taken, bool) override {
+    bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(count));
+    if (taken) *taken = count;
+    return S_OK;
+  }
+  HRESULT FlushRead() override { return E_NOTIMPL; }
+  HRESULT FlushWrite(bool) override { return S_OK; }
+  HRESULT SetBufferSize(int32_t, int32_t) override { return E_NOTIMPL; }
+  HRESULT GetReadBufferSize(int32_t*) override { return E_NOTIMPL; }
+  HRESULT GetWriteBufferSize(int32_t*) override { return E_NOTIMPL; }
+  bool GetByteSwapEnabled() override { return true; }
+  void SetByteSwapEnabled(bool) override {}
+};
+
+void ComposeVolt(benchmark::State& state) {
+  std::string out;
+  double volts = 100.5;
+  for (auto _ : state) {
+    out.clear();
+    CFormattedIo::FormatToString(&out, nullptr, "VOLT %0.15lg, (@%d)", volts, 2);
+    benchmark::DoNotOptimize(out.data());
+    volts += 0.25;
+  }
+}
+BENCHMARK(ComposeVolt);
+
+void SnprintfVolt(benchmark::State& state) {
+  char buffer[64];
+  double volts = 100.5;
+  for (auto _ : state) {
+    std::snprintf(buffer, sizeof buffer, "VOLT %0.15lg, (@%d)", volts, 2);
+    benchmark::DoNotOptimize(buffer);
+    volts += 0.25;
+  }
+}
+BENCHMARK(SnprintfVolt);
+
+void ComposeEnum(benchmark::State& state) {
+  BoolTokens enums;
+  std::string out;
+  VARIANT_BOOL on = VARIANT_TRUE;
+  for (auto _ : state) {
+    out.clear();
+    CFormattedIo::FormatToString(&out, &enums, "OUTP %{VARIANT_BOOL}s", on);
+    benchmark::DoNotOptimize(out.data());
+    on = static_cast<VARIANT_BOOL>(~on);
+  }
+}
+BENCHMARK(ComposeEnum);
+
+void SnprintfEnum(benchmark::State& state) {
+  BoolTokens enums;
+  char buffer[64];
+  std::string token;
+  VARIANT_BOOL on = VARIANT_TRUE;
+  for (auto _ : state) {
+    enums.FormatEnumValue("VARIANT_BOOL", on, &token);
+    std::snprintf(buffer, sizeof buffer, "OUTP %s", token.c_str());
+    benchmark::DoNotOptimize(buffer);
+    on = static_cast<VARIANT_BOOL>(~on);
+  }
+}
+BENCHMARK(SnprintfEnum);
+
+constexpr int kBlockElements = 4096;
+
+SAFEARRAY* Waveform() {
+  static SAFEARRAY* array = [] {
+    SAFEARRAY* a = SafeArrayCreateVector(VT_I2, 0, kBlockElements);
+    int16_t* data = nullptr;
+    SafeArrayAccessData(a, reinterpret_cast<void**>(&data));
+    for (int i = 0; i < kBlockElements; ++i) data[i] = static_cast<int16_t>(i * 7);
+    SafeArrayUnaccessData(a);
+    return a;
+  }();
+  return array;
+}
+
+void WriteBlockSwapped(benchmark::State& state) {
+  SwappedStringSink sink;
+  SAFEARRAY* array = Waveform();
+  for (auto _ : state) {
+    sink.bytes.clear();
+    CFormattedIo::Write(&sink, nullptr, "%$Shb", array);
+    benchmark::DoNotOptimize(sink.bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBlockElements * 2);
+}
+BENCHMARK(WriteBlockSwapped);
+
+void MemcpySwapBlock(benchmark::State& state) {
+  std::string bytes;
+  SAFEARRAY* array = Waveform();
+  for (auto _ : state) {
+    bytes.clear();
+    void* data = nullptr;
+    SafeArrayAccessData(array, &data);
+    bytes.append("#48192");
+    size_t at = bytes.size();
+    bytes.resize(at + kBlockElements * 2);
+    std::memcpy(bytes.data() + at, data, kBlockElements * 2);
+    for (size_t i = at; i < bytes.size(); i += 2) {
+      uint16_t v;
+      std::memcpy(&v, bytes.data() + i, 2);
+      v = __builtin_bswap16(v);
+      std::memcpy(bytes.data() + i, &v, 2);
+    }
+    SafeArrayUnaccessData(array);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kBlockElements * 2);
+}
+BENCHMARK(MemcpySwapBlock);
+
+const bool kRatios = RegisterRatioPrinter([](const BenchTimes& times) {
+  std::printf("\nWrite engine against its baseline (time ratio, target at most 2.0):\n");
+  PrintRatio(times, "ComposeVolt", "SnprintfVolt");
+  PrintRatio(times, "ComposeEnum", "SnprintfEnum");
+  PrintRatio(times, "WriteBlockSwapped", "MemcpySwapBlock");
+});
+
+}  // namespace

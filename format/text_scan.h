@@ -1,0 +1,13 @@
+// Character search for the short texts of formats and specifiers, where a
+// plain loop beats the library's call.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+inline size_t FindChar(std::string_view text, char c, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
