@@ -40,10 +40,11 @@ constexpr USHORT FADF_VARIANT = 0x0800;
 // VT_UINT, VT_I8, VT_UI8, VT_R4, VT_R8, VT_DATE, VT_ERROR, VT_BOOL,
 // VT_BSTR, VT_VARIANT, VT_UNKNOWN, VT_DISPATCH. Null for anything else, for
 // zero dimensions or when the size does not fit in memory.
+// rgsabound is given in dimension order (rgsabound[0] is dimension 1).
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound);
-// rgsabound in dimension order, like SafeArrayCreate.
 SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
-// pvExtra: the IID of VT_UNKNOWN/VT_DISPATCH elements (may be null).
+// pvExtra: the IID of VT_UNKNOWN/VT_DISPATCH elements (null: IUnknown or
+// IDispatch); ignored for other types.
 SAFEARRAY* SafeArrayCreateVectorEx(VARTYPE vt, LONG lLbound, ULONG cElements, void* pvExtra);
 SAFEARRAY* SafeArrayCreateEx(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound, void* pvExtra);
 
@@ -56,6 +57,7 @@ HRESULT SafeArrayDestroyDescriptor(SAFEARRAY* psa);
 
 // Frees the elements (BSTR, VARIANT, interface references) and the
 // descriptor; DISP_E_ARRAYISLOCKED while locked. A null array is S_OK.
+// Only descriptors made by these functions may be destroyed.
 HRESULT SafeArrayDestroy(SAFEARRAY* psa);
 // Frees the elements and the data only.
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa);

@@ -10,8 +10,11 @@
 #include <limits>
 #include <locale.h>
 #include <string>
+#include <unistd.h>
 
+#include "platform/bstr.h"
 #include "platform/number_text.h"
+#include "platform/variant.h"
 
 namespace nt = number_text;
 
@@ -48,16 +51,40 @@ Oracle CStrtod(const std::string& s) {
   return {v, end - s.c_str(), errno == ERANGE};
 }
 
-// Runs body under a comma-decimal locale when the host has one.
-template <class F>
-void UnderCommaLocales(F body) {
+bool SetCommaLocale(const char** chosen) {
   for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
     if (std::setlocale(LC_ALL, name)) {
-      body(name);
-      std::setlocale(LC_ALL, "C");
-      return;
+      *chosen = name;
+      return true;
     }
   }
+  return false;
+}
+
+// Runs body under a comma-decimal locale: an installed one, or else one
+// compiled into a temporary folder when the host has the locale sources.
+// False when neither is possible.
+template <class F>
+bool UnderCommaLocale(F body) {
+  const char* name = nullptr;
+  std::string built;
+  if (!SetCommaLocale(&name)) {
+    char dir[] = "/tmp/vatolbo-locale-XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    built = dir;
+    const std::string cmd = "localedef -i de_DE -f UTF-8 " + built + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) == 0) {
+      setenv("LOCPATH", built.c_str(), 1);
+      SetCommaLocale(&name);
+    }
+  }
+  if (name) body(name);
+  std::setlocale(LC_ALL, "C");
+  if (!built.empty()) {
+    unsetenv("LOCPATH");
+    std::system(("rm -rf " + built).c_str());
+  }
+  return name != nullptr;
 }
 
 }  // namespace
@@ -92,7 +119,9 @@ TEST(NumberText, ParseDoubleAgreesWithStrtod) {
                           ".",       "e5",           "1e",       "1e+",     "1e+2",     "0x1.8p1",   "0X10",
                           "0x",      "0xg",          "-0x.8",    "inf",     "-Infinity", "INFINITE", "nan",
                           "nan(123)", "nan(",        "NaN(x_y)z", "1e400",  "-1e400",   "1e-400",    "",
-                          "   ",     "abc",          "0012.50",  "1,5",     "\t\n42",   "4.9e-324",  "1e-310"};
+                          "   ",     "abc",          "0012.50",  "1,5",     "\t\n42",   "4.9e-324",  "1e-310",
+                          "0x1p",    "0x1p+",       "0x.p1",    "0x1.",    "-0X1P-2",  "0x1p99999", "0x1.8p-1080",
+                          "0xAbC.dEf", "00x1",      "1e-5000",  "-0",      "0e0",      "1.e5",      " \v+.5e-1"};
   for (const std::string s : inputs) {
     const auto r = nt::ParseDouble(s);
     const Oracle o = CStrtod(s);
@@ -169,12 +198,17 @@ TEST(NumberText, OutputAndParsingIgnoreTheHostLocale) {
     const auto again = nt::ParseDouble("1234.5678");
     EXPECT_EQ(again.value, parsed.value) << name;
     EXPECT_EQ(nt::ParseDouble("1,5").value, 1.0) << name;  // a comma ends the number
+    Variant v = Variant::FromR8(2.5);
+    ASSERT_EQ(v.ChangeType(VT_BSTR), S_OK);
+    EXPECT_EQ(BstrToUtf8(v.bstrVal), "2.5") << name;
+    ASSERT_EQ(v.ChangeType(VT_R8), S_OK);
+    EXPECT_EQ(v.dblVal, 2.5) << name;
   };
-  bool ran = false;
-  UnderCommaLocales([&](const char* name) {
-    ASSERT_EQ(std::string(localeconv()->decimal_point), ",") << name;
+  bool ran = UnderCommaLocale([&](const char* name) {
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    ASSERT_STREQ(printed, "1,5") << "the C library follows " << name;
     check(name);
-    ran = true;
   });
   // Per-thread locales are honoured by the C library too; we must not care.
   if (locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr))) {
