@@ -137,6 +137,10 @@ struct Number {
   double d = 0;
 };
 
+Number Signed(int64_t i) { return {Number::kSigned, i, 0, 0}; }
+Number Unsigned(uint64_t u) { return {Number::kUnsigned, 0, u, 0}; }
+Number Real(double d) { return {Number::kReal, 0, 0, d}; }
+
 double RoundHalfEven(double x) {
   const double f = std::floor(x);
   const double diff = x - f;
@@ -158,45 +162,43 @@ HRESULT NumberFromText(BSTR text, Number* out) {
   if (s[0] != '-') {
     const auto u = number_text::ParseUInt64(s.data(), end);
     if (u.end == end && !u.range) {
-      out->kind = Number::kUnsigned;
-      out->u = u.value;
+      *out = Unsigned(u.value);
       return S_OK;
     }
   } else {
     const auto i = number_text::ParseInt64(s.data(), end);
     if (i.end == end && !i.range) {
-      out->kind = Number::kSigned;
-      out->i = i.value;
+      *out = Signed(i.value);
       return S_OK;
     }
   }
   const auto d = number_text::ParseDouble(s.data(), end);
   if (d.end != end) return DISP_E_TYPEMISMATCH;
   if (d.range && std::isinf(d.value)) return DISP_E_OVERFLOW;
-  out->kind = Number::kReal;
-  out->d = d.value;
+  *out = Real(d.value);
   return S_OK;
 }
 
 HRESULT ToNumber(const VARIANT& v, Number* n) {
   switch (v.vt) {
-    case VT_EMPTY: n->kind = Number::kSigned; n->i = 0; return S_OK;
-    case VT_I1: n->kind = Number::kSigned; n->i = v.cVal; return S_OK;
-    case VT_I2: n->kind = Number::kSigned; n->i = v.iVal; return S_OK;
-    case VT_BOOL: n->kind = Number::kSigned; n->i = v.boolVal; return S_OK;
-    case VT_I4: n->kind = Number::kSigned; n->i = v.lVal; return S_OK;
-    case VT_INT: n->kind = Number::kSigned; n->i = v.intVal; return S_OK;
-    case VT_I8: n->kind = Number::kSigned; n->i = v.llVal; return S_OK;
-    case VT_UI1: n->kind = Number::kUnsigned; n->u = v.bVal; return S_OK;
-    case VT_UI2: n->kind = Number::kUnsigned; n->u = v.uiVal; return S_OK;
-    case VT_UI4: n->kind = Number::kUnsigned; n->u = v.ulVal; return S_OK;
-    case VT_UINT: n->kind = Number::kUnsigned; n->u = v.uintVal; return S_OK;
-    case VT_UI8: n->kind = Number::kUnsigned; n->u = v.ullVal; return S_OK;
-    case VT_R4: n->kind = Number::kReal; n->d = v.fltVal; return S_OK;
-    case VT_R8: n->kind = Number::kReal; n->d = v.dblVal; return S_OK;
+    case VT_EMPTY: *n = Signed(0); break;
+    case VT_I1: *n = Signed(v.cVal); break;
+    case VT_I2: *n = Signed(v.iVal); break;
+    case VT_BOOL: *n = Signed(v.boolVal); break;
+    case VT_I4: *n = Signed(v.lVal); break;
+    case VT_INT: *n = Signed(v.intVal); break;
+    case VT_I8: *n = Signed(v.llVal); break;
+    case VT_UI1: *n = Unsigned(v.bVal); break;
+    case VT_UI2: *n = Unsigned(v.uiVal); break;
+    case VT_UI4: *n = Unsigned(v.ulVal); break;
+    case VT_UINT: *n = Unsigned(v.uintVal); break;
+    case VT_UI8: *n = Unsigned(v.ullVal); break;
+    case VT_R4: *n = Real(v.fltVal); break;
+    case VT_R8: *n = Real(v.dblVal); break;
     case VT_BSTR: return NumberFromText(v.bstrVal, n);
     default: return DISP_E_TYPEMISMATCH;
   }
+  return S_OK;
 }
 
 // The number as an integer in [min, max], or DISP_E_OVERFLOW.
