@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/class_factory.h"
@@ -335,4 +337,47 @@ TEST(GlobalInterfaceTable, ParksPointersForEveryThread) {
   EXPECT_EQ(git->RevokeInterfaceFromGlobal(cookie), E_INVALIDARG);
   void* p = nullptr;
   EXPECT_EQ(git->GetInterfaceFromGlobal(cookie, IID_IUnknown, &p), E_INVALIDARG);
+}
+
+namespace {
+
+// A class with forty interfaces, as the driver root has.
+template <int N>
+struct INumbered : IUnknown {
+  static constexpr IID iid = {0x7E57'0000u + N, 0x1234, 0x5678, {0x9A, 0xBC, 0xDE, 0xF0, 0, 0, 0, 0}};
+  virtual int Number() = 0;
+};
+
+template <class Seq>
+struct NumberedBases;
+template <int... N>
+struct NumberedBases<std::integer_sequence<int, N...>> : INumbered<N>... {
+  using Interfaces = InterfaceList<INumbered<N>...>;
+};
+
+class ManyInterfaces : public ComObjectRoot, public NumberedBases<std::make_integer_sequence<int, 40>> {
+ public:
+  int Number() override { return 40; }
+};
+
+template <int... N>
+void ExpectEveryNumberedInterface(ComObject<ManyInterfaces>* object, std::integer_sequence<int, N...>) {
+  auto check = [&](auto* expected) {
+    using I = std::remove_pointer_t<decltype(expected)>;
+    ComPtr<I> got;
+    ASSERT_EQ(object->QueryInterface(IidOf<I>, got.ReleaseAndGetVoidAddressOf()), S_OK);
+    EXPECT_EQ(got.Get(), expected);  // the very subobject of that interface
+    EXPECT_EQ(got->Number(), 40);
+  };
+  (check(static_cast<INumbered<N>*>(object)), ...);
+}
+
+}  // namespace
+
+TEST(ComObject, LargeInterfaceTablesMapEveryIidToItsOwnBase) {
+  ComPtr<ComObject<ManyInterfaces>> object;
+  ASSERT_EQ(CreateComObject<ManyInterfaces>(&object), S_OK);
+  ExpectEveryNumberedInterface(object.Get(), std::make_integer_sequence<int, 40>());
+  EXPECT_EQ(object->GetUnknown(), static_cast<IUnknown*>(static_cast<INumbered<0>*>(object.Get())));
+  EXPECT_EQ(RefCount(object->GetUnknown()), 1u);
 }
