@@ -92,8 +92,7 @@ HRESULT SocketSession::LockRsrc(LONG lockType, LONG timeout, BSTR requestedKey, 
 }
 
 HRESULT SocketSession::UnlockRsrc() {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(LockRegistry::Instance().Unlock(resource_.canonical, id_));
+  return WhenOpen([&] { return LockRegistry::Instance().Unlock(resource_.canonical, id_); });
 }
 
 HRESULT SocketSession::Close() {
@@ -247,6 +246,7 @@ HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
 }
 
 HRESULT SocketSession::SendCommand(std::string_view command) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   if (protocol_ != VISA_PROT_4882_STRS)
     return VisaFail(VISA_E_NSUP_OPER, "a socket resource needs the IEEE 488.2 strings protocol for this");
   return WriteBytes(command, nullptr);
@@ -268,7 +268,6 @@ HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
 }
 
 HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
   if (triggerProtocol != 0) return Finish(VisaFail(VISA_E_INV_PROT, "a socket resource has only the default trigger"));
   return Finish(SendCommand("*TRG\n"));
 }
@@ -309,26 +308,20 @@ HRESULT SocketSession::put_IOProtocol(LONG protocol) {
 HRESULT SocketSession::get_MaximumQueueLength(LONG* length) { return events_.GetQueueLength(length); }
 HRESULT SocketSession::put_MaximumQueueLength(LONG length) { return Finish(events_.SetQueueLength(length)); }
 HRESULT SocketSession::EnableEvent(LONG eventType, LONG mechanism, LONG) {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(events_.Enable(eventType, mechanism));
+  return WhenOpen([&] { return events_.Enable(eventType, mechanism); });
 }
 HRESULT SocketSession::DisableEvent(LONG eventType, LONG mechanism, LONG) {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(events_.Disable(eventType, mechanism));
+  return WhenOpen([&] { return events_.Disable(eventType, mechanism); });
 }
 HRESULT SocketSession::DiscardEvents(LONG eventType, LONG mechanism, LONG) {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(events_.Discard(eventType, mechanism));
+  return WhenOpen([&] { return events_.Discard(eventType, mechanism); });
 }
 HRESULT SocketSession::InstallHandler(LONG eventType, IEventHandler* handler, LONG userHandle, LONG) {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(events_.Install(eventType, handler, userHandle));
+  return WhenOpen([&] { return events_.Install(eventType, handler, userHandle); });
 }
 HRESULT SocketSession::UninstallHandler(LONG eventType, LONG userHandle, LONG) {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(events_.Uninstall(eventType, userHandle));
+  return WhenOpen([&] { return events_.Uninstall(eventType, userHandle); });
 }
 HRESULT SocketSession::WaitOnEvent(LONG timeout, LONG eventType, LONG, IEvent** event) {
-  if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  return Finish(events_.Wait(timeout, eventType, event));
+  return WhenOpen([&] { return events_.Wait(timeout, eventType, event); });
 }

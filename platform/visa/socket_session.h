@@ -69,6 +69,12 @@ class SocketSession : public ComObjectRoot, public IVisaSession, public IMessage
   // S_OK, or the failure for a closed session or one locked out.
   HRESULT CheckOpen();
   HRESULT CheckAccess();
+  // Runs the operation on an open session and records its status.
+  template <class Operation>
+  HRESULT WhenOpen(Operation operation) {
+    const HRESULT open = CheckOpen();
+    return Finish(FAILED(open) ? open : operation());
+  }
   HRESULT ReadBytes(LONG count, std::string& bytes);
   HRESULT WriteBytes(std::string_view bytes, LONG* written);
   HRESULT SendCommand(std::string_view command);

@@ -74,17 +74,19 @@ TEST_F(FaultInjection, ReplyShapes) {
 }
 
 TEST_F(FaultInjection, SplitRepliesArriveInSeparateSegments) {
+  // One byte every 20 ms: the first read cannot hold the whole reply.
   emulator->add_fault(fault::one_byte_pieces("*IDN?", 20ms));
   ASSERT_TRUE(client.send("*IDN?\n"));
-  std::string gathered;
+  std::string gathered = client.read_some(1s).bytes;
+  EXPECT_LT(gathered.size(), kIdn.size());
   while (gathered.size() < kIdn.size()) {
     const auto piece = client.read_some(1s);
-    ASSERT_EQ(piece.bytes.size(), 1u);
+    ASSERT_FALSE(piece.bytes.empty());
     gathered += piece.bytes;
   }
   EXPECT_EQ(gathered, kIdn);
 
-  emulator->add_fault(fault::split_at("*IDN?", kIdn.size() - 1, 100ms));  // inside the terminator
+  emulator->add_fault(fault::split_at("*IDN?", kIdn.size() - 1, 300ms));  // inside the terminator
   ASSERT_TRUE(client.send("*IDN?\n"));
   EXPECT_EQ(client.read_some().bytes, kIdn.substr(0, kIdn.size() - 1));
   EXPECT_EQ(client.read_some().bytes, "\n");

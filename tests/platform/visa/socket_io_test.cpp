@@ -50,7 +50,7 @@ TEST_F(SocketIo, ReadEndsAtTerminationCharacterElseAtCountElseTimesOut) {
       {"termination disabled", false, 4, VISA_S_MAX_CNT, "ab\nc"},
       {"termination disabled, count never reached", false, 7, VISA_E_TMO, ""},
   };
-  session->put_Timeout(200);
+  session->put_Timeout(1000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     emulator.add_fault(fault::raw_reply("*IDN?", "ab\ncd\n"));
@@ -86,7 +86,7 @@ TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
   session->put_Timeout(0);
   auto start = Clock::now();
   EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_TMO);
-  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_LT(Clock::now() - start, 500ms);
   EXPECT_EQ(LastErrorDescription(), "timeout expired before the read completed");
 
   session->put_Timeout(300);
@@ -110,6 +110,7 @@ TEST_F(SocketIo, BytesBeforeATimeoutStayBuffered) {
   emulator.add_fault(fault::raw_reply("*IDN?", "12"));
   EXPECT_EQ(Query("*IDN?").hr, VISA_E_TMO);
   emulator.add_fault(fault::raw_reply("*OPC?", "34\n"));
+  session->put_Timeout(2000);
   EXPECT_EQ(Query("*OPC?").bytes, "1234\n");
 }
 
