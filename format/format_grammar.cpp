@@ -185,6 +185,7 @@ constexpr CharClass kModifiers("123HQB");
 constexpr CharClass kSeparators(",;:strn");
 constexpr CharClass kArrayMarker("S");
 constexpr CharClass kStringForms("BC");
+constexpr CharClass kNameChars("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_");
 
 class FieldScanner {
  public:
@@ -208,9 +209,6 @@ class FieldScanner {
   bool IsDigit() const { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; }
   bool IsOneOf(const CharClass& set) const { return p_ != end_ && set.Has(*p_); }
   static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-  static bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  }
 
   void Blanks() {
     while (p_ != end_ && IsBlank(*p_)) ++p_;
@@ -308,7 +306,7 @@ class FieldScanner {
         ++p_;
         Blanks();
         const char* name = p_;
-        while (p_ != end_ && IsNameChar(*p_)) ++p_;
+        while (p_ != end_ && kNameChars.Has(*p_)) ++p_;
         if (p_ == name) return false;
         Blanks();
         if (!Is('}')) return false;

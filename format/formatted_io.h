@@ -140,7 +140,7 @@ class CFormattedIo {
   // ---- Command text -----------------------------------------------------
 
   // The byte sink that appends to a string; it has no read side.
-  class CCStringWriter final : public IIoBuffer {
+  class CCStringWriter : public IIoBuffer {
    public:
     explicit CCStringWriter(std::string* target) : target_(target) {}
 

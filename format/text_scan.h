@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 inline size_t FindChar(std::string_view text, char c, size_t from = 0) {
@@ -10,4 +11,11 @@ inline size_t FindChar(std::string_view text, char c, size_t from = 0) {
     if (text[i] == c) return i;
   }
   return std::string_view::npos;
+}
+
+// Removes every occurrence of `what` from `*text`.
+inline void EraseAll(std::string* text, std::string_view what) {
+  for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at)) {
+    text->erase(at, what.size());
+  }
 }

@@ -1,59 +1,28 @@
 // Arrays of numbers, strings and enum values: each element through the
 // conversion of a single value, one separator character between elements.
 #include <algorithm>
+#include <type_traits>
 
 #include "format/array_source.h"
 #include "format/formatted_io.h"
+#include "format/text_scan.h"
 #include "format/write_sink.h"
 #include "platform/bstr.h"
 
 namespace {
 
-// The SAFEARRAY element type and the element conversion of each member.
+// The SAFEARRAY element type of each member; VT_EMPTY where a member has no
+// SAFEARRAY form (narrow strings).
 template <class T>
-struct Element;
-template <>
-struct Element<uint8_t> {
-  static constexpr VARTYPE vt = VT_UI1;
-};
-template <>
-struct Element<int16_t> {
-  static constexpr VARTYPE vt = VT_I2;
-};
-template <>
-struct Element<int32_t> {
-  static constexpr VARTYPE vt = VT_I4;
-};
-template <>
-struct Element<int64_t> {
-  static constexpr VARTYPE vt = VT_I8;
-};
-template <>
-struct Element<float> {
-  static constexpr VARTYPE vt = VT_R4;
-};
-template <>
-struct Element<double> {
-  static constexpr VARTYPE vt = VT_R8;
-};
-template <>
-struct Element<BSTR> {
-  static constexpr VARTYPE vt = VT_BSTR;
-};
-// Narrow strings have no SAFEARRAY form.
-template <>
-struct Element<std::string> {
-  static constexpr VARTYPE vt = VT_EMPTY;
-};
-template <>
-struct Element<const char*> {
-  static constexpr VARTYPE vt = VT_EMPTY;
-};
-
-void EraseAll(std::string* text, std::string_view what) {
-  for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at)) {
-    text->erase(at, what.size());
-  }
+constexpr VARTYPE ElementType() {
+  if constexpr (std::is_same_v<T, uint8_t>) return VT_UI1;
+  else if constexpr (std::is_same_v<T, int16_t>) return VT_I2;
+  else if constexpr (std::is_same_v<T, int32_t>) return VT_I4;
+  else if constexpr (std::is_same_v<T, int64_t>) return VT_I8;
+  else if constexpr (std::is_same_v<T, float>) return VT_R4;
+  else if constexpr (std::is_same_v<T, double>) return VT_R8;
+  else if constexpr (std::is_same_v<T, BSTR>) return VT_BSTR;
+  else return VT_EMPTY;
 }
 
 // Runs the steps every array member shares; `writeElement(spec, element)`
@@ -69,10 +38,10 @@ HRESULT WriteArray(IIoBuffer* buffer, std::string specifier, ArgCursor& args, Wr
   ArraySource source;
   int64_t elements = 0;
   if (specifier.find("$S", 1) != std::string::npos) {
-    if constexpr (Element<T>::vt == VT_EMPTY) {
+    if constexpr (ElementType<T>() == VT_EMPTY) {
       return E_UNEXPECTED;
     } else {
-      if (FAILED(hr = source.TakeSafeArray(args, sizeof(T), Element<T>::vt, true))) return hr;
+      if (FAILED(hr = source.TakeSafeArray(args, sizeof(T), ElementType<T>(), true))) return hr;
       EraseAll(&specifier, "$S");
       elements = count <= 0 ? source.Size() : std::min<int64_t>(count, source.Size());
     }

@@ -21,15 +21,6 @@ HRESULT WriteWholeBytes(IIoBuffer* buffer, const uint8_t* bytes, size_t count) {
   return static_cast<size_t>(taken) == count ? hr : E_UNEXPECTED;
 }
 
-namespace {
-
-void EraseAll(std::string* text, std::string_view what) {
-  for (size_t at = text->find(what); at != std::string::npos; at = text->find(what, at)) {
-    text->erase(at, what.size());
-  }
-}
-
-}  // namespace
 
 HRESULT CFormattedIo::WriteText(IIoBuffer* buffer, std::string_view specifier, std::string_view text,
                                 bool flush) {

@@ -23,42 +23,12 @@ class BoolTokens : public IEnumFormatter {
   int32_t GetMaxEnumCommandLength(std::string_view) override { return 1; }
 };
 
-// A write-only sink that asks for swapped block elements, as the instrument
-// buffer does, and collects into a reused string.
-class SwappedStringSink final : public IIoBuffer {
+// The string writer asking for swapped block elements, as the instrument
+// buffer does.
+class SwappingStringWriter final : public CFormattedIo::CCStringWriter {
  public:
-  std::string bytes;
-  HRESULT Read(char*) override { return E_NOTIMPL; }
-  HRESULT Read(BSTR*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT Read(SAFEARRAY*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT Read(char*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT Read(uint8_t*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT PushBack() override { return E_NOTIMPL; }
-  HRESULT ReadBinary(uint8_t*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT Write(char ch, bool) override {
-    bytes.push_back(ch);
-    return S_OK;
-  }
-  HRESULT Write(BSTR, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT Write(SAFEARRAY*, int32_t, int32_t*, bool) override { return E_NOTIMPL; }
-  HRESULT Write(const char* text, int32_t* taken, bool) override {
-    size_t n = std::strlen(text);
-    bytes.append(text, n);
-    if (taken) *taken = static_cast<int32_t>(n);
-    return S_OK;
-  }
-  HRESULT Write(const uint8_t* data, int32_t count, int32_t* taken, bool) override {
-    bytes.append(reinterpret_cast<const char*>(data), static_cast<size_t>(count));
-    if (taken) *taken = count;
-    return S_OK;
-  }
-  HRESULT FlushRead() override { return E_NOTIMPL; }
-  HRESULT FlushWrite(bool) override { return S_OK; }
-  HRESULT SetBufferSize(int32_t, int32_t) override { return E_NOTIMPL; }
-  HRESULT GetReadBufferSize(int32_t*) override { return E_NOTIMPL; }
-  HRESULT GetWriteBufferSize(int32_t*) override { return E_NOTIMPL; }
+  using CCStringWriter::CCStringWriter;
   bool GetByteSwapEnabled() override { return true; }
-  void SetByteSwapEnabled(bool) override {}
 };
 
 void ComposeVolt(benchmark::State& state) {
@@ -126,12 +96,13 @@ SAFEARRAY* Waveform() {
 }
 
 void WriteBlockSwapped(benchmark::State& state) {
-  SwappedStringSink sink;
+  std::string bytes;
+  SwappingStringWriter sink(&bytes);
   SAFEARRAY* array = Waveform();
   for (auto _ : state) {
-    sink.bytes.clear();
+    bytes.clear();
     CFormattedIo::Write(&sink, nullptr, "%$Shb", array);
-    benchmark::DoNotOptimize(sink.bytes.data());
+    benchmark::DoNotOptimize(bytes.data());
   }
   state.SetBytesProcessed(state.iterations() * kBlockElements * 2);
 }
