@@ -1,5 +1,7 @@
 #include "model/model_table.h"
 
+#include "core/model_services.h"
+
 namespace {
 
 constexpr CModelEntry kModelRows[] = {

@@ -42,7 +42,6 @@ class CModelTable {
 // The one process-wide model table, built on first use.
 const CModelTable& GetModelTable();
 
-// The supported models in their listed order.
+// The supported models in their listed order (GetSupportedModelList joins
+// them with commas).
 std::span<const CModelEntry> GetModelRows();
-// The same names joined by commas, in the same order.
-const std::string& GetSupportedModelList();

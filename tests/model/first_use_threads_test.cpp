@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/repcap_info.h"
+#include "core/model_services.h"
 #include "model/enum_tables.h"
 #include "model/model_table.h"
 #include "tests/model/vocabulary_oracle.h"
@@ -16,6 +18,9 @@ namespace {
 
 struct Seen {
   const void* modelTable = nullptr;
+  const void* supportedModels = nullptr;
+  std::vector<const CRepCapInfo*> declarations;
+  std::vector<const char* const*> physicalNames;
   std::vector<IEnumCommandConverter*> converters;
   std::vector<std::string> commands;
   std::vector<int32_t> values;
@@ -52,6 +57,11 @@ TEST(FirstUseThreads, ConcurrentFirstUseSeesOneFinishedTable) {
       mine.values.resize(n);
       start.arrive_and_wait();
       mine.modelTable = &GetModelTable();
+      mine.supportedModels = &GetSupportedModelList();
+      for (const CRepCapInfo* const* row = GetDriverRepCapTable(); *row != nullptr; ++row) {
+        mine.declarations.push_back(*row);
+        mine.physicalNames.push_back((*row)->physicalNames);
+      }
       // Each thread walks the lookups from a different starting point so that
       // first uses of different converters overlap too.
       for (size_t step = 0; step < n; ++step) {
@@ -69,11 +79,17 @@ TEST(FirstUseThreads, ConcurrentFirstUseSeesOneFinishedTable) {
 
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(seen[t].modelTable, seen[0].modelTable);
+    EXPECT_EQ(seen[t].supportedModels, seen[0].supportedModels);
+    EXPECT_EQ(seen[t].declarations, seen[0].declarations);
+    EXPECT_EQ(seen[t].physicalNames, seen[0].physicalNames);
     EXPECT_EQ(seen[t].converters, seen[0].converters) << "thread " << t;
     EXPECT_EQ(seen[t].commands, seen[0].commands) << "thread " << t;
     EXPECT_EQ(seen[t].values, seen[0].values) << "thread " << t;
   }
   EXPECT_EQ(GetModelTable().Models().size(), 30u);
+  ASSERT_EQ(seen[0].declarations.size(), 3u);
+  EXPECT_STREQ(seen[0].physicalNames[1][599], "Step599");
+  EXPECT_STREQ(seen[0].physicalNames[1][600], "");
   for (size_t i = 0; i < lookups.size(); ++i) {
     ASSERT_NE(seen[0].converters[i], nullptr) << lookups[i].key;
     EXPECT_EQ(seen[0].commands[i], lookups[i].token) << lookups[i].key;
