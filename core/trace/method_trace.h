@@ -5,16 +5,16 @@
 //   HRESULT hr = S_OK;
 //   {
 //     CMethodTrace trace(GetTraceWriter(), context, &hr, MethodTraceParameter("val", val));
-//     hr = trace.Run([&] { return Body(); });  // an exception becomes hr
+//     hr = CMethodTrace::Run([&] { return Body(); });  // an exception becomes hr
 //   }  // exit record with the out values, hr and the execution time
 //
-// Whether the call is recorded is decided once, at construction; an
-// inactive trace costs the state test and nothing else.
+// Whether the call is recorded is decided once, at construction. An
+// inactive trace costs the state test; the parameter records are plain
+// values that allocate nothing, and are kept only by an active trace.
 #pragma once
 
 #include <cstdint>
 #include <exception>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 

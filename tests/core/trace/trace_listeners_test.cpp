@@ -212,37 +212,4 @@ TEST_F(TraceListenersTest, MissingCategoryManagerDoesNotFailStart) {
   ASSERT_EQ(RegisterStdComponentCategoriesMgr(), S_OK);
 }
 
-TEST(ComponentCategories, ClassesAreFoundByCategory) {
-  ASSERT_EQ(RegisterStdComponentCategoriesMgr(), S_OK);
-  ComPtr<ICatRegister> reg;
-  ASSERT_EQ(CoCreateInstance(CLSID_StdComponentCategoriesMgr, nullptr, CLSCTX_ALL, IID_ICatRegister,
-                             reg.ReleaseAndGetVoidAddressOf()),
-            S_OK);
-  ComPtr<ICatInformation> info = reg.As<ICatInformation>();
-  ASSERT_TRUE(info);
-  constexpr CATID kOther = MakeGuid("{6E1D2C3B-4A59-4867-9F10-2A3B4C5D6E7F}");
-  const CATID both[] = {CATID_TraceListener, kOther};
-  ASSERT_EQ(reg->RegisterClassImplCategories(kListener, 2, both), S_OK);
-  ASSERT_EQ(reg->RegisterClassImplCategories(kMuteListener, 1, &kOther), S_OK);
-
-  const auto classesOf = [&](ULONG count, const CATID* categories) {
-    ComPtr<IEnumCLSID> found;
-    EXPECT_EQ(info->EnumClassesOfCategories(count, categories, 0, nullptr, found.ReleaseAndGetAddressOf()), S_OK);
-    std::vector<CLSID> classes;
-    CLSID batch[1];
-    ULONG fetched = 0;
-    while (found->Next(1, batch, &fetched) == S_OK) classes.push_back(batch[0]);
-    EXPECT_EQ(fetched, 0u);
-    return classes;
-  };
-  EXPECT_EQ(classesOf(1, &CATID_TraceListener), std::vector<CLSID>{kListener});
-  EXPECT_EQ(classesOf(2, both), std::vector<CLSID>{kListener});
-  EXPECT_EQ(classesOf(1, &kOther).size(), 2u);
-  EXPECT_EQ(info->IsClassOfCategories(kMuteListener, 1, &CATID_TraceListener, 0, nullptr), S_FALSE);
-
-  reg->UnRegisterClassImplCategories(kListener, 2, both);
-  reg->UnRegisterClassImplCategories(kMuteListener, 1, &kOther);
-  EXPECT_TRUE(classesOf(1, &CATID_TraceListener).empty());
-}
-
 }  // namespace

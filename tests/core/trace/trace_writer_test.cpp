@@ -257,6 +257,19 @@ TEST_F(TraceWriterTest, RequestedCloseWaitsForTheOutermostRecord) {
   EXPECT_EQ(parsed.root.children[0].children.size(), 1u);
 }
 
+TEST_F(TraceWriterTest, CloseThatNoRecordCarriedOutEndsTheFileAtTheNextStart) {
+  auto writer = StartedWriter("first");
+  WriteRecord(*writer, "before close");
+  writer->RequestClose();
+  writer->SetTraceName(folder_.File("second"));
+  ASSERT_EQ(writer->Start("VarndelTolbo"), S_OK);
+  EXPECT_FALSE(writer->IsClosePending());
+  const auto first = ParseXml(ReadFile(folder_.File("first.xml")));
+  ASSERT_TRUE(first.wellFormed) << first.error;
+  EXPECT_EQ(first.root.children.size(), 1u);
+  EXPECT_EQ(writer->GetFilePath(), folder_.File("second.xml"));
+}
+
 TEST_F(TraceWriterTest, SettingsSurviveCloseAndANewStartMakesANewFile) {
   auto writer = StartedWriter("first");
   writer->SetTraceArray(true);
