@@ -108,7 +108,7 @@ HRESULT SocketSession::Close() {
 HRESULT SocketSession::GetAttribute(LONG attribute, VARIANT* value) {
   if (!value) return E_POINTER;
   if (const HRESULT hr = CheckOpen(); FAILED(hr)) return Finish(hr);
-  VariantClear(value);
+  VariantInit(value);  // an out value: whatever the caller left in it is not ours to free
   switch (attribute) {
     case VISA_ATTR_TMO_VALUE:
       value->vt = VT_UI4;

@@ -34,9 +34,9 @@ bool Connection::wants_write(Clock::time_point now) const {
   return !dead() && !outgoing_.empty() && outgoing_.front().due <= now;
 }
 
-std::optional<Clock::time_point> Connection::next_timer() const {
+std::optional<Clock::time_point> Connection::next_timer(Clock::time_point now) const {
   std::optional<Clock::time_point> next;
-  if (!outgoing_.empty()) next = outgoing_.front().due;
+  if (!outgoing_.empty() && outgoing_.front().due > now) next = outgoing_.front().due;
   if (paused_ && resume_at_) next = next ? std::min(*next, *resume_at_) : *resume_at_;
   if (closing_) next = next ? std::min(*next, closed_at_ + kCloseGrace) : closed_at_ + kCloseGrace;
   return next;

@@ -31,8 +31,9 @@ class Connection {
   // Whether input is taken in and executed now.
   bool reading(Clock::time_point now);
   bool wants_write(Clock::time_point now) const;
-  // The next moment something becomes due (output or resumed reading).
-  std::optional<Clock::time_point> next_timer() const;
+  // The next moment after now when something becomes due (output, resumed
+  // reading, the end of a close); output already due waits for POLLOUT.
+  std::optional<Clock::time_point> next_timer(Clock::time_point now) const;
 
   void schedule(ReplyPlan plan, Clock::time_point now);
   // Sends what is due; a failed send ends the connection.

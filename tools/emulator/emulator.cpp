@@ -92,7 +92,7 @@ struct Emulator::Impl {
 int Emulator::Impl::poll_timeout(Clock::time_point now) const {
   std::optional<Clock::time_point> next;
   for (const Connection& c : connections)
-    if (const auto t = c.next_timer(); t && (!next || *t < *next)) next = t;
+    if (const auto t = c.next_timer(now); t && (!next || *t < *next)) next = t;
   if (!next) return 1000;
   if (*next <= now) return 0;
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
