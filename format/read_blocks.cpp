@@ -29,10 +29,26 @@ constexpr VARTYPE kVarType = std::is_same_v<T, uint8_t>   ? VT_UI1
                              : std::is_same_v<T, float>   ? VT_R4
                                                           : VT_R8;
 
-// Reverses the bytes of each element of `size` bytes.
+template <class U>
+void SwapEach(uint8_t* data, int64_t count) {
+  for (int64_t i = 0; i < count; ++i, data += sizeof(U)) {
+    U v;
+    std::memcpy(&v, data, sizeof v);
+    if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
+    else if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
+    else v = __builtin_bswap64(v);
+    std::memcpy(data, &v, sizeof v);
+  }
+}
+
+// Reverses the bytes of each element of `size` bytes (2, 4 or 8).
 void SwapElements(uint8_t* data, int64_t count, size_t size) {
-  if (size < 2) return;
-  for (int64_t i = 0; i < count; ++i, data += size) std::reverse(data, data + size);
+  switch (size) {
+    case 2: SwapEach<uint16_t>(data, count); break;
+    case 4: SwapEach<uint32_t>(data, count); break;
+    case 8: SwapEach<uint64_t>(data, count); break;
+    default: break;
+  }
 }
 
 // The width of a block or raw-binary specifier: the number at its first

@@ -7,7 +7,7 @@
 #include "format/formatted_io.h"
 #include "format/read_token.h"
 #include "platform/bstr.h"
-#include "tests/format/read_test_support.h"
+#include "tests/support/table_enum_formatter.h"
 #include "tests/support/scripted_io_buffer.h"
 
 namespace {

@@ -31,6 +31,12 @@ class ScriptedIoBuffer final : public IIoBuffer {
   // At most this many bytes per ReadBinary call (0: no limit).
   void SetBinaryPieceLimit(int32_t bytes) { binary_piece_limit_ = bytes; }
 
+  // Serves the whole script again from its first reply.
+  void Rewind() {
+    next_reply_ = 0;
+    begin_ = pos_ = end_ = 0;
+  }
+
   // What the current reply still holds.
   std::string RestOfReply() const { return data_.substr(pos_, end_ - pos_); }
   // Bytes not yet delivered by all replies together.

@@ -1,4 +1,4 @@
-// A small enum formatter for the read tests: booleans as "0"/"1" and one
+// A small enum formatter for tests and fuzz targets: booleans as "0"/"1" and one
 // enum type "Ramp" with the tokens "UP", "DOWN" and "HOLD".
 #pragma once
 
