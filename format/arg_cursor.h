@@ -12,9 +12,10 @@
 // bits, promoted as C promotes them), 64-bit integers (any integral type),
 // doubles (float or double). Everything else travels as a typed pointer:
 // narrow texts as `const char*`, string objects as `const std::string*`
-// (a `std::string` given to the pack is stored by address), BSTRs,
-// SAFEARRAY pointers, element pointers of arrays and blocks, and the read
-// side's targets (`int32_t*` for '#' widths and counts, then the target).
+// (a `std::string` given to the pack is stored by address), BSTRs and
+// SAFEARRAY pointers (owning wrappers that convert to them are taken too),
+// element pointers of arrays and blocks, and the read side's targets
+// (`int32_t*` for '#' widths and counts, then the target).
 #pragma once
 
 #include <array>
@@ -25,6 +26,8 @@
 #include <type_traits>
 
 #include "platform/types.h"
+
+struct SAFEARRAY;
 
 namespace format_args_detail {
 
@@ -104,6 +107,10 @@ FormatArg FormatArg::From(const T& value) {
     a.p = static_cast<const void*>(value);
   } else if constexpr (std::is_same_v<U, std::string>) {
     return From(&value);
+  } else if constexpr (std::is_class_v<U> && std::is_convertible_v<const U&, BSTR>) {
+    return From(static_cast<BSTR>(value));  // an owning BSTR wrapper
+  } else if constexpr (std::is_class_v<U> && std::is_convertible_v<const U&, SAFEARRAY*>) {
+    return From(static_cast<SAFEARRAY*>(value));  // an owning SAFEARRAY wrapper
   } else {
     static_assert(std::is_pointer_v<U>, "unsupported format argument type");
   }

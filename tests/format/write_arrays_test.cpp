@@ -60,6 +60,9 @@ TEST(WriteArrays, ElementsWithTheirSeparators) {
       {"%,0d", With(ints), S_OK, ""},
       {"%,2d", With(static_cast<const int32_t*>(nullptr)), E_INVALIDARG, ""},
       {"%,$Sd", With(i4.Get()), S_OK, "7,8,9"},
+      {"%(;)$Sd", [&i4](std::string* out, const char* format) {
+         return CFormattedIo::FormatToString(out, nullptr, format, i4);  // the owning wrapper
+       }, S_OK, "7;8;9"},
       {"%,2$Sd", With(i4.Get()), S_OK, "7,8"},
       {"%,5$Sd", With(i4.Get()), S_OK, "7,8,9"},
       {"%,$Sd", With(i2.Get()), E_INVALIDARG, ""},

@@ -71,6 +71,7 @@ TEST(WriteEngine, WideAndNarrowStringObjects) {
   BStr wide = BStr::FromUtf8("Spannung \xC3\xA4\xE2\x82\xAC");
   std::string narrow = "n";
   EXPECT_EQ(Composed("%$Bs/%$Cs/%-3$Cs|", wide.Get(), narrow, &narrow), "Spannung \xC3\xA4\xE2\x82\xAC/n/n  |");
+  EXPECT_EQ(Composed("%.8$Bs", wide), "Spannung");  // the owning wrapper passes its BSTR
 }
 
 TEST(WriteEngine, FailuresKeepWhatWasWrittenBefore) {
