@@ -145,30 +145,33 @@ const IEnumCommandConverter* CDriver::RunningConverter(std::string_view typeName
   return running != nullptr ? GetEnumCommandConverter(typeName, running->memberKey) : nullptr;
 }
 
+HRESULT CDriver::ConverterForConversion(std::string_view typeName, const void* out,
+                                        const IEnumCommandConverter** converter) {
+  if (out == nullptr) return E_INVALIDARG;
+  if (GetCallContext() == nullptr) return E_FAIL;  // no member runs: no rows to choose
+  *converter = RunningConverter(typeName);
+  if (*converter != nullptr) return S_OK;
+  return GetErrorReporter()->ReportUnrecoverableFailure("Unrecognized enum name '" +
+                                                        std::string(typeName) + "'.");
+}
+
 HRESULT CDriver::FormatEnumValue(std::string_view typeName, int32_t value, std::string* token) {
-  if (token == nullptr) return E_INVALIDARG;
-  if (GetCallContext() == nullptr) return E_FAIL;
-  const IEnumCommandConverter* converter = RunningConverter(typeName);
-  IErrorReporter* reporter = GetErrorReporter();
-  if (converter == nullptr)
-    return reporter->ReportUnrecoverableFailure("Unrecognized enum name '" +
-                                                std::string(typeName) + "'.");
+  const IEnumCommandConverter* converter = nullptr;
+  const HRESULT hr = ConverterForConversion(typeName, token, &converter);
+  if (FAILED(hr)) return hr;
   if (converter->GetCommand(GetInstrumentModel(), value, *token)) return S_OK;
-  return reporter->ReportCurrentInvalidValueInteger("nVal", value, "%d", "");
+  return GetErrorReporter()->ReportCurrentInvalidValueInteger("nVal", value, "%d", "");
 }
 
 HRESULT CDriver::ParseEnumValue(std::string_view typeName, std::string_view token,
                                 int32_t* value) {
-  if (value == nullptr) return E_INVALIDARG;
-  if (GetCallContext() == nullptr) return E_FAIL;
-  const IEnumCommandConverter* converter = RunningConverter(typeName);
-  IErrorReporter* reporter = GetErrorReporter();
-  if (converter == nullptr)
-    return reporter->ReportUnrecoverableFailure("Unrecognized enum name '" +
-                                                std::string(typeName) + "'.");
+  const IEnumCommandConverter* converter = nullptr;
+  const HRESULT hr = ConverterForConversion(typeName, value, &converter);
+  if (FAILED(hr)) return hr;
   if (converter->GetValue(GetInstrumentModel(), token, *value)) return S_OK;
-  return reporter->ReportUnexpectedResponse("Unexpected value '" + std::string(token) +
-                                            "' for enum '" + std::string(typeName) + "'.");
+  return GetErrorReporter()->ReportUnexpectedResponse("Unexpected value '" + std::string(token) +
+                                                      "' for enum '" + std::string(typeName) +
+                                                      "'.");
 }
 
 int32_t CDriver::GetMaxEnumCommandLength(std::string_view typeName) {

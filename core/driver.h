@@ -106,6 +106,20 @@ class CDriver : public CNode, public IEnumFormatter {
   // Calls ResetState on the node and then on every descendant.
   void ResetNodeStates() { ResetNodeStates(*this); }
 
+  // The node tree. Each item holds one reference on its root and one on its
+  // parent; the parent holds one on each item through its child lists.
+  // Links the node, resets its state and creates the items of each of its
+  // declarations in order, stopping at the first failure.
+  static HRESULT BuildNodeTree(CNode& node, CNode* root, CNode* parent);
+  // Creates the items of one declaration and files them under its class
+  // name, in place of (and releasing) any list filed there before. A failure
+  // releases the items made so far.
+  static HRESULT CreateRepCapChildren(CNode& node, const CRepCapInfo& declaration);
+  static HRESULT InitializeChildren(CNode& node);
+  static HRESULT CloseChildren(CNode& node);
+  // Releases every item below the node, then the node's own links.
+  static HRESULT ReleaseChildren(CNode& node);
+
  protected:
   static void ResetNodeStates(CNode& node);
 
@@ -144,6 +158,9 @@ class CDriver : public CNode, public IEnumFormatter {
   // The converter of the running member for a type; null when none runs or
   // the type has no rows for it.
   const IEnumCommandConverter* RunningConverter(std::string_view typeName);
+  // The converter of a conversion into `out`, or the failure that ends it.
+  HRESULT ConverterForConversion(std::string_view typeName, const void* out,
+                                 const IEnumCommandConverter** converter);
 
   Lock lock_;
   CallContextStack callContexts_;
@@ -165,4 +182,28 @@ class CCallContextScope {
  private:
   CDriver* const owner_;
   CallContextStack::Frame frame_;
+};
+
+// The frame of one COM member call on a node: holds the driver's lock for the
+// whole call and announces the member as running. On an item that has no
+// root (its driver was closed) it holds nothing.
+class CMemberScope {
+ public:
+  CMemberScope(CNode& node, const CallContext& context)
+      : owner_(node.GetCallContextOwner()), lock_(LockOf(owner_)), running_(owner_, context) {}
+  CMemberScope(const CMemberScope&) = delete;
+  CMemberScope& operator=(const CMemberScope&) = delete;
+
+  // The driver the member runs on, or null.
+  CDriver* Driver() const { return owner_; }
+
+ private:
+  static std::unique_lock<CDriver::Lock> LockOf(CDriver* owner) {
+    return owner != nullptr ? std::unique_lock<CDriver::Lock>(owner->DriverLock())
+                            : std::unique_lock<CDriver::Lock>();
+  }
+
+  CDriver* const owner_;
+  std::unique_lock<CDriver::Lock> lock_;
+  CCallContextScope running_;
 };

@@ -45,26 +45,24 @@ bool CNode::IsModelInFamily(std::string_view model, std::string_view family) {
   return IsModelInModelFamily(model, family);
 }
 
-HRESULT CNode::PrintfCommand(int32_t, ...) {
-  IIoSession* session = GetIoSession();
-  const HRESULT hr = session->WriteString(TopCommand(), true, kKeepTimeout);
-  if (FAILED(hr)) return hr;
-  return session->FlushWrite(true, kKeepTimeout);
-}
+HRESULT CNode::PrintfCommand(int32_t, ...) { return WriteThenEnd(true); }
 
 HRESULT CNode::WriteCommand() {
   return GetIoSession()->WriteString(TopCommand(), true, kKeepTimeout);
 }
 
-HRESULT CNode::PrintfCommandNoFlush(int32_t, ...) {
-  IIoSession* session = GetIoSession();
-  const HRESULT hr = session->WriteStringNoPoll(TopCommand(), false, kKeepTimeout);
-  if (FAILED(hr)) return hr;
-  return session->FlushWrite(true, kKeepTimeout);
-}
+HRESULT CNode::PrintfCommandNoFlush(int32_t, ...) { return WriteThenEnd(false); }
 
 HRESULT CNode::WriteCommandNoPoll() {
   return GetIoSession()->WriteStringNoPoll(TopCommand(), true, kKeepTimeout);
+}
+
+HRESULT CNode::WriteThenEnd(bool flushAndPoll) {
+  IIoSession* session = GetIoSession();
+  const HRESULT hr = flushAndPoll ? session->WriteString(TopCommand(), true, kKeepTimeout)
+                                  : session->WriteStringNoPoll(TopCommand(), false, kKeepTimeout);
+  if (FAILED(hr)) return hr;
+  return session->FlushWrite(true, kKeepTimeout);
 }
 
 HRESULT CNode::QueryCommand(int32_t timeout, ...) {

@@ -202,6 +202,8 @@ class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProv
   std::vector<CNode*>* FindChildren(std::string_view className);
 
  private:
+  // The pushed command written as it stands, then the message ended.
+  HRESULT WriteThenEnd(bool flushAndPoll);
   static const std::string& Top(const std::vector<std::string>& stack);
   static void Pop(std::vector<std::string>& stack);
 

@@ -49,8 +49,8 @@ TEST(CallContext, InnermostRunningMemberIsCurrentUntilItEnds) {
 
 TEST(CallContext, ItemsRunOnTheirRootsStack) {
   const auto root = MakeRoot();
-  const auto item = MakeItem();
-  AttachItems(*root, {item.Get()});
+  TestItem* const item = BuildTree(*root)[0];
+  static_cast<CNode*>(item)->AddRef();  // a client's reference that outlives the tree
   const CallContext member(GUID_NULL, "IVarndelTolboStep", "put_Voltage");
   {
     CCallContextScope scope(item->GetCallContextOwner(), member);
@@ -58,9 +58,14 @@ TEST(CallContext, ItemsRunOnTheirRootsStack) {
     EXPECT_EQ(item->GetCallContext(), &member);
   }
   EXPECT_EQ(root->GetCallContext(), nullptr);
-  DetachItems(*root);
+  ReleaseTree(*root);
   EXPECT_EQ(item->GetCallContextOwner(), nullptr);
   EXPECT_EQ(item->GetCallContext(), nullptr);
+  {
+    CMemberScope orphan(*item, member);  // a member of a closed driver's item
+    EXPECT_EQ(orphan.Driver(), nullptr);
+  }
+  static_cast<CNode*>(item)->Release();
 }
 
 }  // namespace

@@ -121,28 +121,25 @@ ComPtr<ComObject<TestItem>> MakeItem() {
   return item;
 }
 
-void AttachItems(CNode& root, const std::vector<CNode*>& items) {
-  root.SetRoot(&root);
-  ChildList list{"TestItem", {}};
-  for (CNode* item : items) {
-    item->AddRef();
-    item->SetRoot(&root);
-    item->SetParent(&root);
-    list.items.push_back(item);
-  }
-  root.Children().push_back(std::move(list));
+namespace {
+const char* const kTestItemNames[] = {"Item0", "Item1", ""};
+const CRepCapInfo kTestItemDeclaration{
+    "TestItem", [] { return static_cast<CNode*>(new ComObject<TestItem>()); }, kTestItemNames};
+}  // namespace
+
+const CRepCapInfo* const kTwoTestItems[] = {&kTestItemDeclaration, nullptr};
+
+std::vector<TestItem*> BuildTree(TestRoot& root) {
+  root.repCapTable = kTwoTestItems;
+  if (FAILED(CDriver::BuildNodeTree(root, &root, nullptr))) std::abort();
+  std::vector<TestItem*> items;
+  for (CNode* item : *root.FindChildren("TestItem")) items.push_back(static_cast<TestItem*>(item));
+  return items;
 }
 
-void DetachItems(CNode& root) {
+void ReleaseTree(CNode& root) {
   root.AddRef();  // as the client's call of Close does
-  for (ChildList& list : root.Children())
-    for (CNode* item : list.items) {
-      item->SetRoot(nullptr);
-      item->SetParent(nullptr);
-      item->Release();
-    }
-  root.Children().clear();
-  root.SetRoot(nullptr);
+  CDriver::ReleaseChildren(root);
   root.Release();
 }
 

@@ -50,7 +50,13 @@ class TestRoot : public VarndelTolbo {
  public:
   RecordingSession session;
 
+  // Declarations of the tree: two TestItems "Item0" and "Item1", or none.
+  const CRepCapInfo* const* repCapTable = nullptr;
+
   IIoSession* GetIoSession() override { return &session; }
+  const CRepCapInfo* const* GetRepCapTable() override {
+    return repCapTable ? repCapTable : VarndelTolbo::GetRepCapTable();
+  }
   void SetInitialized(bool on, std::string model = "TOL1000BO") {
     initialized_ = on;
     instrumentModel_ = std::move(model);
@@ -65,7 +71,14 @@ class TestItem : public ComObjectRoot, public CNode, public ISupportErrorInfo {
   using ComObjectRoot::FinalConstruct;
   void FinalRelease() { CNode::FinalRelease(); }
 
+  std::string physicalName;
+  int32_t index = -1;
+
   HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
+  void SetRepCapIdentity(std::string_view name, int32_t position) override {
+    physicalName = name;
+    index = position;
+  }
   HRESULT OnInitialize() override { return S_OK; }
   HRESULT OnClose() override { return S_OK; }
   CDriver* GetCallContextOwner() override { return GetDriver(); }
@@ -123,12 +136,14 @@ class TestItem : public ComObjectRoot, public CNode, public ISupportErrorInfo {
 ComPtr<ComObject<TestRoot>> MakeRoot();
 ComPtr<ComObject<TestItem>> MakeItem();
 
-// Files items under the root the way the tree is built: links set, the
-// root holding one reference on each.
-void AttachItems(CNode& root, const std::vector<CNode*>& items);
-// Releases them again the way Close does, holding a reference on the root
-// for the walk as the client's call does.
-void DetachItems(CNode& root);
+// The declaration of two TestItems, "Item0" and "Item1".
+extern const CRepCapInfo* const kTwoTestItems[];
+
+// Builds the root's tree from kTwoTestItems and answers the items.
+std::vector<TestItem*> BuildTree(TestRoot& root);
+// Releases the tree the way Close does, holding a reference on the root for
+// the walk as the client's call does.
+void ReleaseTree(CNode& root);
 
 // The thread's error object, taken.
 struct ErrorObject {

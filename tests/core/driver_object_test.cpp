@@ -4,6 +4,7 @@
 
 #include "core_fixture.h"
 #include "core/model_services.h"
+#include "core/repcap_info.h"
 #include "platform/com_module.h"
 
 namespace {
@@ -23,8 +24,7 @@ VarndelTolbo& RootOf(IUnknown* unknown) {
   return *static_cast<VarndelTolbo*>(support);
 }
 
-template <class T>
-ULONG ReferencesOf(T* object) {
+ULONG ReferencesOf(CNode* object) {
   object->AddRef();
   return object->Release();
 }
@@ -123,18 +123,59 @@ TEST(DriverObject, ANeverInitializedRootGoesWithItsLastReference) {
   EXPECT_EQ(ModuleLockCount(), modules);
 }
 
+TEST(DriverObject, TheTreeNamesItsItemsAndCountsItsReferences) {
+  auto root = MakeRoot();
+  const std::vector<TestItem*> items = BuildTree(*root);
+  ASSERT_EQ(items.size(), 2u);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(items[i]->physicalName, "Item" + std::to_string(i));
+    EXPECT_EQ(items[i]->index, i);
+    EXPECT_EQ(items[i]->GetRootNode(), root.Get());
+    EXPECT_EQ(items[i]->GetParentNode(), root.Get());
+    EXPECT_EQ(ReferencesOf(items[i]), 1u);  // the root's child list
+  }
+  EXPECT_TRUE(root->IsRoot());
+  EXPECT_EQ(ReferencesOf(root.Get()), 5u);  // the client, and root and parent links of each item
+  ReleaseTree(*root);
+  EXPECT_EQ(ReferencesOf(root.Get()), 1u);
+  EXPECT_EQ(root->GetRootNode(), nullptr);
+  EXPECT_EQ(root->FindChildren("TestItem"), nullptr);
+}
+
 TEST(DriverObject, ItemsKeepTheirRootAliveUntilReleased) {
   const LONG modules = ModuleLockCount();
   auto client = MakeRoot();
   ComObject<TestRoot>* root = client.Get();
-  auto item = MakeItem();
-  AttachItems(*root, {item.Get()});
-  EXPECT_EQ(ReferencesOf(root), 3u);  // the client, the item's root and parent links
-  EXPECT_EQ(ReferencesOf(item.Get()), 2u);
-  item.Reset();
+  BuildTree(*root);
   client.Reset();
-  EXPECT_EQ(ModuleLockCount(), modules + 2);  // the cycle holds both
-  DetachItems(*root);
+  EXPECT_EQ(ModuleLockCount(), modules + 3);  // the cycle holds the root and both items
+  ReleaseTree(*root);
+  EXPECT_EQ(ModuleLockCount(), modules);
+}
+
+TEST(DriverObject, ABuildThatFailsOrRepeatsLeavesNoItemBehind) {
+  const LONG modules = ModuleLockCount();
+  auto root = MakeRoot();
+  BuildTree(*root);
+  BuildTree(*root);  // the second list takes the place of the first
+  EXPECT_EQ(ModuleLockCount(), modules + 3);
+  EXPECT_EQ(ReferencesOf(root.Get()), 5u);
+
+  static int made = 0;
+  static const char* const names[] = {"A", "B", "C", ""};
+  static const CRepCapInfo failing{"Failing",
+                                   [] {
+                                     return ++made == 2 ? nullptr
+                                                        : static_cast<CNode*>(
+                                                              new ComObject<TestItem>());
+                                   },
+                                   names};
+  EXPECT_EQ(CDriver::CreateRepCapChildren(*root, failing), E_OUTOFMEMORY);
+  EXPECT_EQ(root->FindChildren("Failing"), nullptr);
+  EXPECT_EQ(ModuleLockCount(), modules + 3);
+  EXPECT_EQ(ReferencesOf(root.Get()), 5u);
+  ReleaseTree(*root);
+  root.Reset();
   EXPECT_EQ(ModuleLockCount(), modules);
 }
 

@@ -92,19 +92,16 @@ TEST_F(EnumFormatterTest, WithoutARunningMemberNothingIsConverted) {
   EXPECT_FALSE(TakeErrorObject().present);
 }
 
-// Members of two items run on two threads; each holds the driver's lock for
-// its whole run, so each converts under its own member key.
+// Members of two items run on two threads; each member scope holds the
+// driver's lock for the whole run, so each converts under its own member key.
 TEST_F(EnumFormatterTest, MembersOfTwoItemsOnTwoThreadsKeepTheirOwnRows) {
-  const auto plain = MakeItem();
-  const auto inverted = MakeItem();
-  AttachItems(*root, {plain.Get(), inverted.Get()});
+  const std::vector<TestItem*> items = BuildTree(*root);
   const CallContext plainMember(GUID_NULL, "ITest", "put_Power");
   const CallContext invertedMember(GUID_NULL, "ITest", "put_Inverted");
   std::atomic<int> mismatches{0};
   const auto run = [&](CNode* item, const CallContext& member, const char* expected) {
     for (int i = 0; i < 2000; ++i) {
-      std::lock_guard memberLock(item->GetDriver()->DriverLock());
-      CCallContextScope running(item->GetCallContextOwner(), member);
+      CMemberScope running(*item, member);
       std::this_thread::yield();
       std::string token;
       if (FAILED(item->GetDriver()->FormatEnumValue("VARIANT_BOOL", -1, &token)) ||
@@ -112,13 +109,13 @@ TEST_F(EnumFormatterTest, MembersOfTwoItemsOnTwoThreadsKeepTheirOwnRows) {
         ++mismatches;
     }
   };
-  std::thread first(run, plain.Get(), std::cref(plainMember), "1");
-  std::thread second(run, inverted.Get(), std::cref(invertedMember), "0");
+  std::thread first(run, items[0], std::cref(plainMember), "1");
+  std::thread second(run, items[1], std::cref(invertedMember), "0");
   first.join();
   second.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_EQ(root->GetCallContext(), nullptr);
-  DetachItems(*root);
+  ReleaseTree(*root);
 }
 
 }  // namespace

@@ -86,22 +86,20 @@ TEST(SimulationStore, AKeyUsedWithAnotherTypeFailsInsteadOfMisreading) {
 
 TEST(SimulationStore, InvalidateCacheTreeReachesEveryItem) {
   const auto root = MakeRoot();
-  const auto first = MakeItem();
-  const auto second = MakeItem();
-  AttachItems(*root, {first.Get(), second.Get()});
+  const std::vector<TestItem*> items = BuildTree(*root);
   SimulatedPut<VARIANT_BOOL>(root->SimulationStore(), "I.On", VARIANT_FALSE);
-  SimulatedPut<double>(first->SimulationStore(), "I.Level", 1.0);
-  SimulatedPut<double>(second->SimulationStore(), "I.Level", 2.0);
+  SimulatedPut<double>(items[0]->SimulationStore(), "I.Level", 1.0);
+  SimulatedPut<double>(items[1]->SimulationStore(), "I.Level", 2.0);
   root->InvalidateCacheTree();
   VARIANT_BOOL on = 0;
   SimulatedGet<VARIANT_BOOL>(root->SimulationStore(), "I.On", &on, VARIANT_TRUE);
   EXPECT_EQ(on, VARIANT_TRUE);
-  for (CNode* item : {static_cast<CNode*>(first.Get()), static_cast<CNode*>(second.Get())}) {
+  for (TestItem* item : items) {
     double level = -1;
     SimulatedGet<double>(item->SimulationStore(), "I.Level", &level, 0.0);
     EXPECT_EQ(level, 0.0);
   }
-  DetachItems(*root);
+  ReleaseTree(*root);
 }
 
 }  // namespace
