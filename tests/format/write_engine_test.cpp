@@ -61,6 +61,7 @@ TEST(WriteEngine, ConversionsOfWidthsPrecisionsAndQuotes) {
   EXPECT_EQ(Composed("%{VARIANT_BOOL}-4s|%{ VARIANT_BOOL }qs", 0, 1), "0   |'1'");
   EXPECT_EQ(Composed("%{VARIANT_BOOL}s", 0x1FFFF), "1");  // the low 16 bits, sign-extended
   EXPECT_EQ(Composed("%0*d %00*d", 4, 7, 3, 8), "0007 008");
+  EXPECT_EQ(Composed("%@HId %-@B6bd| %@Q*hd", int64_t{-1}, 261, 5, -8), "#HFFFFFFFFFFFFFFFF #B101 | #Q37777777770");
 }
 
 TEST(WriteEngine, NegativeStarPrecisionCountsAsNone) {
