@@ -9,29 +9,23 @@ namespace {
 
 enum TestModeEnum : int32_t { TestModeSlow = 0, TestModeFast = 1 };
 
+// A get before any put answers `expected` over whatever the output held.
+template <class T>
+void ExpectDefault(CSimulationStore& store, std::string_view key, T simulatedDefault, T expected) {
+  T out = static_cast<T>(7);
+  SimulatedGet<T>(store, key, &out, simulatedDefault);
+  EXPECT_EQ(out, expected) << key;
+}
+
 TEST(SimulationStore, GetBeforePutAnswersTheDefaultOfItsType) {
   CSimulationStore store;
-  VARIANT_BOOL enabled = 0;
-  SimulatedGet<VARIANT_BOOL>(store, "IIviACPwrCurrentProtection.Enabled", &enabled, VARIANT_TRUE);
-  EXPECT_EQ(enabled, VARIANT_TRUE);
-  int16_t reg = 7;
-  SimulatedGet<int16_t>(store, "IVarndelTolboStatusOperation.EnableRegister", &reg, 0);
-  EXPECT_EQ(reg, 0);
-  uint8_t byteReg = 7;
-  SimulatedGet<uint8_t>(store, "IVarndelTolboStatusStatusByte.EnableRegister", &byteReg, 0);
-  EXPECT_EQ(byteReg, 0);
-  int32_t count = 7;
-  SimulatedGet<int32_t>(store, "IVarndelTolboOutputPhases.AverageCount", &count, 0);
-  EXPECT_EQ(count, 0);
-  int64_t loop = 7;
-  SimulatedGet<int64_t>(store, "IVarndelTolboProgram.Loop", &loop, 0);
-  EXPECT_EQ(loop, 0);
-  double level = 7;
-  SimulatedGet<double>(store, "IIviACPwrOutputPhase.VoltageLevel", &level, 0.0);
-  EXPECT_EQ(level, 0.0);
-  TestModeEnum mode = TestModeFast;
-  SimulatedGet<TestModeEnum>(store, "ITest.Mode", &mode, TestModeSlow);
-  EXPECT_EQ(mode, TestModeSlow);
+  ExpectDefault<VARIANT_BOOL>(store, "IIviACPwrCurrentProtection.Enabled", VARIANT_TRUE, -1);
+  ExpectDefault<int16_t>(store, "IVarndelTolboStatusOperation.EnableRegister", 0, 0);
+  ExpectDefault<uint8_t>(store, "IVarndelTolboStatusStatusByte.EnableRegister", 0, 0);
+  ExpectDefault<int32_t>(store, "IVarndelTolboOutputPhases.AverageCount", 0, 0);
+  ExpectDefault<int64_t>(store, "IVarndelTolboProgram.Loop", 0, 0);
+  ExpectDefault<double>(store, "IIviACPwrOutputPhase.VoltageLevel", 0.0, 0.0);
+  ExpectDefault<TestModeEnum>(store, "ITest.Mode", TestModeSlow, TestModeSlow);
   BSTR waveform = nullptr;
   SimulatedGet(store, "IIviACPwrOutputPhase.Waveform", &waveform);
   ASSERT_NE(waveform, nullptr);  // an empty string, not null
