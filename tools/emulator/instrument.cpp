@@ -63,9 +63,13 @@ int Instrument::require_row(std::string_view header) {
 }
 
 std::string Instrument::unit_key(const ProgramUnit& unit, int row) const {
-  std::string key = unit.common ? unit.common_name
-                    : row == kNoRow ? "!" + join_nodes(unit.nodes)
-                                    : "#" + std::to_string(row);
+  std::string key;
+  if (unit.common) {
+    key = unit.common_name;
+  } else {
+    key = row == kNoRow ? '!' : '#';
+    key += row == kNoRow ? join_nodes(unit.nodes) : std::to_string(row);
+  }
   if (unit.query) key += '?';
   return key;
 }
@@ -191,8 +195,7 @@ int Instrument::run_set(int row, const ProgramUnit& unit) {
   }
   if (kind == CommandKind::BooleanSetting) {
     const std::string word = upper(value.bytes);
-    if (word == "ON") value.bytes = "1";
-    else if (word == "OFF") value.bytes = "0";
+    if (word == "ON" || word == "OFF") value.bytes.assign(1, word == "ON" ? '1' : '0');
   }
   if (!unit.has_channel_list) {
     std::erase_if(settings_, [row](const auto& entry) { return entry.first.first == row; });
