@@ -18,7 +18,7 @@ enum class CommandKind {
   ErrorCount,      // answers the number of queued errors
 };
 
-struct CommandSpec {
+struct CommandDef {
   std::string_view pattern;        // "[SOURce:]VOLTage[:LEVel]"
   CommandKind kind;
   std::string_view default_reply;  // answer of a query with nothing stored
@@ -35,7 +35,7 @@ struct CannedReply {
   bool block;                  // answer as an IEEE 488.2 definite block
 };
 
-std::span<const CommandSpec> default_commands();
+std::span<const CommandDef> default_commands();
 std::span<const CannedReply> default_canned_replies();
 
 }  // namespace vatolbo::emulator

@@ -256,9 +256,9 @@ std::string Emulator::resource_name() const {
   return "TCPIP0::" + impl_->host + "::" + std::to_string(impl_->port) + "::SOCKET";
 }
 
-void Emulator::add_command(const CommandSpec& spec) {
+void Emulator::add_command(const CommandDef& def) {
   std::lock_guard lock(impl_->mutex);
-  impl_->instrument.add_command(spec);
+  impl_->instrument.add_command(def);
 }
 
 void Emulator::set_canned(std::string_view header, std::string_view parameter, int channel,

@@ -48,7 +48,7 @@ class Emulator {
   std::string resource_name() const;
 
   // Instrument state. Headers are written as a client writes them ("VOLT").
-  void add_command(const CommandSpec& spec);
+  void add_command(const CommandDef& def);
   void set_canned(std::string_view header, std::string_view parameter, int channel, Value value);
   void set_setting(std::string_view header, int channel, std::string value);
   std::optional<std::string> setting(std::string_view header, int channel);

@@ -29,14 +29,14 @@ struct Instrument::CommonCommand {
 };
 
 Instrument::Instrument(InstrumentOptions options) : options_(std::move(options)) {
-  for (const CommandSpec& spec : default_commands()) add_command(spec);
+  for (const CommandDef& def : default_commands()) add_command(def);
   for (const CannedReply& canned : default_canned_replies())
     set_canned(canned.header, canned.parameter, canned.channel,
                Value{std::string(canned.reply), canned.block});
 }
 
-void Instrument::add_command(const CommandSpec& spec) {
-  rows_.push_back(Row{HeaderPattern(spec.pattern), spec.kind, std::string(spec.default_reply)});
+void Instrument::add_command(const CommandDef& def) {
+  rows_.push_back(Row{HeaderPattern(def.pattern), def.kind, std::string(def.default_reply)});
   row_cache_.clear();
 }
 

@@ -50,7 +50,7 @@ class Instrument {
   // all work; parameters are ignored). Faults match commands by key.
   std::string command_key(std::string_view header);
 
-  void add_command(const CommandSpec& spec);
+  void add_command(const CommandDef& def);
   // Throws std::invalid_argument for a header no row matches.
   void set_canned(std::string_view header, std::string_view parameter, int channel, Value value);
   void set_setting(std::string_view header, int channel, Value value);
