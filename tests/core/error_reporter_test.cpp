@@ -88,6 +88,32 @@ TEST_F(ErrorReporterTest, TextThatCannotBeFormattedGivesTheFallbackWithoutInterf
   }
 }
 
+TEST_F(ErrorReporterTest, GenericOperationsFormatAndSetAsTold) {
+  std::string text = "kept";
+  const std::string_view inserts[] = {"TCPIP0::x"};
+  EXPECT_EQ(reporter.FormatErrorMessage(msg::kIoError, inserts, text), S_OK);
+  EXPECT_EQ(text, "VarndelTolbo: I/O error: TCPIP0::x.");  // the line end trimmed
+  EXPECT_FALSE(TakeErrorObject().present);
+  text = "kept";
+  EXPECT_EQ(reporter.FormatErrorMessage(61, {}, text), DISP_E_EXCEPTION);
+  EXPECT_EQ(text, "kept");
+  TakeErrorObject();
+
+  EXPECT_EQ(reporter.SetErrorDescription(S_OK, "plain"), DISP_E_EXCEPTION);
+  ErrorObject error = TakeErrorObject();
+  EXPECT_EQ(error.description, "plain");
+  EXPECT_EQ(error.guid, GUID_NULL);
+  EXPECT_EQ(reporter.SetErrorDescription(E_FAIL, "failed"), E_FAIL);
+  EXPECT_EQ(TakeErrorObject().description, "failed");
+
+  EXPECT_EQ(reporter.SetErrorInfoFromMessage(msg::kIoTimeout, "as given"),
+            VATOLBO_HR(0x80044215u));
+  error = TakeErrorObject();
+  EXPECT_EQ(error.description, "as given");
+  EXPECT_EQ(error.helpContext, 113u);
+  EXPECT_EQ(error.guid, kUtilityIid);
+}
+
 TEST_F(ErrorReporterTest, ReportsWithoutARunningMemberKeepTheirResult) {
   provider.running = nullptr;
   EXPECT_EQ(reporter.ReportNotInitialized(""), kNotConnected);
