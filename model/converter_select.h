@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ascii.h"
 #include "model/enum_converter.h"
+#include "platform/ascii.h"
 
 namespace vatolbo_model {
 
