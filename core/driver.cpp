@@ -27,7 +27,7 @@ const typename Map::mapped_type* Find(const Map& map, std::string_view key) {
 // An initial setting converted to `vt`; false when missing or not convertible.
 bool ConvertSetting(const std::map<std::string, Variant, std::less<>>& settings,
                     std::string_view name, VARTYPE vt, Variant& out) {
-  const Variant* setting = Find(settings, ascii::LowerCopy(name));
+  const Variant* setting = Find(settings, ascii::UpperCopy(name));
   return setting != nullptr && SUCCEEDED(VariantChangeType(&out, setting, 0, vt));
 }
 
@@ -80,14 +80,14 @@ bool CDriver::GetInitialSettingInteger(std::string_view name, int32_t* value) {
 }
 
 bool CDriver::GetInitialSettingString(std::string_view name, std::string* value) {
-  Variant converted;
-  if (!ConvertSetting(initialSettings_, name, VT_BSTR, converted)) return false;
-  *value = BstrToUtf8(converted.bstrVal);
+  const Variant* setting = Find(initialSettings_, ascii::UpperCopy(name));
+  if (setting == nullptr || setting->vt != VT_BSTR) return false;  // strings only, no conversion
+  *value = BstrToUtf8(setting->bstrVal);
   return true;
 }
 
 bool CDriver::GetInitialSetting(std::string_view name, VARIANT* value) {
-  const Variant* setting = Find(initialSettings_, ascii::LowerCopy(name));
+  const Variant* setting = Find(initialSettings_, ascii::UpperCopy(name));
   return setting != nullptr && SUCCEEDED(VariantCopy(value, setting));
 }
 

@@ -136,8 +136,9 @@ class CDriver : public CNode, public IEnumFormatter {
   std::string instrumentModel_;
   std::string instrumentSerialNumber_;
   std::string instrumentFirmwareRevision_;
-  // Keys of the option and setup maps are lower case; the name maps are
-  // keyed upper case.
+  // Keys of the option and setup maps are lower case; the initial settings
+  // and the virtual and physical name maps are keyed upper case; qualified
+  // names as "RepCapName!!PhysicalName".
   std::map<std::string, std::string, std::less<>> initOptions_;
   std::map<std::string, std::string, std::less<>> driverSetupOptions_;
   std::map<std::string, Variant, std::less<>> initialSettings_;

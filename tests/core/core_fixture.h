@@ -62,6 +62,20 @@ class TestRoot : public VarndelTolbo {
     instrumentModel_ = std::move(model);
   }
   OperationFlags& Flags() { return flags_; }
+  // The configuration as Initialize files it.
+  void Configure() {
+    initOptions_["bogus"] = "1";
+    driverSetupOptions_["numphases"] = "3";
+    initialSettings_["MODEL"] = Variant::FromUtf8("TOL2000BO");
+    initialSettings_["COUNT"] = Variant::FromUtf8("12");
+    initialSettings_["ENABLED"] = Variant::FromI4(1);
+    initialSettings_["LEVEL"] = Variant::FromR8(2.5);
+    virtualToPhysical_["PHASEA"] = "OutputPhase1";
+    virtualToPhysical_["PHASEB"] = "OutputPhase!!OutputPhase2";
+    physicalToVirtual_["OUTPUTPHASE1"] = "PhaseA";
+    qualifiedNames_["OutputPhase!!OutputPhase1"] = "PhaseA";
+  }
+
 };
 
 // A repeated-capability item that answers the driver-wide questions from its root.
