@@ -108,25 +108,20 @@ void WriteBlockSwapped(benchmark::State& state) {
 }
 BENCHMARK(WriteBlockSwapped);
 
+// The header, then each element copied with its bytes swapped.
 void MemcpySwapBlock(benchmark::State& state) {
-  std::string bytes;
+  std::vector<uint16_t> bytes(3 + kBlockElements);
   SAFEARRAY* array = Waveform();
   for (auto _ : state) {
-    bytes.clear();
     void* data = nullptr;
     SafeArrayAccessData(array, &data);
-    bytes.append("#48192");
-    size_t at = bytes.size();
-    bytes.resize(at + kBlockElements * 2);
-    std::memcpy(bytes.data() + at, data, kBlockElements * 2);
-    for (size_t i = at; i < bytes.size(); i += 2) {
-      uint16_t v;
-      std::memcpy(&v, bytes.data() + i, 2);
-      v = __builtin_bswap16(v);
-      std::memcpy(bytes.data() + i, &v, 2);
-    }
+    std::memcpy(bytes.data(), "#48192", 6);
+    const uint16_t* from = static_cast<const uint16_t*>(data);
+    uint16_t* to = bytes.data() + 3;
+    for (int i = 0; i < kBlockElements; ++i) to[i] = __builtin_bswap16(from[i]);
     SafeArrayUnaccessData(array);
     benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kBlockElements * 2);
 }
