@@ -1,0 +1,195 @@
+// Raw bytes and whole strings through the instrument buffer, and the
+// string query built on them.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/bstr.h"
+#include "session/error_reporter.h"
+#include "session/io_session_core.h"
+#include "session/timeout_guard.h"
+
+// Writes.
+
+HRESULT CIoSession::WriteBytesNoPoll(SAFEARRAY* bytes, int32_t count, int32_t* written, bool flush,
+                                     int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = buffer_->Write(bytes, count, written, flush);
+  return FAILED(hr) ? DropOutput(hr) : hr;
+}
+
+HRESULT CIoSession::WriteBytesNoPoll(const void* bytes, int32_t count, int32_t* written, bool flush,
+                                     int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = buffer_->Write(static_cast<const uint8_t*>(bytes), count, written, flush);
+  return FAILED(hr) ? DropOutput(hr) : hr;
+}
+
+HRESULT CIoSession::WriteBytesNoPoll(char ch, bool flush, int32_t timeout) {
+  return WriteBytesNoPoll(&ch, 1, nullptr, flush, timeout);
+}
+
+HRESULT CIoSession::WriteStringNoPoll(const char* text, bool flush, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pszText", "");
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = buffer_->Write(text, nullptr, flush);
+  return FAILED(hr) ? DropOutput(hr) : hr;
+}
+
+HRESULT CIoSession::WriteStringNoPoll(BSTR text, bool flush, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = buffer_->Write(text, nullptr, flush);
+  return FAILED(hr) ? DropOutput(hr) : hr;
+}
+
+HRESULT CIoSession::WriteStringNoPoll(const std::string& text, bool flush, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  if (text.size() > static_cast<size_t>(INT32_MAX))
+    return Reporter()->ReportCurrentInvalidValueInteger("lCount", -1, "%d", "");
+  return WriteBytesNoPoll(text.data(), static_cast<int32_t>(text.size()), nullptr, flush, timeout);
+}
+
+HRESULT CIoSession::WriteBytes(SAFEARRAY* bytes, int32_t count, int32_t* written, bool flush, int32_t timeout) {
+  const HRESULT hr = WriteBytesNoPoll(bytes, count, written, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::WriteBytes(const void* bytes, int32_t count, int32_t* written, bool flush,
+                               int32_t timeout) {
+  const HRESULT hr = WriteBytesNoPoll(bytes, count, written, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::WriteBytes(char ch, bool flush, int32_t timeout) {
+  const HRESULT hr = WriteBytesNoPoll(ch, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::WriteString(const char* text, bool flush, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(text, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::WriteString(BSTR text, bool flush, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(text, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::WriteString(const std::string& text, bool flush, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(text, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+// Reads.
+
+HRESULT CIoSession::ReadBytesNoPoll(SAFEARRAY** bytes, int32_t count, bool flush, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  if (bytes == nullptr) return Reporter()->ReportCurrentNullPointer("ppsaBuf", "");
+  *bytes = nullptr;
+  if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
+  if (array == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  CTimeoutGuard guard(this, timeout);
+  int32_t got = 0;
+  HRESULT hr = buffer_->Read(array, count, &got, flush);
+  if (SUCCEEDED(hr) && got < count) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(got), 0};
+    if (FAILED(SafeArrayRedim(array, &bound)))
+      hr = Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  }
+  if (FAILED(hr)) {
+    SafeArrayDestroy(array);
+    return hr;
+  }
+  *bytes = array;
+  return S_OK;  // whether or not the reply goes on
+}
+
+HRESULT CIoSession::ReadBytesNoPoll(void* bytes, int32_t count, int32_t* read, bool flush, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  CTimeoutGuard guard(this, timeout);
+  return buffer_->Read(static_cast<char*>(bytes), count, read, flush);
+}
+
+HRESULT CIoSession::ReadBytesNoPoll(char* ch, int32_t timeout) {
+  return ReadBytesNoPoll(ch, 1, nullptr, false, timeout);
+}
+
+HRESULT CIoSession::ReadBytes(SAFEARRAY** bytes, int32_t count, bool flush, int32_t timeout) {
+  const HRESULT hr = ReadBytesNoPoll(bytes, count, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::ReadBytes(void* bytes, int32_t count, int32_t* read, bool flush, int32_t timeout) {
+  const HRESULT hr = ReadBytesNoPoll(bytes, count, read, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}
+
+HRESULT CIoSession::ReadBytes(char* ch, int32_t timeout) { return PollAfter(ReadBytesNoPoll(ch, timeout)); }
+
+HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pstrResult", "");
+  text->clear();
+  int32_t capacity = 0;
+  buffer_->GetReadBufferSize(&capacity);
+  std::vector<char> scratch;
+  try {
+    scratch.resize(static_cast<size_t>(capacity));
+  } catch (const std::bad_alloc&) {
+    return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+  }
+  CTimeoutGuard guard(this, timeout);
+  HRESULT hr;
+  do {
+    int32_t got = 0;
+    hr = ReadBytesNoPoll(scratch.data(), capacity, &got, false, kKeepTimeout);
+    if (FAILED(hr)) return hr;
+    text->append(scratch.data(), static_cast<size_t>(got));
+  } while (hr == IO_S_MORE_DATA);
+  return hr;
+}
+
+HRESULT CIoSession::ReadStringNoPoll(BSTR* text, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pbstrResult", "");
+  *text = nullptr;
+  std::string narrow;
+  const HRESULT hr = ReadStringNoPoll(&narrow, timeout);
+  if (FAILED(hr)) return hr;
+  *text = SysAllocStringUtf8(narrow);
+  if (*text == nullptr && !narrow.empty()) return Reporter()->ReportOutOfMemory("Could not allocate BSTR memory.");
+  return hr;
+}
+
+HRESULT CIoSession::ReadString(BSTR* text, int32_t timeout) { return PollAfter(ReadStringNoPoll(text, timeout)); }
+
+HRESULT CIoSession::ReadString(std::string* text, int32_t timeout) {
+  return PollAfter(ReadStringNoPoll(text, timeout));
+}
+
+// The command with END, then its whole reply.
+
+HRESULT CIoSession::QueryStringNoPoll(const std::string& command, BSTR* text, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(command, true, timeout);
+  return FAILED(hr) ? hr : ReadStringNoPoll(text, timeout);
+}
+
+HRESULT CIoSession::QueryStringNoPoll(const std::string& command, std::string* text, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(command, true, timeout);
+  return FAILED(hr) ? hr : ReadStringNoPoll(text, timeout);
+}
+
+HRESULT CIoSession::QueryString(const std::string& command, BSTR* text, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(command, true, timeout);
+  return FAILED(hr) ? hr : ReadString(text, timeout);
+}
+
+HRESULT CIoSession::QueryString(const std::string& command, std::string* text, int32_t timeout) {
+  const HRESULT hr = WriteStringNoPoll(command, true, timeout);
+  return FAILED(hr) ? hr : ReadString(text, timeout);
+}

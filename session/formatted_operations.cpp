@@ -1,0 +1,162 @@
+// Printf, Scanf and Queryf over the instrument buffer.
+#include <cstdarg>
+
+#include "format/formatted_io.h"
+#include "session/io_session_core.h"
+#include "session/timeout_guard.h"
+
+HRESULT CIoSession::VPrintfNoFlush(const std::string& format, va_list* args, int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = CFormattedIo::FormattedWrite(buffer_.get(), formatter_, format, args);
+  return FAILED(hr) ? DropOutput(hr) : hr;
+}
+
+HRESULT CIoSession::VPrintf(const std::string& format, va_list* args, int32_t timeout) {
+  HRESULT hr = VPrintfNoFlush(format, args, timeout);
+  if (SUCCEEDED(hr)) hr = FlushWrite(true, timeout);
+  return PollAfter(hr);
+}
+
+HRESULT CIoSession::PrintfNoFlush(const char* format, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (format == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, format);
+  const HRESULT hr = VPrintfNoFlush(format, &args, kKeepTimeout);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::Printf(const char* format, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (format == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, format);
+  const HRESULT hr = VPrintf(format, &args, kKeepTimeout);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::Scan(const std::string& format, va_list* args, int32_t timeout, bool flush) {
+  if (!IsOpen()) return NotConnected();
+  HRESULT hr;
+  {
+    CTimeoutGuard guard(this, timeout);
+    hr = CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args);
+  }
+  if (!flush) return hr;
+  if (FAILED(hr)) return DropReply(hr, timeout);
+  return FlushRead(timeout);
+}
+
+HRESULT CIoSession::VScanfNoFlush(const std::string& format, va_list* args, int32_t timeout) {
+  return Scan(format, args, timeout, false);
+}
+
+HRESULT CIoSession::VScanf(const std::string& format, va_list* args, int32_t timeout) {
+  return PollAfter(Scan(format, args, timeout, true));
+}
+
+HRESULT CIoSession::ScanfNoFlush(const char* format, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (format == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, format);
+  const HRESULT hr = Scan(format, &args, kKeepTimeout, false);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::Scanf(const char* format, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (format == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, format);
+  const HRESULT hr = Scan(format, &args, kKeepTimeout, true);
+  va_end(args);
+  return PollAfter(hr);
+}
+
+HRESULT CIoSession::ScanfWithTimeoutNoFlush(const char* format, int32_t timeout, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (format == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, timeout);
+  const HRESULT hr = Scan(format, &args, timeout, false);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::ScanfWithTimeout(const char* format, int32_t timeout, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (format == nullptr) return E_POINTER;
+  CTimeoutGuard guard(this, timeout);  // read, discard and poll
+  va_list args;
+  va_start(args, timeout);
+  const HRESULT hr = Scan(format, &args, kKeepTimeout, true);
+  va_end(args);
+  return PollAfter(hr);
+}
+
+HRESULT CIoSession::VQueryfNoPoll(const std::string& writeFormat, const std::string& readFormat, va_list* args,
+                                  int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  CTimeoutGuard guard(this, timeout);
+  // What is left of an earlier reply (and, when it had not ended, its rest
+  // at the instrument) must not answer this query.
+  HRESULT hr = FlushRead(kKeepTimeout);
+  if (FAILED(hr)) return hr;
+  hr = CFormattedIo::FormattedWrite(buffer_.get(), formatter_, writeFormat, args);
+  if (FAILED(hr)) return DropOutput(hr);
+  hr = FlushWrite(true, kKeepTimeout);
+  if (FAILED(hr)) return hr;
+  return CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args);
+}
+
+HRESULT CIoSession::VQueryf(const std::string& writeFormat, const std::string& readFormat, va_list* args,
+                            int32_t timeout) {
+  return PollAfter(VQueryfNoPoll(writeFormat, readFormat, args, timeout));
+}
+
+HRESULT CIoSession::Queryf(const char* writeFormat, const char* readFormat, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, readFormat);
+  const HRESULT hr = VQueryf(writeFormat, readFormat, &args, kKeepTimeout);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::QueryfNoPoll(const char* writeFormat, const char* readFormat, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, readFormat);
+  const HRESULT hr = VQueryfNoPoll(writeFormat, readFormat, &args, kKeepTimeout);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::QueryfWithTimeout(const char* writeFormat, const char* readFormat, int32_t timeout, ...) {
+  if (!IsOpen()) return NotConnected();
+  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
+  CTimeoutGuard guard(this, timeout);  // the poll too
+  va_list args;
+  va_start(args, timeout);
+  const HRESULT hr = VQueryf(writeFormat, readFormat, &args, kKeepTimeout);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char* readFormat, int32_t timeout,
+                                            ...) {
+  if (!IsOpen()) return NotConnected();
+  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
+  va_list args;
+  va_start(args, timeout);
+  const HRESULT hr = VQueryfNoPoll(writeFormat, readFormat, &args, timeout);
+  va_end(args);
+  return hr;
+}

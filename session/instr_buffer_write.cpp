@@ -1,0 +1,101 @@
+// The write side of the instrument buffer.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/bstr.h"
+#include "session/error_reporter.h"
+#include "session/instr_buffer.h"
+
+HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken, bool flush) {
+  if (bytes == nullptr) return reporter_->ReportCurrentNullPointer("pBuf", "");
+  if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  if (writeCapacity_ < 1)
+    return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
+                                        std::to_string(writeCapacity_) + " bytes.");
+  HRESULT status = S_OK;
+  int32_t copied = 0;
+  while (copied < count) {
+    const int32_t n = std::min(count - copied, writeCapacity_ - writeFill_);
+    std::memcpy(writeStorage_.data() + writeFill_, bytes + copied, static_cast<size_t>(n));
+    writeFill_ += n;
+    copied += n;
+    // A storage that the last byte fills stays gathered for the END flush.
+    if (writeFill_ == writeCapacity_ && copied < count && FAILED(status = FlushWrite(false))) break;
+  }
+  // After a failed transfer the message is incomplete: it does not go out with END.
+  if (flush && SUCCEEDED(status)) status = FlushWrite(true);
+  if (SUCCEEDED(status) && taken != nullptr) *taken = copied;
+  return status;
+}
+
+HRESULT CInstrBuffer::Write(char ch, bool flush) {
+  return Write(reinterpret_cast<const uint8_t*>(&ch), 1, nullptr, flush);
+}
+
+HRESULT CInstrBuffer::Write(const char* text, int32_t* taken, bool flush) {
+  if (text == nullptr) return reporter_->ReportCurrentNullPointer("pBuf", "");
+  const size_t length = std::strlen(text);
+  if (length > static_cast<size_t>(INT32_MAX))
+    return reporter_->ReportCurrentInvalidValueInteger("lCount", -1, "%d", "");
+  return Write(reinterpret_cast<const uint8_t*>(text), static_cast<int32_t>(length), taken, flush);
+}
+
+HRESULT CInstrBuffer::Write(BSTR text, int32_t* taken, bool flush) {
+  // The whole narrow text: a character may take several bytes.
+  const std::string narrow = BstrToUtf8(text);
+  return Write(reinterpret_cast<const uint8_t*>(narrow.data()), static_cast<int32_t>(narrow.size()), taken,
+               flush);
+}
+
+HRESULT CInstrBuffer::Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) {
+  if (data == nullptr) return reporter_->ReportCurrentNullPointer("psaBuf", "");
+  if (const HRESULT hr = CheckCount(byteCount); FAILED(hr)) return hr;
+  VARTYPE vt = VT_EMPTY;
+  if (SafeArrayGetDim(data) != 1 || FAILED(SafeArrayGetVartype(data, &vt)) || vt != VT_UI1 ||
+      static_cast<ULONGLONG>(byteCount) > SafeArrayElementCount(data))
+    return reporter_->ReportCurrentInvalidValueInteger("lCount", byteCount, "%d", "");
+  void* bytes = nullptr;
+  if (FAILED(SafeArrayAccessData(data, &bytes)))
+    return reporter_->ReportOutOfMemory("Failed copying data from user buffer to formatted I/O write buffer.");
+  const HRESULT hr = Write(static_cast<const uint8_t*>(bytes), byteCount, taken, flush);
+  SafeArrayUnaccessData(data);
+  return hr;
+}
+
+HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
+  if (writeFill_ == 0) return S_OK;
+  int32_t length = writeFill_;
+  bool sendEndSwitchedOff = false;
+  if (sendEnd) {
+    if (!EndsWith(writeStorage_, writeFill_, writeTerminator_)) {
+      std::memcpy(writeStorage_.data() + writeFill_, writeTerminator_.data(), writeTerminator_.size());
+      length += static_cast<int32_t>(writeTerminator_.size());
+    }
+  } else {
+    bool sendEndOn = false;
+    HRESULT hr = transport_->GetSendEndEnabled(&sendEndOn);
+    if (FAILED(hr)) return hr;
+    if (sendEndOn) {
+      if (FAILED(hr = transport_->SetSendEndEnabled(false))) {
+        transport_->SetSendEndEnabled(true);
+        return hr;
+      }
+      sendEndSwitchedOff = true;
+    }
+  }
+  int32_t sent = 0;
+  HRESULT status = transport_->LowLevelWriteNoPoll(writeStorage_.data(), length, &sent, kKeepTimeout);
+  if (SUCCEEDED(status)) {
+    if (sent < length)
+      status = reporter_->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
+                                        std::to_string(sent) + " of " + std::to_string(length) +
+                                        " bytes to the device.");
+    writeFill_ = 0;
+  }
+  if (sendEndSwitchedOff) {
+    const HRESULT restored = transport_->SetSendEndEnabled(true);
+    if (SUCCEEDED(status) && FAILED(restored)) status = restored;
+  }
+  return status;
+}
