@@ -91,15 +91,21 @@ HRESULT StoreValues(SAFEARRAY** target, const std::vector<T>& values) {
 
 // After a value: white space is passed over and the next character read;
 // the list goes on when it is a separator and the reply goes on.
-HRESULT NextSeparator(IIoBuffer* buffer, const CharSet& separators, bool* goesOn) {
+template <class Source>
+HRESULT ScanSeparator(Source& src, const CharSet& separators, bool* goesOn) {
   char c;
   HRESULT st;
   do {
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
   } while (ascii::IsSpace(c) && st == IO_S_MORE_DATA);
   *goesOn = separators.Matches(static_cast<unsigned char>(c)) && st == IO_S_MORE_DATA;
   return st;
+}
+
+HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& separators, bool* goesOn) {
+  return ReadFromHeldOrBuffer(buffer, window,
+                              [&](auto& src) { return ScanSeparator(src, separators, goesOn); });
 }
 
 template <class T, class Reader>
@@ -112,12 +118,13 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     hr = TakeElements(args, &elements);
     if (FAILED(hr)) return hr;
   }
+  IReplyWindow* const window = ReplyWindowOf(buffer);
   std::vector<T> collected;
   int32_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
   while (read != head.count) {
     T value{};
-    status = reader(buffer, head.spec, head.width, &value);
+    status = reader(buffer, window, head.spec, head.width, &value);
     if (FAILED(status)) return status;
     if (elements != nullptr) {
       elements[read] = value;
@@ -131,7 +138,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     ++read;
     if (status != IO_S_MORE_DATA) break;
     bool goesOn = false;
-    status = NextSeparator(buffer, head.separators, &goesOn);
+    status = NextSeparator(buffer, window, head.separators, &goesOn);
     if (FAILED(status)) return status;
     if (!goesOn) break;
   }
@@ -178,7 +185,7 @@ HRESULT ListGoesOn(IIoBuffer* buffer, const ArrayHead& head, const TokenScan& sc
     *goesOn = true;
     return scan.status;
   }
-  return NextSeparator(buffer, head.separators, goesOn);
+  return NextSeparator(buffer, nullptr, head.separators, goesOn);
 }
 
 // The elements of a string or enum list, stored as they come into the
@@ -191,11 +198,16 @@ class ElementStore {
   HRESULT TakeTarget(ArgCursor& args) {
     if (head_.suppress || head_.array != nullptr) return S_OK;
     switch (member_) {
-      case Member::kPlain: return TakeElements(args, &plain_);
-      case Member::kBstr: return TakeElements(args, &bstrs_);
-      case Member::kString: return TakeElements(args, &strings_);
-      case Member::kBool: return TakeElements(args, &bools_);
-      case Member::kEnum: return TakeElements(args, &enums32_);
+      case Member::kPlain:
+        return TakeElements(args, &plain_);
+      case Member::kBstr:
+        return TakeElements(args, &bstrs_);
+      case Member::kString:
+        return TakeElements(args, &strings_);
+      case Member::kBool:
+        return TakeElements(args, &bools_);
+      case Member::kEnum:
+        return TakeElements(args, &enums32_);
     }
     return E_INVALIDARG;
   }
@@ -231,12 +243,16 @@ class ElementStore {
           strings_[index].assign(token);
           return S_OK;
         case Member::kBool:
-          if (collect) shorts_.push_back(static_cast<int16_t>(value));
-          else bools_[index] = static_cast<int16_t>(value);
+          if (collect)
+            shorts_.push_back(static_cast<int16_t>(value));
+          else
+            bools_[index] = static_cast<int16_t>(value);
           return S_OK;
         case Member::kEnum:
-          if (collect) longs_.push_back(value);
-          else enums32_[index] = value;
+          if (collect)
+            longs_.push_back(value);
+          else
+            enums32_[index] = value;
           return S_OK;
       }
     } catch (const std::bad_alloc&) {
@@ -283,16 +299,16 @@ HRESULT formatted_read::ReadNumberArrayItem(IIoBuffer* buffer, const FormatItem&
   const std::string_view spec(item.text, static_cast<size_t>(item.length));
   if (item.kind == kReadRealArray) {
     if (spec.find_first_of("Ll") != std::string_view::npos)
-      return ReadNumbers<double>(buffer, item, args, CFormattedIo::ReadDecimalToken<double>);
-    return ReadNumbers<float>(buffer, item, args, CFormattedIo::ReadDecimalToken<float>);
+      return ReadNumbers<double>(buffer, item, args, ReadDecimalFrom<double>);
+    return ReadNumbers<float>(buffer, item, args, ReadDecimalFrom<float>);
   }
   if (spec.find('b') != std::string_view::npos)
-    return ReadNumbers<uint8_t>(buffer, item, args, CFormattedIo::ReadInteger<uint8_t>);
+    return ReadNumbers<uint8_t>(buffer, item, args, ReadIntegerFrom<uint8_t>);
   if (spec.find('h') != std::string_view::npos)
-    return ReadNumbers<int16_t>(buffer, item, args, CFormattedIo::ReadInteger<int16_t>);
+    return ReadNumbers<int16_t>(buffer, item, args, ReadIntegerFrom<int16_t>);
   if (spec.find('I') != std::string_view::npos)
-    return ReadNumbers<int64_t>(buffer, item, args, CFormattedIo::ReadInteger<int64_t>);
-  return ReadNumbers<int32_t>(buffer, item, args, CFormattedIo::ReadInteger<int32_t>);
+    return ReadNumbers<int64_t>(buffer, item, args, ReadIntegerFrom<int64_t>);
+  return ReadNumbers<int32_t>(buffer, item, args, ReadIntegerFrom<int32_t>);
 }
 
 HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item,
@@ -302,9 +318,12 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
   HRESULT hr = ParseArrayHead(item, args, isEnum, &head);
   if (FAILED(hr)) return hr;
   Member member = Member::kPlain;
-  if (isEnum) member = ascii::EqualsNoCase(head.typeName, "VARIANT_BOOL") ? Member::kBool : Member::kEnum;
-  else if (HasAfterPercent(head.spec, "$B")) member = Member::kBstr;
-  else if (HasAfterPercent(head.spec, "$C")) member = Member::kString;
+  if (isEnum)
+    member = ascii::EqualsNoCase(head.typeName, "VARIANT_BOOL") ? Member::kBool : Member::kEnum;
+  else if (HasAfterPercent(head.spec, "$B"))
+    member = Member::kBstr;
+  else if (HasAfterPercent(head.spec, "$C"))
+    member = Member::kString;
   ElementStore store(member, enums, head);
   hr = store.TakeTarget(args);
   if (FAILED(hr)) return hr;

@@ -34,9 +34,12 @@ void SwapEach(uint8_t* data, int64_t count) {
   for (int64_t i = 0; i < count; ++i, data += sizeof(U)) {
     U v;
     std::memcpy(&v, data, sizeof v);
-    if constexpr (sizeof(U) == 2) v = __builtin_bswap16(v);
-    else if constexpr (sizeof(U) == 4) v = __builtin_bswap32(v);
-    else v = __builtin_bswap64(v);
+    if constexpr (sizeof(U) == 2)
+      v = __builtin_bswap16(v);
+    else if constexpr (sizeof(U) == 4)
+      v = __builtin_bswap32(v);
+    else
+      v = __builtin_bswap64(v);
     std::memcpy(data, &v, sizeof v);
   }
 }
@@ -44,10 +47,17 @@ void SwapEach(uint8_t* data, int64_t count) {
 // Reverses the bytes of each element of `size` bytes (2, 4 or 8).
 void SwapElements(uint8_t* data, int64_t count, size_t size) {
   switch (size) {
-    case 2: SwapEach<uint16_t>(data, count); break;
-    case 4: SwapEach<uint32_t>(data, count); break;
-    case 8: SwapEach<uint64_t>(data, count); break;
-    default: break;
+    case 2:
+      SwapEach<uint16_t>(data, count);
+      break;
+    case 4:
+      SwapEach<uint32_t>(data, count);
+      break;
+    case 8:
+      SwapEach<uint64_t>(data, count);
+      break;
+    default:
+      break;
   }
 }
 
@@ -67,7 +77,8 @@ int32_t BinaryWidth(std::string_view spec) {
 HRESULT ReadRaw(IIoBuffer* buffer, uint8_t* dest, int64_t bytes, int64_t* got, HRESULT status) {
   *got = 0;
   while (*got < bytes) {
-    const auto piece = static_cast<int32_t>(std::min<int64_t>(bytes - *got, std::numeric_limits<int32_t>::max()));
+    const auto piece =
+        static_cast<int32_t>(std::min<int64_t>(bytes - *got, std::numeric_limits<int32_t>::max()));
     int32_t delivered = 0;
     status = buffer->ReadBinary(dest + *got, piece, &delivered, false);
     if (FAILED(status)) return status;
@@ -120,7 +131,8 @@ class ArrayBuilder {
     if (grown > std::numeric_limits<int32_t>::max()) return E_OUTOFMEMORY;
     SAFEARRAY* bigger = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(grown));
     if (bigger == nullptr) return E_OUTOFMEMORY;
-    if (capacity_ > 0) std::memcpy(bigger->pvData, array_->pvData, static_cast<size_t>(capacity_) * sizeof(T));
+    if (capacity_ > 0)
+      std::memcpy(bigger->pvData, array_->pvData, static_cast<size_t>(capacity_) * sizeof(T));
     SafeArrayDestroy(array_);
     array_ = bigger;
     capacity_ = grown;
@@ -334,12 +346,18 @@ HRESULT ReadRawOf(IIoBuffer* buffer, const std::string& item, ArgCursor& args) {
 HRESULT formatted_read::ReadBlockItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
   const std::string spec(item.text, static_cast<size_t>(item.length));
   switch (SizeLetterOf(spec)) {
-    case 'h': return ReadBlockOf<int16_t>(buffer, spec, args);
-    case 'l': return ReadBlockOf<int32_t>(buffer, spec, args);
-    case 'I': return ReadBlockOf<int64_t>(buffer, spec, args);
-    case 'z': return ReadBlockOf<float>(buffer, spec, args);
-    case 'Z': return ReadBlockOf<double>(buffer, spec, args);
-    default: return ReadBlockOf<uint8_t>(buffer, spec, args);
+    case 'h':
+      return ReadBlockOf<int16_t>(buffer, spec, args);
+    case 'l':
+      return ReadBlockOf<int32_t>(buffer, spec, args);
+    case 'I':
+      return ReadBlockOf<int64_t>(buffer, spec, args);
+    case 'z':
+      return ReadBlockOf<float>(buffer, spec, args);
+    case 'Z':
+      return ReadBlockOf<double>(buffer, spec, args);
+    default:
+      return ReadBlockOf<uint8_t>(buffer, spec, args);
   }
 }
 
@@ -348,10 +366,14 @@ HRESULT formatted_read::ReadRawBinaryItem(IIoBuffer* buffer, const FormatItem& i
   const char size = SizeLetterOf(spec);
   const bool byteOrderL = size == 'l' && spec.size() >= 3 && spec[spec.size() - 3] == 'o';
   switch (byteOrderL ? '\0' : size) {
-    case 'h': return ReadRawOf<int16_t>(buffer, spec, args);
-    case 'l': return ReadRawOf<int32_t>(buffer, spec, args);
-    case 'I': return ReadRawOf<int64_t>(buffer, spec, args);
-    default: return ReadRawOf<uint8_t>(buffer, spec, args);
+    case 'h':
+      return ReadRawOf<int16_t>(buffer, spec, args);
+    case 'l':
+      return ReadRawOf<int32_t>(buffer, spec, args);
+    case 'I':
+      return ReadRawOf<int64_t>(buffer, spec, args);
+    default:
+      return ReadRawOf<uint8_t>(buffer, spec, args);
   }
 }
 

@@ -28,30 +28,42 @@ int32_t WidthAt(std::string_view spec, size_t pos) {
 
 HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item, ArgCursor& args) {
   switch (item.kind) {
-    case kReadLiteral: return ReadLiteral(buffer, item);
-    case kReadInteger: return ReadIntegerItem(buffer, item, args);
+    case kReadLiteral:
+      return ReadLiteral(buffer, item);
+    case kReadInteger:
+      return ReadIntegerItem(buffer, item, args);
     case kReadIntegerArray:
-    case kReadRealArray: return ReadNumberArrayItem(buffer, item, args);
-    case kReadReal: return ReadRealItem(buffer, item, args);
-    case kReadDefiniteBlock: return ReadBlockItem(buffer, item, args);
-    case kReadRawBinary: return ReadRawBinaryItem(buffer, item, args);
-    case kReadCharacter: return ReadCharactersItem(buffer, item, args);
+    case kReadRealArray:
+      return ReadNumberArrayItem(buffer, item, args);
+    case kReadReal:
+      return ReadRealItem(buffer, item, args);
+    case kReadDefiniteBlock:
+      return ReadBlockItem(buffer, item, args);
+    case kReadRawBinary:
+      return ReadRawBinaryItem(buffer, item, args);
+    case kReadCharacter:
+      return ReadCharactersItem(buffer, item, args);
     case kReadLine:
       return ReadStringItem(buffer, item, args, TokenDelimiter::Of("\n"),
                             KeepDelimiter | TerminateWithNul | SkipRestAfterWidth);
     case kReadRestOfReply:
-      return ReadStringItem(buffer, item, args, TokenDelimiter::None(), TerminateWithNul | SkipRestAfterWidth);
+      return ReadStringItem(buffer, item, args, TokenDelimiter::None(),
+                            TerminateWithNul | SkipRestAfterWidth);
     case kReadWord:
       return ReadStringItem(buffer, item, args, TokenDelimiter::Of(" "),
                             SkipLeadingBlanks | SkipRestAfterWidth | TerminateWithNul);
-    case kReadCharacterSet: return ReadCharSetItem(buffer, item, args);
-    case kReadStringArray: return ReadStringArrayItem(buffer, nullptr, item, args);
+    case kReadCharacterSet:
+      return ReadCharSetItem(buffer, item, args);
+    case kReadStringArray:
+      return ReadStringArrayItem(buffer, nullptr, item, args);
     case kReadEnum:
-    case kReadEnumCharacterSet: return ReadEnumItem(buffer, enums, item, args);
+    case kReadEnumCharacterSet:
+      return ReadEnumItem(buffer, enums, item, args);
     case kReadEnumArray:
       if (enums == nullptr) return E_INVALIDARG;
       return ReadStringArrayItem(buffer, enums, item, args);
-    default: return E_INVALIDARG;
+    default:
+      return E_INVALIDARG;
   }
 }
 
@@ -180,10 +192,14 @@ HRESULT ReadNumberInto(IIoBuffer* buffer, const FormatItem& item, ArgCursor& arg
 
 HRESULT formatted_read::ReadIntegerItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
   switch (SizeLetterOf(std::string_view(item.text, static_cast<size_t>(item.length)))) {
-    case 'b': return ReadNumberInto<uint8_t>(buffer, item, args, CFormattedIo::ReadInteger<uint8_t>);
-    case 'h': return ReadNumberInto<int16_t>(buffer, item, args, CFormattedIo::ReadInteger<int16_t>);
-    case 'I': return ReadNumberInto<int64_t>(buffer, item, args, CFormattedIo::ReadInteger<int64_t>);
-    default: return ReadNumberInto<int32_t>(buffer, item, args, CFormattedIo::ReadInteger<int32_t>);
+    case 'b':
+      return ReadNumberInto<uint8_t>(buffer, item, args, CFormattedIo::ReadInteger<uint8_t>);
+    case 'h':
+      return ReadNumberInto<int16_t>(buffer, item, args, CFormattedIo::ReadInteger<int16_t>);
+    case 'I':
+      return ReadNumberInto<int64_t>(buffer, item, args, CFormattedIo::ReadInteger<int64_t>);
+    default:
+      return ReadNumberInto<int32_t>(buffer, item, args, CFormattedIo::ReadInteger<int32_t>);
   }
 }
 

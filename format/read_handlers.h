@@ -11,6 +11,7 @@
 #include "format/enum_formatter.h"
 #include "format/format_item.h"
 #include "format/io_buffer.h"
+#include "format/read_source.h"
 #include "format/read_token.h"
 
 namespace formatted_read {
@@ -37,6 +38,15 @@ HRESULT ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* enums, const Form
 // IEEE 488.2 definite-length blocks (%b) and raw binary data (%y).
 HRESULT ReadBlockItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args);
 HRESULT ReadRawBinaryItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args);
+
+// The number readers with the window of held bytes found once by the caller
+// (null: none); element readers of the lists.
+template <class T>
+HRESULT ReadIntegerFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec, int32_t width,
+                        T* value);
+template <class T>
+HRESULT ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec, int32_t width,
+                        T* value);
 
 // The delimiter rule of a "[...]" item.
 HRESULT CharSetDelimiter(const FormatItem& item, TokenDelimiter* delimiter);

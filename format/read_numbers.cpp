@@ -1,11 +1,16 @@
-#include "format/formatted_io.h"
-
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <type_traits>
 
-#include "platform/number_text.h"
+#include "format/formatted_io.h"
+#include "format/read_handlers.h"
+#include "format/read_source.h"
 #include "platform/ascii.h"
+#include "platform/number_text.h"
+
+using namespace formatted_read;
 
 namespace {
 
@@ -136,78 +141,150 @@ int BaseOfConversion(std::string_view spec) {
 }
 
 // States of a decimal token and what a character does in each.
-enum DecimalState : uint8_t { kStart, kMantissa, kFraction, kExponentMark, kExponent };
+enum DecimalState : uint8_t { kStart, kMantissa, kFraction, kExponentMark, kExponent, kStateCount };
 enum class Step : uint8_t { kTake, kSkip, kEnd };
+enum CharClass : uint8_t { kOther, kDigit, kSign, kPoint, kExponentLetter, kBlank, kClassCount };
 
 struct Transition {
   Step step;
   DecimalState next;
 };
 
-Transition DecimalStep(DecimalState state, char c) {
-  const bool sign = c == '+' || c == '-';
-  const bool digit = ascii::IsDigit(c);
-  const bool exponent = c == 'e' || c == 'E';
-  switch (state) {
-    case kStart:
-      if (sign || digit) return {Step::kTake, kMantissa};
-      if (c == '.') return {Step::kTake, kFraction};
-      if (ascii::IsSpace(c)) return {Step::kSkip, kStart};
-      break;
-    case kMantissa:
-      if (digit) return {Step::kTake, kMantissa};
-      if (c == '.') return {Step::kTake, kFraction};
-      if (exponent) return {Step::kTake, kExponentMark};
-      break;
-    case kFraction:
-      if (digit) return {Step::kTake, kFraction};
-      if (exponent) return {Step::kTake, kExponentMark};
-      break;
-    case kExponentMark:
-      if (sign || digit) return {Step::kTake, kExponent};
-      break;
-    case kExponent:
-      if (digit) return {Step::kTake, kExponent};
-      break;
+constexpr std::array<CharClass, 256> kCharClasses = [] {
+  std::array<CharClass, 256> classes{};
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit;
+  classes['+'] = classes['-'] = kSign;
+  classes['.'] = kPoint;
+  classes['e'] = classes['E'] = kExponentLetter;
+  for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) classes[c] = kBlank;
+  return classes;
+}();
+
+constexpr Transition kTake(DecimalState next) { return {Step::kTake, next}; }
+constexpr Transition kEndIn(DecimalState state) { return {Step::kEnd, state}; }
+
+// Rows: states; columns: other, digit, sign, point, exponent letter, blank.
+constexpr Transition kDecimalSteps[kStateCount][kClassCount] = {
+    {kEndIn(kStart),
+     kTake(kMantissa),
+     kTake(kMantissa),
+     kTake(kFraction),
+     kEndIn(kStart),
+     {Step::kSkip, kStart}},
+    {kEndIn(kMantissa), kTake(kMantissa), kEndIn(kMantissa), kTake(kFraction), kTake(kExponentMark),
+     kEndIn(kMantissa)},
+    {kEndIn(kFraction), kTake(kFraction), kEndIn(kFraction), kEndIn(kFraction), kTake(kExponentMark),
+     kEndIn(kFraction)},
+    {kEndIn(kExponentMark), kTake(kExponent), kTake(kExponent), kEndIn(kExponentMark), kEndIn(kExponentMark),
+     kEndIn(kExponentMark)},
+    {kEndIn(kExponent), kTake(kExponent), kEndIn(kExponent), kEndIn(kExponent), kEndIn(kExponent),
+     kEndIn(kExponent)},
+};
+
+// The value of a decimal token gathered while it is read, so that the
+// common numbers (at most 19 significant digits, a mantissa exact in a
+// double, a power of ten up to 22) convert with one exact operation; the
+// others go through the full conversion of the token text.
+class DecimalValue {
+ public:
+  void Take(DecimalState before, CharClass cls, char c) {
+    if (cls == kSign) {
+      if (before == kStart)
+        negative_ = c == '-';
+      else
+        exponentNegative_ = c == '-';
+    } else if (cls == kDigit) {
+      const int d = c - '0';
+      if (before == kExponentMark || before == kExponent)
+        AddExponentDigit(d);
+      else
+        AddMantissaDigit(d, before == kFraction);
+    }
   }
-  return {Step::kEnd, state};
-}
 
-}  // namespace
+  void AddExponentDigit(int d) { exponent_ = std::min<int64_t>(exponent_ * 10 + d, 1000000); }
+  void AddMantissaDigit(int d, bool fraction) {
+    anyDigit_ = true;
+    if (mantissa_ == 0 && d == 0) {  // a leading zero
+      if (fraction) ++fractionDigits_;
+      return;
+    }
+    if (significant_ == 19) {
+      exact_ = false;
+      return;
+    }
+    mantissa_ = mantissa_ * 10 + static_cast<uint64_t>(d);
+    ++significant_;
+    if (fraction) ++fractionDigits_;
+  }
 
-template <class T>
-HRESULT CFormattedIo::ReadInteger(IIoBuffer* buffer, std::string_view spec, int32_t width, T* value) {
+  bool HasDigits() const { return anyDigit_; }
+
+  // True with the value when the quick conversion is exact.
+  bool Quick(double* value) const {
+    if (!exact_ || mantissa_ > (uint64_t{1} << 53)) return false;
+    const int64_t e10 = (exponentNegative_ ? -exponent_ : exponent_) - fractionDigits_;
+    double v;
+    if (mantissa_ == 0)
+      v = 0.0;
+    else if (e10 >= 0 && e10 <= 22)
+      v = static_cast<double>(mantissa_) * kPowersOfTen[e10];
+    else if (e10 < 0 && e10 >= -22)
+      v = static_cast<double>(mantissa_) / kPowersOfTen[-e10];
+    else
+      return false;
+    *value = negative_ ? -v : v;
+    return true;
+  }
+
+ private:
+  static constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+  uint64_t mantissa_ = 0;
+  int significant_ = 0;
+  int64_t fractionDigits_ = 0;
+  int64_t exponent_ = 0;
+  bool negative_ = false, exponentNegative_ = false, anyDigit_ = false, exact_ = true;
+};
+
+template <class Source, class T>
+HRESULT ScanModified(Source& src, std::string_view spec, char modifier, int32_t width, T* value);
+
+template <class Source, class T>
+HRESULT ScanInteger(Source& src, std::string_view spec, int32_t width, T* value) {
   const Modifier modifier = FindModifier(spec);
-  if (modifier.present) return ReadModifiedNumber(buffer, modifier.rest, modifier.letter, width, value);
+  if (modifier.present) return ScanModified(src, modifier.rest, modifier.letter, width, value);
   const int base = BaseOfConversion(spec);
   NumberToken token;
   const auto widthAllows = [&] { return width <= 0 || token.Taken() < width; };
 
   char c;
-  HRESULT st = buffer->Read(&c);
+  HRESULT st = src.Get(&c);
   if (FAILED(st)) return st;
   while (st == IO_S_MORE_DATA && ascii::IsSpace(c)) {
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
   }
   token.Take(c);
   char last = c;
   if (c == '+' || c == '-') {
     if (width == 1 || st != IO_S_MORE_DATA) return E_UNEXPECTED;
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
     if (!IsDigitOfBase(c, base)) return E_UNEXPECTED;
     token.Take(c);
     last = c;
   }
   if (base == 16 && last == '0' && widthAllows() && st == IO_S_MORE_DATA) {
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
     token.Take(c);
     last = c;
     if (c == 'x') {
       if (!widthAllows() || st != IO_S_MORE_DATA) return E_UNEXPECTED;
-      st = buffer->Read(&c);
+      st = src.Get(&c);
       if (FAILED(st)) return st;
       if (!IsDigitOfBase(c, 16)) return E_UNEXPECTED;
       token.Take(c);
@@ -215,13 +292,13 @@ HRESULT CFormattedIo::ReadInteger(IIoBuffer* buffer, std::string_view spec, int3
     }
   }
   while (st == IO_S_MORE_DATA && widthAllows() && IsDigitOfBase(last, base)) {
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
     last = c;
     if (IsDigitOfBase(c, base)) token.Take(c);
   }
   if (!IsDigitOfBase(last, base)) {
-    const HRESULT hr = buffer->PushBack();
+    const HRESULT hr = src.GiveBack();
     if (FAILED(hr)) return hr;
     st = IO_S_MORE_DATA;  // the character given back follows
   }
@@ -230,84 +307,223 @@ HRESULT CFormattedIo::ReadInteger(IIoBuffer* buffer, std::string_view spec, int3
   return FAILED(hr) ? hr : st;
 }
 
-template <class T>
-HRESULT CFormattedIo::ReadDecimalToken(IIoBuffer* buffer, std::string_view spec, int32_t width, T* value) {
+template <class Source, class T>
+HRESULT ScanDecimal(Source& src, std::string_view spec, int32_t width, T* value) {
   const Modifier modifier = FindModifier(spec);
-  if (modifier.present) return ReadModifiedNumber(buffer, modifier.rest, modifier.letter, width, value);
+  if (modifier.present) return ScanModified(src, modifier.rest, modifier.letter, width, value);
   NumberToken token;
+  DecimalValue quick;
   DecimalState state = kStart;
   HRESULT st = IO_S_MORE_DATA;
   for (;;) {
     if (width > 0 && token.Taken() == width) break;
     char c;
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
-    const Transition t = DecimalStep(state, c);
+    const CharClass cls = kCharClasses[static_cast<unsigned char>(c)];
+    const Transition t = kDecimalSteps[state][cls];
     if (t.step == Step::kEnd || (t.step == Step::kSkip && st != IO_S_MORE_DATA)) {
-      const HRESULT hr = buffer->PushBack();
+      const HRESULT hr = src.GiveBack();
       if (FAILED(hr)) return hr;
       st = IO_S_MORE_DATA;  // the character given back follows
       break;
     }
     if (t.step == Step::kTake) {
       token.Take(c);
+      if constexpr (kIsReal<T>) quick.Take(state, cls, c);
       state = t.next;
     }
     if (st != IO_S_MORE_DATA) break;
   }
   if (token.TooLong()) return E_UNEXPECTED;
+  if constexpr (kIsReal<T>) {
+    double v;
+    if (!quick.HasDigits()) return E_UNEXPECTED;
+    if (quick.Quick(&v)) {
+      const HRESULT hr = StoreReal(v, value);
+      return FAILED(hr) ? hr : st;
+    }
+  }
   const HRESULT hr = ConvertDecimal(token.View(), value);
   return FAILED(hr) ? hr : st;
 }
 
-HRESULT CFormattedIo::ExpectRadixPrefix(IIoBuffer* buffer, char letter) {
+template <class Source>
+HRESULT ScanRadixPrefix(Source& src, char letter) {
   char c;
-  HRESULT st = buffer->Read(&c);
+  HRESULT st = src.Get(&c);
   if (FAILED(st)) return st;
   while (st == IO_S_MORE_DATA && ascii::IsSpace(c)) {
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
   }
   if (c != '#' || st != IO_S_MORE_DATA) return E_UNEXPECTED;
-  st = buffer->Read(&c);
+  st = src.Get(&c);
   if (FAILED(st)) return st;
   return c == letter ? st : E_UNEXPECTED;
 }
 
-template <class T>
-HRESULT CFormattedIo::ReadModifiedNumber(IIoBuffer* buffer, std::string_view spec, char modifier,
-                                         int32_t width, T* value) {
+template <class Source, class T>
+HRESULT ScanModified(Source& src, std::string_view spec, char modifier, int32_t width, T* value) {
   int base;
   switch (modifier) {
     case '1':
     case '2':
     case '3':
-      return ReadDecimalToken(buffer, spec, width, value);
-    case 'B': base = 2; break;
-    case 'H': base = 16; break;
-    case 'Q': base = 8; break;
-    default: return E_UNEXPECTED;
+      return ScanDecimal(src, spec, width, value);
+    case 'B':
+      base = 2;
+      break;
+    case 'H':
+      base = 16;
+      break;
+    case 'Q':
+      base = 8;
+      break;
+    default:
+      return E_UNEXPECTED;
   }
-  const HRESULT prefix = ExpectRadixPrefix(buffer, modifier);
+  const HRESULT prefix = ScanRadixPrefix(src, modifier);
   if (FAILED(prefix)) return prefix;
   if (prefix != IO_S_MORE_DATA) return E_UNEXPECTED;
   NumberToken token;
   char c;
   HRESULT st;
   do {
-    st = buffer->Read(&c);
+    st = src.Get(&c);
     if (FAILED(st)) return st;
     if (!IsDigitOfBase(c, base)) break;
     token.Take(c);
   } while (st == IO_S_MORE_DATA);
   if (!IsDigitOfBase(c, base)) {
-    const HRESULT hr = buffer->PushBack();
+    const HRESULT hr = src.GiveBack();
     if (FAILED(hr)) return hr;
     st = IO_S_MORE_DATA;  // the character given back follows
   }
   if (token.TooLong()) return E_UNEXPECTED;
   const HRESULT hr = ConvertRadix(token.View(), base, value);
   return FAILED(hr) ? hr : st;
+}
+
+}  // namespace
+
+template <class T>
+HRESULT formatted_read::ReadIntegerFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec,
+                                        int32_t width, T* value) {
+  return ReadFromHeldOrBuffer(buffer, window,
+                              [&](auto& src) { return ScanInteger(src, spec, width, value); });
+}
+
+namespace {
+
+// What reading a decimal token from the held bytes gives: the bytes that
+// stay consumed, the status of the last read, the token and its value.
+struct HeldDecimal {
+  size_t used = 0;
+  HRESULT status = IO_S_MORE_DATA;
+  std::string_view token;
+  DecimalValue quick;
+};
+
+// The steps of ScanDecimal over held bytes without a read per byte; false
+// when the held bytes end before the token is decided.
+bool ScanHeldDecimal(std::string_view held, bool ends, int32_t width, HeldDecimal* out) {
+  const size_t n = held.size();
+  const auto statusAfter = [&](size_t next) {
+    return next < n || !ends ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
+  };
+  size_t i = 0;
+  while (i < n && kCharClasses[static_cast<unsigned char>(held[i])] == kBlank) {
+    if (statusAfter(i + 1) != IO_S_MORE_DATA) {  // a blank ends the reply: given back
+      out->used = i;
+      return true;
+    }
+    ++i;
+  }
+  const size_t start = i;
+  const size_t limit = width > 0 ? start + static_cast<size_t>(width) : SIZE_MAX;
+  DecimalState state = kStart;
+  for (;;) {
+    if (i == limit) {  // the width is reached: nothing is given back
+      out->status = statusAfter(i);
+      break;
+    }
+    if (i == n) {
+      if (!ends) return false;
+      out->status = IO_S_END_OF_REPLY;
+      break;
+    }
+    const char c = held[i];
+    const CharClass cls = kCharClasses[static_cast<unsigned char>(c)];
+    const Transition t = kDecimalSteps[state][cls];
+    if (t.step != Step::kTake) {  // the character ending the token is given back
+      out->status = IO_S_MORE_DATA;
+      break;
+    }
+    if (cls == kDigit) {  // a run of digits at once
+      const bool exponent = state == kExponentMark || state == kExponent;
+      const bool fraction = state == kFraction;
+      const size_t stop = std::min(n, limit);
+      for (; i < stop && ascii::IsDigit(held[i]); ++i) {
+        if (exponent)
+          out->quick.AddExponentDigit(held[i] - '0');
+        else
+          out->quick.AddMantissaDigit(held[i] - '0', fraction);
+      }
+    } else {
+      out->quick.Take(state, cls, c);
+      ++i;
+    }
+    state = t.next;
+  }
+  out->used = i;
+  out->token = held.substr(start, i - start);
+  return true;
+}
+
+}  // namespace
+
+template <class T>
+HRESULT formatted_read::ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec,
+                                        int32_t width, T* value) {
+  if constexpr (kIsReal<T>) {
+    bool ends = false;
+    const std::string_view held = window ? window->HeldBytes(&ends) : std::string_view();
+    HeldDecimal d;
+    if (!held.empty() && spec.find('@', 1) == std::string_view::npos &&
+        ScanHeldDecimal(held, ends, width, &d)) {
+      window->DeliverHeld(d.used);
+      if (d.token.size() > kMaxNumberToken || !d.quick.HasDigits()) return E_UNEXPECTED;
+      double v;
+      const HRESULT hr = d.quick.Quick(&v) ? StoreReal(v, value) : ConvertDecimal(d.token, value);
+      return FAILED(hr) ? hr : d.status;
+    }
+  }
+  return ReadFromHeldOrBuffer(buffer, window,
+                              [&](auto& src) { return ScanDecimal(src, spec, width, value); });
+}
+
+template <class T>
+HRESULT CFormattedIo::ReadInteger(IIoBuffer* buffer, std::string_view spec, int32_t width, T* value) {
+  return formatted_read::ReadIntegerFrom(buffer, formatted_read::ReplyWindowOf(buffer), spec, width, value);
+}
+
+template <class T>
+HRESULT CFormattedIo::ReadDecimalToken(IIoBuffer* buffer, std::string_view spec, int32_t width, T* value) {
+  return formatted_read::ReadDecimalFrom(buffer, formatted_read::ReplyWindowOf(buffer), spec, width, value);
+}
+
+template <class T>
+HRESULT CFormattedIo::ReadModifiedNumber(IIoBuffer* buffer, std::string_view spec, char modifier,
+                                         int32_t width, T* value) {
+  return formatted_read::ReadFromHeldOrBuffer(buffer, formatted_read::ReplyWindowOf(buffer), [&](auto& src) {
+    return ScanModified(src, spec, modifier, width, value);
+  });
+}
+
+HRESULT CFormattedIo::ExpectRadixPrefix(IIoBuffer* buffer, char letter) {
+  formatted_read::BufferSource src(buffer);
+  return ScanRadixPrefix(src, letter);
 }
 
 HRESULT CFormattedIo::StrToShort(const std::string* token, int16_t* value, int base) {
@@ -320,11 +536,15 @@ HRESULT CFormattedIo::StrToLong(const std::string* token, int32_t* value, int ba
   return token ? ConvertInteger(std::string_view(*token), base, value) : E_UNEXPECTED;
 }
 
-#define VATOLBO_NUMBER_READERS(T)                                                           \
-  template HRESULT CFormattedIo::ReadDecimalToken<T>(IIoBuffer*, std::string_view, int32_t, T*);         \
+#define VATOLBO_NUMBER_READERS(T)                                                                           \
+  template HRESULT CFormattedIo::ReadDecimalToken<T>(IIoBuffer*, std::string_view, int32_t, T*);            \
+  template HRESULT formatted_read::ReadDecimalFrom<T>(IIoBuffer*, IReplyWindow*, std::string_view, int32_t, \
+                                                      T*);                                                  \
   template HRESULT CFormattedIo::ReadModifiedNumber<T>(IIoBuffer*, std::string_view, char, int32_t, T*);
-#define VATOLBO_INTEGER_READER(T) \
-  template HRESULT CFormattedIo::ReadInteger<T>(IIoBuffer*, std::string_view, int32_t, T*);
+#define VATOLBO_INTEGER_READER(T)                                                                           \
+  template HRESULT CFormattedIo::ReadInteger<T>(IIoBuffer*, std::string_view, int32_t, T*);                 \
+  template HRESULT formatted_read::ReadIntegerFrom<T>(IIoBuffer*, IReplyWindow*, std::string_view, int32_t, \
+                                                      T*);
 VATOLBO_INTEGER_READER(uint8_t)
 VATOLBO_INTEGER_READER(int16_t)
 VATOLBO_INTEGER_READER(int32_t)
@@ -337,4 +557,3 @@ VATOLBO_NUMBER_READERS(float)
 VATOLBO_NUMBER_READERS(double)
 #undef VATOLBO_INTEGER_READER
 #undef VATOLBO_NUMBER_READERS
-

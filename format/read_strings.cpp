@@ -11,7 +11,9 @@ using namespace formatted_read;
 
 namespace {
 
-std::string SpecOf(const FormatItem& item) { return std::string(item.text, static_cast<size_t>(item.length)); }
+std::string SpecOf(const FormatItem& item) {
+  return std::string(item.text, static_cast<size_t>(item.length));
+}
 
 // The token count of a string conversion: no limit without a width; W - 1
 // (room for the NUL in a buffer of W bytes), or W for a width written in a

@@ -1,9 +1,8 @@
 #include "format/read_token.h"
 
-#include "format/formatted_io.h"
-
 #include <cstring>
 
+#include "format/formatted_io.h"
 #include "platform/ascii.h"
 
 namespace formatted_read {
@@ -39,8 +38,8 @@ HRESULT MakeTokenDelimiter(const char* delimiters, const char* classFormat, Toke
   return S_OK;
 }
 
-TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& delimiter,
-                    uint32_t flags, TokenTarget& target) {
+TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& delimiter, uint32_t flags,
+                    TokenTarget& target) {
   TokenScan r;
   if (count == 0) return r;
   const bool quoteAware = (flags & QuoteAware) != 0;
@@ -105,8 +104,8 @@ HRESULT SkipRestOfToken(IIoBuffer* buffer, const TokenDelimiter& delimiter, uint
 
 }  // namespace
 
-HRESULT ReadToken(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
-                  const TokenDelimiter& delimiter, uint32_t flags, TokenTarget target) {
+HRESULT ReadToken(IIoBuffer* buffer, int32_t count, int32_t* storedCount, const TokenDelimiter& delimiter,
+                  uint32_t flags, TokenTarget target) {
   const TokenScan scan = ScanToken(buffer, count, delimiter, flags, target);
   if (scan.end == TokenEnd::kFailed) return scan.status;
   const bool more = scan.status == IO_S_MORE_DATA;
@@ -129,22 +128,23 @@ HRESULT ReadToken(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
 }  // namespace formatted_read
 
 HRESULT CFormattedIo::ReadTokenToBuffer(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
-                          const char* delimiters, const char* classFormat, uint32_t flags,
-                          char* target) {
+                                        const char* delimiters, const char* classFormat, uint32_t flags,
+                                        char* target) {
   formatted_read::TokenDelimiter delimiter;
   const HRESULT hr = formatted_read::MakeTokenDelimiter(delimiters, classFormat, &delimiter);
   if (FAILED(hr)) return hr;
-  return formatted_read::ReadToken(buffer, count, storedCount, delimiter, flags,
-                   target ? formatted_read::TokenTarget::Buffer(target) : formatted_read::TokenTarget::Discard());
+  return formatted_read::ReadToken(
+      buffer, count, storedCount, delimiter, flags,
+      target ? formatted_read::TokenTarget::Buffer(target) : formatted_read::TokenTarget::Discard());
 }
 
 HRESULT CFormattedIo::ReadTokenToString(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
-                          const char* delimiters, const char* classFormat, uint32_t flags,
-                          std::string* target) {
+                                        const char* delimiters, const char* classFormat, uint32_t flags,
+                                        std::string* target) {
   formatted_read::TokenDelimiter delimiter;
   const HRESULT hr = formatted_read::MakeTokenDelimiter(delimiters, classFormat, &delimiter);
   if (FAILED(hr)) return hr;
-  return formatted_read::ReadToken(buffer, count, storedCount, delimiter, flags,
-                   target ? formatted_read::TokenTarget::String(target) : formatted_read::TokenTarget::Discard());
+  return formatted_read::ReadToken(
+      buffer, count, storedCount, delimiter, flags,
+      target ? formatted_read::TokenTarget::String(target) : formatted_read::TokenTarget::Discard());
 }
-

@@ -35,9 +35,12 @@ class TokenDelimiter {
   bool Ends(char c) const {
     const auto b = static_cast<unsigned char>(c);
     switch (kind_) {
-      case Kind::kSet: return b == 0 || set_.Matches(b);
-      case Kind::kClass: return b != 0 && !set_.Matches(b);
-      case Kind::kNone: break;
+      case Kind::kSet:
+        return b == 0 || set_.Matches(b);
+      case Kind::kClass:
+        return b != 0 && !set_.Matches(b);
+      case Kind::kNone:
+        break;
     }
     return false;
   }
@@ -55,14 +58,24 @@ class TokenDelimiter {
 class TokenTarget {
  public:
   static TokenTarget Discard() { return TokenTarget(); }
-  static TokenTarget Buffer(char* chars) { TokenTarget t; t.chars_ = chars; return t; }
-  static TokenTarget String(std::string* text) { TokenTarget t; t.text_ = text; return t; }
+  static TokenTarget Buffer(char* chars) {
+    TokenTarget t;
+    t.chars_ = chars;
+    return t;
+  }
+  static TokenTarget String(std::string* text) {
+    TokenTarget t;
+    t.text_ = text;
+    return t;
+  }
 
   bool Present() const { return chars_ != nullptr || text_ != nullptr; }
   int32_t Stored() const { return stored_; }
   void Put(char c) {
-    if (chars_) chars_[stored_] = c;
-    else if (text_) text_->push_back(c);
+    if (chars_)
+      chars_[stored_] = c;
+    else if (text_)
+      text_->push_back(c);
     ++stored_;
   }
   void Terminate() const {
@@ -88,14 +101,14 @@ struct TokenScan {
 // Reads one token: at most `count` characters are consumed (-1: no limit, 0:
 // none), up to a delimiter, which is consumed and neither counted nor
 // stored. The caller decides what to do with the delimiter.
-TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& delimiter,
-                    uint32_t flags, TokenTarget& target);
+TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& delimiter, uint32_t flags,
+                    TokenTarget& target);
 
 // A whole token read: the scan, the NUL, the stored count, the push-back of
 // the delimiter and the skipping of the rest after the width, as the flags
 // say. Returns the read status or a failure.
-HRESULT ReadToken(IIoBuffer* buffer, int32_t count, int32_t* storedCount,
-                  const TokenDelimiter& delimiter, uint32_t flags, TokenTarget target);
+HRESULT ReadToken(IIoBuffer* buffer, int32_t count, int32_t* storedCount, const TokenDelimiter& delimiter,
+                  uint32_t flags, TokenTarget target);
 
 // The delimiter rule that a delimiter set or a class format gives.
 HRESULT MakeTokenDelimiter(const char* delimiters, const char* classFormat, TokenDelimiter* out);

@@ -39,7 +39,9 @@ std::string Mutate(std::string input, const std::vector<std::string>& corpus, st
       case 0:
         if (!input.empty()) input[at] = static_cast<char>(input[at] ^ (1u << (rng() % 8)));
         break;
-      case 1: input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(rng())); break;
+      case 1:
+        input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(rng()));
+        break;
       case 2:
         if (!input.empty()) input.erase(at, 1 + rng() % 4);
         break;
@@ -50,7 +52,9 @@ std::string Mutate(std::string input, const std::vector<std::string>& corpus, st
         input.insert(at, other.substr(from, 1 + rng() % 16));
         break;
       }
-      case 4: input.resize(at); break;
+      case 4:
+        input.resize(at);
+        break;
       default: {
         static const char kBytes[] = "#0123456789,;.eE+-\n \"'$";
         if (!input.empty()) input[at] = kBytes[rng() % (sizeof kBytes - 1)];

@@ -3,9 +3,11 @@
 // second the buffer's behaviour (byte order, short binary pieces, a reply
 // split in two, a read failure at a chosen byte); the rest is the reply.
 // Targets are sized as the driver sizes them; nothing may crash, leak or
-// trip a sanitizer.
+// trip a sanitizer, and reading the bytes the buffer holds in place must
+// end as reading them one by one does.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,10 +28,22 @@ struct ArrayOut {
 };
 
 const Run kRuns[] = {
-    [](IIoBuffer* b, IEnumFormatter* e, size_t) { double v; return CFormattedIo::Read(b, e, "%lf", &v); },
-    [](IIoBuffer* b, IEnumFormatter* e, size_t) { int16_t v; return CFormattedIo::Read(b, e, "%hd", &v); },
-    [](IIoBuffer* b, IEnumFormatter* e, size_t) { int64_t v; return CFormattedIo::Read(b, e, "%Id", &v); },
-    [](IIoBuffer* b, IEnumFormatter* e, size_t) { uint8_t v; return CFormattedIo::Read(b, e, "%bd", &v); },
+    [](IIoBuffer* b, IEnumFormatter* e, size_t) {
+      double v;
+      return CFormattedIo::Read(b, e, "%lf", &v);
+    },
+    [](IIoBuffer* b, IEnumFormatter* e, size_t) {
+      int16_t v;
+      return CFormattedIo::Read(b, e, "%hd", &v);
+    },
+    [](IIoBuffer* b, IEnumFormatter* e, size_t) {
+      int64_t v;
+      return CFormattedIo::Read(b, e, "%Id", &v);
+    },
+    [](IIoBuffer* b, IEnumFormatter* e, size_t) {
+      uint8_t v;
+      return CFormattedIo::Read(b, e, "%bd", &v);
+    },
     [](IIoBuffer* b, IEnumFormatter* e, size_t) {
       double x, y;
       return CFormattedIo::Read(b, e, "%lf;%lf", &x, &y);
@@ -140,12 +154,14 @@ constexpr size_t kRunCount = sizeof kRuns / sizeof kRuns[0];
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  const Run run = kRuns[data[0] % kRunCount];
-  const uint8_t options = data[1];
-  const uint8_t where = data[2];
-  const std::string reply(reinterpret_cast<const char*>(data + 3), size - 3);
+namespace {
+
+struct Outcome {
+  HRESULT result;
+  size_t consumed;
+};
+
+Outcome RunOnce(Run run, uint8_t options, uint8_t where, const std::string& reply, bool held) {
   ScriptedIoBuffer buffer;
   if ((options & 4) && where < reply.size()) {
     buffer.AddReply(std::string_view(reply).substr(0, where));
@@ -156,7 +172,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   buffer.SetByteSwapEnabled((options & 1) == 0);
   if (options & 2) buffer.SetBinaryPieceLimit(3);
   if (options & 8) buffer.FailReadAt(where, E_ABORT);
+  buffer.OfferHeldBytes(held);
   TableEnumFormatter enums;
-  run(&buffer, &enums, reply.size());
+  return {run(&buffer, &enums, reply.size()), buffer.Consumed()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const Run run = kRuns[data[0] % kRunCount];
+  const std::string reply(reinterpret_cast<const char*>(data + 3), size - 3);
+  // Parsing the held bytes in place must change nothing that can be seen.
+  const Outcome held = RunOnce(run, data[1], data[2], reply, true);
+  const Outcome single = RunOnce(run, data[1], data[2], reply, false);
+  if (held.result != single.result || held.consumed != single.consumed) std::abort();
   return 0;
 }

@@ -7,8 +7,8 @@
 #include "format/formatted_io.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
-#include "tests/support/table_enum_formatter.h"
 #include "tests/support/scripted_io_buffer.h"
+#include "tests/support/table_enum_formatter.h"
 
 namespace {
 
@@ -205,6 +205,57 @@ TEST(ReadEnumArrays, TokensAreTrimmedAndUnquoted) {
 
   ScriptedIoBuffer noFormatter("UP");
   EXPECT_EQ(CFormattedIo::Read(&noFormatter, nullptr, "%{Ramp},$Ss", &psa), E_INVALIDARG);
+}
+
+}  // namespace
+
+namespace {
+
+// A list parsed in place from the bytes the buffer holds gives what single
+// reads give: the same status, values and bytes consumed, also when the
+// held bytes end inside a number or a failure waits in the reply.
+TEST(ReadNumberArrays, HeldBytesAndSingleReadsAgree) {
+  struct Case {
+    const char* format;
+    const char* reply;
+    size_t failAt;
+  } cases[] = {
+      {"%,$Slf", "1.5, 2 ,3e2;rest", SIZE_MAX},
+      {"%,$Slf", "1.5,2,", SIZE_MAX},
+      {"%,$Slf", "1.5,x", SIZE_MAX},
+      {"%,$Slf", "1.5,2.25,7", 6},
+      {"%(s;)$Sd", "1 2;3 ;4 x", SIZE_MAX},
+      {"%@H,$Sd", "#H1F,#Hff, #H7", SIZE_MAX},
+      {"%3,$Sd", "12345,678", SIZE_MAX},
+      {"%,$SId", "-9223372036854775807,1", SIZE_MAX},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " on " + c.reply);
+    HRESULT results[2];
+    size_t consumed[2];
+    std::vector<int64_t> values[2];
+    for (int held = 0; held < 2; ++held) {
+      ScriptedIoBuffer buffer(c.reply);
+      buffer.OfferHeldBytes(held == 1);
+      buffer.FailReadAt(c.failAt, E_ABORT);
+      SAFEARRAY* psa = nullptr;
+      results[held] = CFormattedIo::Read(&buffer, nullptr, c.format, &psa);
+      consumed[held] = buffer.Consumed();
+      VARTYPE vt = VT_EMPTY;
+      if (psa != nullptr && SUCCEEDED(SafeArrayGetVartype(psa, &vt))) {
+        for (ULONGLONG i = 0; i < SafeArrayElementCount(psa); ++i) {
+          if (vt == VT_R8)
+            values[held].push_back(static_cast<int64_t>(static_cast<double*>(psa->pvData)[i] * 1000));
+          if (vt == VT_I4) values[held].push_back(static_cast<int32_t*>(psa->pvData)[i]);
+          if (vt == VT_I8) values[held].push_back(static_cast<int64_t*>(psa->pvData)[i]);
+        }
+      }
+      SafeArrayDestroy(psa);
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(consumed[0], consumed[1]);
+    EXPECT_EQ(values[0], values[1]);
+  }
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST(ReadBlocks, ByteOrderFollowsTheBufferFlag) {
     buffer.SetByteSwapEnabled(swap);
     SAFEARRAY* psa = nullptr;
     EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Shb", &psa), kEnd);
-    const std::vector<int16_t> expected = swap ? std::vector<int16_t>{0x0102, 0x0304}
-                                               : std::vector<int16_t>{0x0201, 0x0403};
+    const std::vector<int16_t> expected =
+        swap ? std::vector<int16_t>{0x0102, 0x0304} : std::vector<int16_t>{0x0201, 0x0403};
     EXPECT_EQ(Elements<int16_t>(psa, VT_I2), expected);
     SafeArrayDestroy(psa);
   }
@@ -143,10 +143,14 @@ TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
     int16_t values[8] = {};
     int32_t count = 8;
     HRESULT hr;
-    if (std::strstr(c.format, "$S")) hr = CFormattedIo::Read(&buffer, nullptr, c.format, &psa);
-    else if (std::strstr(c.format, "*")) hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count);
-    else if (std::strstr(c.format, "#h")) hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count, static_cast<int16_t*>(values));
-    else hr = CFormattedIo::Read(&buffer, nullptr, c.format, static_cast<int16_t*>(values));
+    if (std::strstr(c.format, "$S"))
+      hr = CFormattedIo::Read(&buffer, nullptr, c.format, &psa);
+    else if (std::strstr(c.format, "*"))
+      hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count);
+    else if (std::strstr(c.format, "#h"))
+      hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count, static_cast<int16_t*>(values));
+    else
+      hr = CFormattedIo::Read(&buffer, nullptr, c.format, static_cast<int16_t*>(values));
     EXPECT_EQ(hr, E_UNEXPECTED);
     EXPECT_EQ(psa, nullptr);
     EXPECT_EQ(count, 8);

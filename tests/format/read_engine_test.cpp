@@ -21,15 +21,11 @@ struct LiteralCase {
 
 TEST(ReadLiterals, BlankRunsMatchAnyWhiteSpace) {
   const LiteralCase cases[] = {
-      {" ;", ";x", kMore, "x"},
-      {" ;", "   \t;x", kMore, "x"},
-      {" A", "Ax", kMore, "x"},
-      {" A", "  A", kEnd, ""},
-      {" A", "  B", E_UNEXPECTED, ""},
-      {"AB", "AC", E_UNEXPECTED, ""},
+      {" ;", ";x", kMore, "x"},        {" ;", "   \t;x", kMore, "x"},
+      {" A", "Ax", kMore, "x"},        {" A", "  A", kEnd, ""},
+      {" A", "  B", E_UNEXPECTED, ""}, {"AB", "AC", E_UNEXPECTED, ""},
       {"x ", "x  y", kMore, " y"},  // a trailing blank takes one blank
-      {"x ", "xy", kMore, "y"},
-      {"%%", "%y", kMore, "y"},
+      {"x ", "xy", kMore, "y"},        {"%%", "%y", kMore, "y"},
       {"abc", "ab", kEnd, ""},  // the reply ends inside the literal
       {"a b", "a\r\nb;", kMore, ";"},
   };

@@ -1,9 +1,16 @@
 // Single numbers read from replies: integers with their size letters and
 // bases, reals, the @ forms, widths, range checks and what stays unread.
 #include <gtest/gtest.h>
+#include <locale.h>
 
+#include <clocale>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "format/formatted_io.h"
 #include "tests/support/scripted_io_buffer.h"
@@ -19,18 +26,21 @@ struct NumberCase {
   const char* rest;  // what the reply still holds afterwards
 };
 
+// Each case runs twice: on the bytes held by the buffer and read by read.
 template <class T>
 void RunCases(const std::vector<NumberCase<T>>& cases) {
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.format) + " on \"" + c.reply + "\"");
-    ScriptedIoBuffer buffer(c.reply);
-    const T sentinel = T(99);
-    T value = sentinel;
-    const HRESULT hr = CFormattedIo::Read(&buffer, nullptr, c.format, &value);
-    EXPECT_EQ(hr, c.result);
-    EXPECT_EQ(value, SUCCEEDED(c.result) ? c.value : sentinel);
-    EXPECT_EQ(buffer.RestOfReply(), c.rest);
-  }
+  for (const auto& c : cases)
+    for (bool held : {true, false}) {
+      SCOPED_TRACE(std::string(c.format) + " on \"" + c.reply + (held ? "\" held" : "\" read by read"));
+      ScriptedIoBuffer buffer(c.reply);
+      buffer.OfferHeldBytes(held);
+      const T sentinel = T(99);
+      T value = sentinel;
+      const HRESULT hr = CFormattedIo::Read(&buffer, nullptr, c.format, &value);
+      EXPECT_EQ(hr, c.result);
+      EXPECT_EQ(value, SUCCEEDED(c.result) ? c.value : sentinel);
+      EXPECT_EQ(buffer.RestOfReply(), c.rest);
+    }
 }
 
 constexpr HRESULT kMore = IO_S_MORE_DATA;
@@ -201,6 +211,44 @@ TEST(ReadNumbers, ReadFailureIsPassedOnAndStoresNothing) {
   int32_t value = 8;
   EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d", &value), E_ABORT);
   EXPECT_EQ(value, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Every token the reader takes converts as strtod converts it in the C
+// locale: exactly, whether the quick path or the full conversion serves it.
+TEST(ReadReals, AgreeWithStrtodOnGeneratedTokens) {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  std::mt19937_64 rng(7);
+  const char* const signs[] = {"", "-", "+"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = signs[rng() % 3];
+    const int digits = 1 + static_cast<int>(rng() % 24);
+    const int point = static_cast<int>(rng() % (digits + 2)) - 1;  // -1: none
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) token.push_back('.');
+      token.push_back(static_cast<char>('0' + (d == 0 && rng() % 4 == 0 ? 0 : rng() % 10)));
+    }
+    if (rng() % 2) {
+      token.push_back(rng() % 2 ? 'e' : 'E');
+      if (rng() % 2) token.push_back(rng() % 2 ? '-' : '+');
+      token += std::to_string(rng() % 3 == 0 ? rng() % 400 : rng() % 30);
+    }
+    SCOPED_TRACE(token);
+    const double expected = strtod_l(token.c_str(), nullptr, c);
+    ScriptedIoBuffer buffer(token + ";");
+    double value = 0;
+    const HRESULT hr = CFormattedIo::Read(&buffer, nullptr, "%lf", &value);
+    if (std::isinf(expected)) {
+      EXPECT_EQ(hr, E_UNEXPECTED);
+    } else {
+      ASSERT_EQ(hr, IO_S_MORE_DATA);
+      EXPECT_EQ(std::signbit(value), std::signbit(expected));
+      EXPECT_EQ(value, expected);
+    }
+  }
 }
 
 }  // namespace

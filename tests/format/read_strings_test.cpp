@@ -7,8 +7,8 @@
 #include "format/formatted_io.h"
 #include "format/read_token.h"
 #include "platform/bstr.h"
-#include "tests/support/table_enum_formatter.h"
 #include "tests/support/scripted_io_buffer.h"
+#include "tests/support/table_enum_formatter.h"
 
 namespace {
 
@@ -44,7 +44,13 @@ TEST(ReadStrings, WordsLinesRestAndSetsIntoBuffers) {
       {"%[^,;]", "ab;c", kMore, "ab", ";c"},
       {"%[^\n]", "line\nnext", kMore, "line", "\nnext"},
       {"%[^,]", std::string("a\0b,", 4), kMore, "a", std::string("\0b,", 3)},
-      {"%[^;,]", std::string("a\0b,", 4), kMore, std::string("a\0b", 3), ",", },
+      {
+          "%[^;,]",
+          std::string("a\0b,", 4),
+          kMore,
+          std::string("a\0b", 3),
+          ",",
+      },
       {"%c", " x", kMore, " ", "x"},
       {"%4c", "ab\ncd", kMore, "ab\nc", "d"},
   };
@@ -132,9 +138,12 @@ TEST(ReadStrings, SuppressedAndNullTargets) {
     SCOPED_TRACE(format);
     ScriptedIoBuffer nothingRead("abc");
     HRESULT hr;
-    if (std::strstr(format, "$C")) hr = CFormattedIo::Read(&nothingRead, nullptr, format, static_cast<std::string*>(nullptr));
-    else if (std::strstr(format, "$B")) hr = CFormattedIo::Read(&nothingRead, nullptr, format, static_cast<BSTR*>(nullptr));
-    else hr = CFormattedIo::Read(&nothingRead, nullptr, format, static_cast<char*>(nullptr));
+    if (std::strstr(format, "$C"))
+      hr = CFormattedIo::Read(&nothingRead, nullptr, format, static_cast<std::string*>(nullptr));
+    else if (std::strstr(format, "$B"))
+      hr = CFormattedIo::Read(&nothingRead, nullptr, format, static_cast<BSTR*>(nullptr));
+    else
+      hr = CFormattedIo::Read(&nothingRead, nullptr, format, static_cast<char*>(nullptr));
     EXPECT_EQ(hr, E_INVALIDARG);
     EXPECT_EQ(nothingRead.Consumed(), 0u);
   }
@@ -205,8 +214,9 @@ TEST(ReadTokens, ClassFormatsAndDelimiterSets) {
 
   ScriptedIoBuffer keep("ab;cd");
   std::string out;
-  EXPECT_EQ(CFormattedIo::ReadTokenToString(&keep, -1, nullptr, ";", nullptr, formatted_read::NoPushBack, &out),
-            kMore);
+  EXPECT_EQ(
+      CFormattedIo::ReadTokenToString(&keep, -1, nullptr, ";", nullptr, formatted_read::NoPushBack, &out),
+      kMore);
   EXPECT_EQ(out, "ab");
   EXPECT_EQ(keep.RestOfReply(), "cd");
 

@@ -69,6 +69,20 @@ HRESULT ScriptedIoBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* deli
   return TakeBytes(dest, count, delivered, flush);
 }
 
+std::string_view ScriptedIoBuffer::HeldBytes(bool* endsReply) {
+  *endsReply = false;
+  if (!offer_held_ || pos_ == end_) return {};
+  size_t stop = end_;
+  // A planted failure and an unusual end status are served by Read alone.
+  if (fail_at_ >= pos_ && fail_at_ < end_)
+    stop = fail_at_;
+  else if (end_status_ != IO_S_END_OF_REPLY)
+    stop = end_ - 1;
+  else
+    *endsReply = true;
+  return std::string_view(data_).substr(pos_, stop - pos_);
+}
+
 HRESULT ScriptedIoBuffer::PushBack() {
   ++calls_.push_backs;
   if (pos_ == begin_) return kPushBackRefused;

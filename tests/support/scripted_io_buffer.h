@@ -1,7 +1,9 @@
 // An in-memory IIoBuffer that serves scripted replies to the read engine:
 // each reply is a run of data bytes (its terminator is never delivered) that
 // ends with a status, read failures can be planted at chosen bytes, and the
-// binary reads can be made to deliver short pieces as a socket may.
+// binary reads can be made to deliver short pieces as a socket may. The
+// bytes of the current reply are offered for parsing in place unless that is
+// switched off, so that tests can run both paths of the readers.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +13,9 @@
 #include <vector>
 
 #include "format/io_buffer.h"
+#include "format/read_source.h"
 
-class ScriptedIoBuffer final : public IIoBuffer {
+class ScriptedIoBuffer final : public IIoBuffer, public IReplyWindow {
  public:
   // Returned by a read when no scripted reply is left (an instrument that
   // does not answer times out).
@@ -28,6 +31,8 @@ class ScriptedIoBuffer final : public IIoBuffer {
   // The read that would deliver the byte at `offset` of the whole script
   // (all replies one after the other) fails with `error` instead.
   void FailReadAt(size_t offset, HRESULT error);
+  // Whether HeldBytes offers the bytes of the current reply (on at first).
+  void OfferHeldBytes(bool offer) { offer_held_ = offer; }
   // At most this many bytes per ReadBinary call (0: no limit).
   void SetBinaryPieceLimit(int32_t bytes) { binary_piece_limit_ = bytes; }
 
@@ -85,6 +90,9 @@ class ScriptedIoBuffer final : public IIoBuffer {
   HRESULT SetBufferSize(int32_t which, int32_t size) override;
   HRESULT GetReadBufferSize(int32_t* size) override;
   HRESULT GetWriteBufferSize(int32_t* size) override;
+  std::string_view HeldBytes(bool* endsReply) override;
+  void DeliverHeld(size_t count) override { pos_ += count; }
+
   bool GetByteSwapEnabled() override { return byte_swap_; }
   void SetByteSwapEnabled(bool enabled) override { byte_swap_ = enabled; }
 
@@ -108,6 +116,7 @@ class ScriptedIoBuffer final : public IIoBuffer {
   HRESULT fail_error_ = S_OK;
   int32_t binary_piece_limit_ = 0;
   bool byte_swap_ = true;
+  bool offer_held_ = true;
   Calls calls_;
   std::string written_;
 };

@@ -1,0 +1,86 @@
+// Where the character readers of the read engine take their bytes from:
+// the byte source itself, one virtual read per byte, or the bytes of the
+// current reply that the source already holds, parsed in place when the
+// source offers them (IReplyWindow). The same reader code runs on both, so
+// both consume exactly the same bytes with the same statuses.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "format/io_buffer.h"
+
+// An optional second face of an IIoBuffer, found with dynamic_cast.
+class IReplyWindow {
+ public:
+  // The bytes of the current reply that the source holds and has not
+  // delivered yet; `*endsReply` is true when the last of them is the last
+  // byte of the reply. Empty when the next read must fetch.
+  virtual std::string_view HeldBytes(bool* endsReply) = 0;
+  // Delivers the first `count` held bytes as `count` single reads would.
+  virtual void DeliverHeld(size_t count) = 0;
+
+ protected:
+  ~IReplyWindow() = default;
+};
+
+namespace formatted_read {
+
+// A read from held bytes that needs more bytes than are held ends with
+// this; the read then runs again on the byte source.
+constexpr HRESULT kNeedsMoreBytes = VATOLBO_HR(0x8004F0FFu);
+
+class BufferSource {
+ public:
+  explicit BufferSource(IIoBuffer* buffer) : buffer_(buffer) {}
+  HRESULT Get(char* c) { return buffer_->Read(c); }
+  HRESULT GiveBack() { return buffer_->PushBack(); }
+
+ private:
+  IIoBuffer* buffer_;
+};
+
+class HeldSource {
+ public:
+  HeldSource(std::string_view held, bool endsReply) : held_(held), ends_(endsReply) {}
+  HRESULT Get(char* c) {
+    if (next_ == held_.size()) return kNeedsMoreBytes;
+    *c = held_[next_++];
+    return next_ < held_.size() || !ends_ ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
+  }
+  HRESULT GiveBack() {
+    if (next_ == 0) return kNeedsMoreBytes;
+    --next_;
+    return S_OK;
+  }
+  size_t Used() const { return next_; }
+
+ private:
+  std::string_view held_;
+  bool ends_;
+  size_t next_ = 0;
+};
+
+inline IReplyWindow* ReplyWindowOf(IIoBuffer* buffer) { return dynamic_cast<IReplyWindow*>(buffer); }
+
+// Runs `read(source)` over the held bytes when they serve the whole read,
+// else over the byte source.
+template <class Read>
+HRESULT ReadFromHeldOrBuffer(IIoBuffer* buffer, IReplyWindow* window, Read&& read) {
+  if (window != nullptr) {
+    bool ends = false;
+    const std::string_view held = window->HeldBytes(&ends);
+    if (!held.empty()) {
+      HeldSource source(held, ends);
+      const HRESULT hr = read(source);
+      if (hr != kNeedsMoreBytes) {
+        window->DeliverHeld(source.Used());
+        return hr;
+      }
+    }
+  }
+  BufferSource source(buffer);
+  return read(source);
+}
+
+}  // namespace formatted_read
