@@ -11,6 +11,7 @@
 
 #include "core/call_context.h"
 #include "core/message_ids.h"
+#include "core/node_session.h"
 #include "core/simulation_store.h"
 #include "platform/unknown.h"
 #include "platform/variant.h"
@@ -30,7 +31,10 @@ struct ChildList {
   std::vector<CNode*> items;
 };
 
-class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProvider {
+class CNode : public IUnknown,
+              public IInstrErrorPoller,
+              public ICallContextProvider,
+              public CNodeSession {
  public:
   CNode() = default;
   CNode(const CNode&) = delete;
@@ -55,7 +59,7 @@ class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProv
 
   // Driver-wide accessors: the root answers from its fields, items forward.
   virtual CTraceWriter* GetTraceWriter() = 0;
-  virtual IIoSession* GetIoSession() = 0;
+  IIoSession* GetIoSession() override = 0;
   virtual IErrorReporter* GetErrorReporter() = 0;
   virtual std::string GetClassName() = 0;
   virtual std::string GetInstrumentModel() = 0;
@@ -181,7 +185,7 @@ class CNode : public IUnknown, public IInstrErrorPoller, public ICallContextProv
   void PopCommand() { Pop(commandStack_); }
   void PushResponseFormat(std::string format) { responseStack_.push_back(std::move(format)); }
   void PopResponseFormat() { Pop(responseStack_); }
-  const std::string& TopCommand() const { return Top(commandStack_); }
+  const std::string& TopCommand() const override { return Top(commandStack_); }
   const std::string& TopResponseFormat() const { return Top(responseStack_); }
 
   // The root link: null before the tree is built, the root itself on the root.
