@@ -16,14 +16,6 @@ using namespace formatted_read;
 
 namespace {
 
-template <class T>
-constexpr VARTYPE kVarType = std::is_same_v<T, uint8_t>   ? VT_UI1
-                             : std::is_same_v<T, int16_t> ? VT_I2
-                             : std::is_same_v<T, int32_t> ? VT_I4
-                             : std::is_same_v<T, int64_t> ? VT_I8
-                             : std::is_same_v<T, float>   ? VT_R4
-                                                          : VT_R8;
-
 // The specifier with its parts taken out and the target taken from the list.
 struct ArrayHead {
   std::string spec;
@@ -53,19 +45,9 @@ HRESULT ParseArrayHead(const FormatItem& item, ArgCursor& args, bool wantTypeNam
   EraseAll(&head->spec, "$S");
   if (head->suppress) return S_OK;
   if (toSafeArray) {
-    hr = args.NextPointer(&head->array);
-    if (FAILED(hr)) return hr;
-    return head->array == nullptr ? E_INVALIDARG : S_OK;
+    return TakeTarget(args, &head->array);
   }
   return head->count < 0 ? E_UNEXPECTED : S_OK;
-}
-
-// Takes the pointer to the first element of the caller's array.
-template <class T>
-HRESULT TakeElements(ArgCursor& args, T** elements) {
-  const HRESULT hr = args.NextPointer(elements);
-  if (FAILED(hr)) return hr;
-  return *elements == nullptr ? E_INVALIDARG : S_OK;
 }
 
 // Puts a new array in the place of the caller's: the new one is made first,
@@ -83,7 +65,7 @@ HRESULT ReplaceArray(SAFEARRAY** target, SAFEARRAY* fresh) {
 // A new vector array holding `values` (plain elements).
 template <class T>
 HRESULT StoreValues(SAFEARRAY** target, const std::vector<T>& values) {
-  SAFEARRAY* fresh = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(values.size()));
+  SAFEARRAY* fresh = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(values.size()));
   if (fresh == nullptr) return E_OUTOFMEMORY;
   if (!values.empty()) std::memcpy(fresh->pvData, values.data(), values.size() * sizeof(T));
   return ReplaceArray(target, fresh);
@@ -115,7 +97,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
   if (FAILED(hr)) return hr;
   T* elements = nullptr;
   if (!head.suppress && head.array == nullptr) {
-    hr = TakeElements(args, &elements);
+    hr = TakeTarget(args, &elements);
     if (FAILED(hr)) return hr;
   }
   IReplyWindow* const window = ReplyWindowOf(buffer);
@@ -195,19 +177,14 @@ class ElementStore {
   ElementStore(Member member, IEnumFormatter* enums, const ArrayHead& head)
       : member_(member), enums_(enums), head_(head) {}
 
-  HRESULT TakeTarget(ArgCursor& args) {
+  HRESULT TakeTargetOf(ArgCursor& args) {
     if (head_.suppress || head_.array != nullptr) return S_OK;
     switch (member_) {
-      case Member::kPlain:
-        return TakeElements(args, &plain_);
-      case Member::kBstr:
-        return TakeElements(args, &bstrs_);
-      case Member::kString:
-        return TakeElements(args, &strings_);
-      case Member::kBool:
-        return TakeElements(args, &bools_);
-      case Member::kEnum:
-        return TakeElements(args, &enums32_);
+      case Member::kPlain: return formatted_read::TakeTarget(args, &plain_);
+      case Member::kBstr: return formatted_read::TakeTarget(args, &bstrs_);
+      case Member::kString: return formatted_read::TakeTarget(args, &strings_);
+      case Member::kBool: return formatted_read::TakeTarget(args, &bools_);
+      case Member::kEnum: return formatted_read::TakeTarget(args, &enums32_);
     }
     return E_INVALIDARG;
   }
@@ -239,9 +216,7 @@ class ElementStore {
           }
           bstrs_[index] = SysAllocStringUtf8(token);
           return bstrs_[index] == nullptr ? E_OUTOFMEMORY : S_OK;
-        case Member::kString:
-          strings_[index].assign(token);
-          return S_OK;
+        case Member::kString: strings_[index].assign(token); return S_OK;
         case Member::kBool:
           if (collect)
             shorts_.push_back(static_cast<int16_t>(value));
@@ -325,7 +300,7 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
   else if (HasAfterPercent(head.spec, "$C"))
     member = Member::kString;
   ElementStore store(member, enums, head);
-  hr = store.TakeTarget(args);
+  hr = store.TakeTargetOf(args);
   if (FAILED(hr)) return hr;
   if (head.width <= 0 && member == Member::kPlain) return E_UNEXPECTED;
   if (head.array != nullptr && !store.ArrayAllowed() && head.count == 0) return E_UNEXPECTED;

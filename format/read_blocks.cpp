@@ -21,14 +21,6 @@ constexpr int64_t kDropPiece = 4096;           // bytes dropped per read
 constexpr int64_t kFirstArrayBytes = 1 << 20;  // first room of a new array of known size
 constexpr int64_t kRestPieceElements = 500;    // elements per read of a reply's rest
 
-template <class T>
-constexpr VARTYPE kVarType = std::is_same_v<T, uint8_t>   ? VT_UI1
-                             : std::is_same_v<T, int16_t> ? VT_I2
-                             : std::is_same_v<T, int32_t> ? VT_I4
-                             : std::is_same_v<T, int64_t> ? VT_I8
-                             : std::is_same_v<T, float>   ? VT_R4
-                                                          : VT_R8;
-
 template <class U>
 void SwapEach(uint8_t* data, int64_t count) {
   for (int64_t i = 0; i < count; ++i, data += sizeof(U)) {
@@ -47,17 +39,10 @@ void SwapEach(uint8_t* data, int64_t count) {
 // Reverses the bytes of each element of `size` bytes (2, 4 or 8).
 void SwapElements(uint8_t* data, int64_t count, size_t size) {
   switch (size) {
-    case 2:
-      SwapEach<uint16_t>(data, count);
-      break;
-    case 4:
-      SwapEach<uint32_t>(data, count);
-      break;
-    case 8:
-      SwapEach<uint64_t>(data, count);
-      break;
-    default:
-      break;
+    case 2: SwapEach<uint16_t>(data, count); break;
+    case 4: SwapEach<uint32_t>(data, count); break;
+    case 8: SwapEach<uint64_t>(data, count); break;
+    default: break;
   }
 }
 
@@ -129,7 +114,7 @@ class ArrayBuilder {
     if (needed <= capacity_) return S_OK;
     const int64_t grown = std::max(needed, capacity_ + capacity_ / 2);
     if (grown > std::numeric_limits<int32_t>::max()) return E_OUTOFMEMORY;
-    SAFEARRAY* bigger = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(grown));
+    SAFEARRAY* bigger = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(grown));
     if (bigger == nullptr) return E_OUTOFMEMORY;
     if (capacity_ > 0)
       std::memcpy(bigger->pvData, array_->pvData, static_cast<size_t>(capacity_) * sizeof(T));
@@ -143,7 +128,7 @@ class ArrayBuilder {
   // The array cut to `elements`, handed over to the caller.
   HRESULT Finish(int64_t elements, SAFEARRAY** out) {
     if (array_ == nullptr || elements != capacity_) {
-      SAFEARRAY* exact = SafeArrayCreateVector(kVarType<T>, 0, static_cast<ULONG>(elements));
+      SAFEARRAY* exact = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(elements));
       if (exact == nullptr) return E_OUTOFMEMORY;
       if (elements > 0) std::memcpy(exact->pvData, array_->pvData, static_cast<size_t>(elements) * sizeof(T));
       SafeArrayDestroy(array_);
@@ -195,9 +180,8 @@ template <class T>
 HRESULT ReadIntoNewArray(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) {
   constexpr int64_t size = sizeof(T);
   SAFEARRAY** target = nullptr;
-  HRESULT hr = args.NextPointer(&target);
+  HRESULT hr = TakeTarget(args, &target);
   if (FAILED(hr)) return hr;
-  if (target == nullptr) return E_INVALIDARG;
   ArrayBuilder<T> builder;
   int64_t got = 0;
   HRESULT status;
@@ -237,9 +221,8 @@ HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) 
   constexpr int64_t size = sizeof(T);
   if (r.width < 0) return E_UNEXPECTED;
   T* target = nullptr;
-  HRESULT hr = args.NextPointer(&target);
+  HRESULT hr = TakeTarget(args, &target);
   if (FAILED(hr)) return hr;
-  if (target == nullptr) return E_INVALIDARG;
   auto* bytes = reinterpret_cast<uint8_t*>(target);
   const int64_t asked = int64_t{r.width} * size;
   int64_t got = 0;
@@ -311,53 +294,35 @@ HRESULT ReadBlockHeader(IIoBuffer* buffer, int64_t* length) {
   return st;
 }
 
+// %b (`block`: with its header) or %y into the place the specifier names.
 template <class T>
-HRESULT ReadBlockOf(IIoBuffer* buffer, const std::string& item, ArgCursor& args) {
-  std::string spec = item;
-  bool suppress;
-  BinaryRead r;
-  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, nullptr, &r.countArg, nullptr);
+HRESULT ReadBinaryOf(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, bool block) {
+  ReadSpec spec;
+  const HRESULT hr = ParseItemSpec(item, args, &spec);
   if (FAILED(hr)) return hr;
-  r.width = BinaryWidth(spec);
-  r.status = ReadBlockHeader(buffer, &r.length);
-  if (FAILED(r.status)) return r.status;
-  if (suppress) return DropData(buffer, r, sizeof(T));
-  r.swap = buffer->GetByteSwapEnabled();
-  if (HasAfterPercent(spec, "$S")) return ReadIntoNewArray<T>(buffer, args, r);
-  return ReadIntoBuffer<T>(buffer, args, r);
-}
-
-template <class T>
-HRESULT ReadRawOf(IIoBuffer* buffer, const std::string& item, ArgCursor& args) {
-  std::string spec = item;
-  bool suppress;
   BinaryRead r;
-  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, nullptr, &r.countArg, nullptr);
-  if (FAILED(hr)) return hr;
-  r.width = BinaryWidth(spec);
-  r.swap = spec.find("!ol") == std::string::npos;
-  if (suppress) return DropData(buffer, r, sizeof(T));
-  if (HasAfterPercent(spec, "$S")) return ReadIntoNewArray<T>(buffer, args, r);
+  r.countArg = spec.hashArg;
+  r.width = BinaryWidth(spec.text);
+  if (block) {
+    r.status = ReadBlockHeader(buffer, &r.length);
+    if (FAILED(r.status)) return r.status;
+  }
+  if (spec.suppress) return DropData(buffer, r, sizeof(T));
+  r.swap = block ? buffer->GetByteSwapEnabled() : spec.text.find("!ol") == std::string::npos;
+  if (HasAfterPercent(spec.text, "$S")) return ReadIntoNewArray<T>(buffer, args, r);
   return ReadIntoBuffer<T>(buffer, args, r);
 }
 
 }  // namespace
 
 HRESULT formatted_read::ReadBlockItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
-  const std::string spec(item.text, static_cast<size_t>(item.length));
-  switch (SizeLetterOf(spec)) {
-    case 'h':
-      return ReadBlockOf<int16_t>(buffer, spec, args);
-    case 'l':
-      return ReadBlockOf<int32_t>(buffer, spec, args);
-    case 'I':
-      return ReadBlockOf<int64_t>(buffer, spec, args);
-    case 'z':
-      return ReadBlockOf<float>(buffer, spec, args);
-    case 'Z':
-      return ReadBlockOf<double>(buffer, spec, args);
-    default:
-      return ReadBlockOf<uint8_t>(buffer, spec, args);
+  switch (SizeLetterOf(std::string_view(item.text, static_cast<size_t>(item.length)))) {
+    case 'h': return ReadBinaryOf<int16_t>(buffer, item, args, true);
+    case 'l': return ReadBinaryOf<int32_t>(buffer, item, args, true);
+    case 'I': return ReadBinaryOf<int64_t>(buffer, item, args, true);
+    case 'z': return ReadBinaryOf<float>(buffer, item, args, true);
+    case 'Z': return ReadBinaryOf<double>(buffer, item, args, true);
+    default: return ReadBinaryOf<uint8_t>(buffer, item, args, true);
   }
 }
 
@@ -366,14 +331,10 @@ HRESULT formatted_read::ReadRawBinaryItem(IIoBuffer* buffer, const FormatItem& i
   const char size = SizeLetterOf(spec);
   const bool byteOrderL = size == 'l' && spec.size() >= 3 && spec[spec.size() - 3] == 'o';
   switch (byteOrderL ? '\0' : size) {
-    case 'h':
-      return ReadRawOf<int16_t>(buffer, spec, args);
-    case 'l':
-      return ReadRawOf<int32_t>(buffer, spec, args);
-    case 'I':
-      return ReadRawOf<int64_t>(buffer, spec, args);
-    default:
-      return ReadRawOf<uint8_t>(buffer, spec, args);
+    case 'h': return ReadBinaryOf<int16_t>(buffer, item, args, false);
+    case 'l': return ReadBinaryOf<int32_t>(buffer, item, args, false);
+    case 'I': return ReadBinaryOf<int64_t>(buffer, item, args, false);
+    default: return ReadBinaryOf<uint8_t>(buffer, item, args, false);
   }
 }
 

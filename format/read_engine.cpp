@@ -28,21 +28,14 @@ int32_t WidthAt(std::string_view spec, size_t pos) {
 
 HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item, ArgCursor& args) {
   switch (item.kind) {
-    case kReadLiteral:
-      return ReadLiteral(buffer, item);
-    case kReadInteger:
-      return ReadIntegerItem(buffer, item, args);
+    case kReadLiteral: return ReadLiteral(buffer, item);
+    case kReadInteger: return ReadIntegerItem(buffer, item, args);
     case kReadIntegerArray:
-    case kReadRealArray:
-      return ReadNumberArrayItem(buffer, item, args);
-    case kReadReal:
-      return ReadRealItem(buffer, item, args);
-    case kReadDefiniteBlock:
-      return ReadBlockItem(buffer, item, args);
-    case kReadRawBinary:
-      return ReadRawBinaryItem(buffer, item, args);
-    case kReadCharacter:
-      return ReadCharactersItem(buffer, item, args);
+    case kReadRealArray: return ReadNumberArrayItem(buffer, item, args);
+    case kReadReal: return ReadRealItem(buffer, item, args);
+    case kReadDefiniteBlock: return ReadBlockItem(buffer, item, args);
+    case kReadRawBinary: return ReadRawBinaryItem(buffer, item, args);
+    case kReadCharacter: return ReadCharactersItem(buffer, item, args);
     case kReadLine:
       return ReadStringItem(buffer, item, args, TokenDelimiter::Of("\n"),
                             KeepDelimiter | TerminateWithNul | SkipRestAfterWidth);
@@ -52,18 +45,14 @@ HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& ite
     case kReadWord:
       return ReadStringItem(buffer, item, args, TokenDelimiter::Of(" "),
                             SkipLeadingBlanks | SkipRestAfterWidth | TerminateWithNul);
-    case kReadCharacterSet:
-      return ReadCharSetItem(buffer, item, args);
-    case kReadStringArray:
-      return ReadStringArrayItem(buffer, nullptr, item, args);
+    case kReadCharacterSet: return ReadCharSetItem(buffer, item, args);
+    case kReadStringArray: return ReadStringArrayItem(buffer, nullptr, item, args);
     case kReadEnum:
-    case kReadEnumCharacterSet:
-      return ReadEnumItem(buffer, enums, item, args);
+    case kReadEnumCharacterSet: return ReadEnumItem(buffer, enums, item, args);
     case kReadEnumArray:
       if (enums == nullptr) return E_INVALIDARG;
       return ReadStringArrayItem(buffer, enums, item, args);
-    default:
-      return E_INVALIDARG;
+    default: return E_INVALIDARG;
   }
 }
 
@@ -127,6 +116,12 @@ HRESULT CFormattedIo::ParseReadSpec(std::string* spec, ArgCursor& args, bool* su
   return S_OK;
 }
 
+HRESULT formatted_read::ParseItemSpec(const FormatItem& item, ArgCursor& args, ReadSpec* spec) {
+  spec->text.assign(item.text, static_cast<size_t>(item.length));
+  return CFormattedIo::ParseReadSpec(&spec->text, args, &spec->suppress, &spec->width, &spec->hashArg,
+                                     nullptr);
+}
+
 void formatted_read::EraseAll(std::string* spec, std::string_view what) {
   for (size_t at = spec->find(what); at != std::string::npos; at = spec->find(what, at))
     spec->erase(at, what.size());
@@ -171,19 +166,15 @@ namespace {
 
 template <class T, class Reader>
 HRESULT ReadNumberInto(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, Reader reader) {
-  std::string spec(item.text, static_cast<size_t>(item.length));
-  bool suppress;
-  int32_t width;
-  int32_t* widthArg = nullptr;
-  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, &width, &widthArg, nullptr);
+  ReadSpec spec;
+  HRESULT hr = ParseItemSpec(item, args, &spec);
   if (FAILED(hr)) return hr;
   T value{};
-  const HRESULT status = reader(buffer, spec, width, &value);
-  if (FAILED(status) || suppress) return status;
+  const HRESULT status = reader(buffer, spec.text, spec.width, &value);
+  if (FAILED(status) || spec.suppress) return status;
   T* target = nullptr;
-  hr = args.NextPointer(&target);
+  hr = TakeTarget(args, &target);
   if (FAILED(hr)) return hr;
-  if (target == nullptr) return E_INVALIDARG;
   *target = value;
   return status;
 }
@@ -192,14 +183,10 @@ HRESULT ReadNumberInto(IIoBuffer* buffer, const FormatItem& item, ArgCursor& arg
 
 HRESULT formatted_read::ReadIntegerItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
   switch (SizeLetterOf(std::string_view(item.text, static_cast<size_t>(item.length)))) {
-    case 'b':
-      return ReadNumberInto<uint8_t>(buffer, item, args, CFormattedIo::ReadInteger<uint8_t>);
-    case 'h':
-      return ReadNumberInto<int16_t>(buffer, item, args, CFormattedIo::ReadInteger<int16_t>);
-    case 'I':
-      return ReadNumberInto<int64_t>(buffer, item, args, CFormattedIo::ReadInteger<int64_t>);
-    default:
-      return ReadNumberInto<int32_t>(buffer, item, args, CFormattedIo::ReadInteger<int32_t>);
+    case 'b': return ReadNumberInto<uint8_t>(buffer, item, args, CFormattedIo::ReadInteger<uint8_t>);
+    case 'h': return ReadNumberInto<int16_t>(buffer, item, args, CFormattedIo::ReadInteger<int16_t>);
+    case 'I': return ReadNumberInto<int64_t>(buffer, item, args, CFormattedIo::ReadInteger<int64_t>);
+    default: return ReadNumberInto<int32_t>(buffer, item, args, CFormattedIo::ReadInteger<int32_t>);
   }
 }
 

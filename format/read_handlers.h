@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "format/arg_cursor.h"
 #include "format/enum_formatter.h"
@@ -13,6 +14,7 @@
 #include "format/io_buffer.h"
 #include "format/read_source.h"
 #include "format/read_token.h"
+#include "platform/variant.h"
 
 namespace formatted_read {
 
@@ -50,6 +52,33 @@ HRESULT ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_vie
 
 // The delimiter rule of a "[...]" item.
 HRESULT CharSetDelimiter(const FormatItem& item, TokenDelimiter* delimiter);
+
+// A read specifier after ParseReadSpec: suppression, width and the last '#'
+// argument taken out.
+struct ReadSpec {
+  std::string text;
+  bool suppress = false;
+  int32_t width = -1;
+  int32_t* hashArg = nullptr;
+};
+HRESULT ParseItemSpec(const FormatItem& item, ArgCursor& args, ReadSpec* spec);
+
+// The next argument as a pointer to T; a null pointer is E_INVALIDARG.
+template <class T>
+HRESULT TakeTarget(ArgCursor& args, T** target) {
+  const HRESULT hr = args.NextPointer(target);
+  if (FAILED(hr)) return hr;
+  return *target == nullptr ? E_INVALIDARG : S_OK;
+}
+
+// The SAFEARRAY element type of the number element types.
+template <class T>
+constexpr VARTYPE kVarTypeOf = std::is_same_v<T, uint8_t>   ? VT_UI1
+                               : std::is_same_v<T, int16_t> ? VT_I2
+                               : std::is_same_v<T, int32_t> ? VT_I4
+                               : std::is_same_v<T, int64_t> ? VT_I8
+                               : std::is_same_v<T, float>   ? VT_R4
+                                                            : VT_R8;
 
 // The character that ends a specifier (its conversion character), or 0.
 inline char ConversionOf(std::string_view spec) { return spec.empty() ? '\0' : spec.back(); }

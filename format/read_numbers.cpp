@@ -249,6 +249,34 @@ class DecimalValue {
   bool negative_ = false, exponentNegative_ = false, anyDigit_ = false, exact_ = true;
 };
 
+// The first character that is not a blank (or the last one read when the
+// reply ends with blanks).
+template <class Source>
+HRESULT ReadPastBlanks(Source& src, char* c) {
+  HRESULT st;
+  do {
+    st = src.Get(c);
+    if (FAILED(st)) return st;
+  } while (st == IO_S_MORE_DATA && ascii::IsSpace(*c));
+  return st;
+}
+
+// Gives back the character just read; it follows, so the reply goes on.
+template <class Source>
+HRESULT GiveBackLast(Source& src, HRESULT* status) {
+  const HRESULT hr = src.GiveBack();
+  if (SUCCEEDED(hr)) *status = IO_S_MORE_DATA;
+  return hr;
+}
+
+// The conversion of a finished token, or its failure; else the status.
+template <class Convert>
+HRESULT Converted(const NumberToken& token, HRESULT status, Convert convert) {
+  if (token.TooLong()) return E_UNEXPECTED;
+  const HRESULT hr = convert(token.View());
+  return FAILED(hr) ? hr : status;
+}
+
 template <class Source, class T>
 HRESULT ScanModified(Source& src, std::string_view spec, char modifier, int32_t width, T* value);
 
@@ -261,12 +289,8 @@ HRESULT ScanInteger(Source& src, std::string_view spec, int32_t width, T* value)
   const auto widthAllows = [&] { return width <= 0 || token.Taken() < width; };
 
   char c;
-  HRESULT st = src.Get(&c);
+  HRESULT st = ReadPastBlanks(src, &c);
   if (FAILED(st)) return st;
-  while (st == IO_S_MORE_DATA && ascii::IsSpace(c)) {
-    st = src.Get(&c);
-    if (FAILED(st)) return st;
-  }
   token.Take(c);
   char last = c;
   if (c == '+' || c == '-') {
@@ -298,13 +322,10 @@ HRESULT ScanInteger(Source& src, std::string_view spec, int32_t width, T* value)
     if (IsDigitOfBase(c, base)) token.Take(c);
   }
   if (!IsDigitOfBase(last, base)) {
-    const HRESULT hr = src.GiveBack();
+    const HRESULT hr = GiveBackLast(src, &st);
     if (FAILED(hr)) return hr;
-    st = IO_S_MORE_DATA;  // the character given back follows
   }
-  if (token.TooLong()) return E_UNEXPECTED;
-  const HRESULT hr = ConvertInteger(token.View(), base, value);
-  return FAILED(hr) ? hr : st;
+  return Converted(token, st, [&](std::string_view text) { return ConvertInteger(text, base, value); });
 }
 
 template <class Source, class T>
@@ -351,12 +372,8 @@ HRESULT ScanDecimal(Source& src, std::string_view spec, int32_t width, T* value)
 template <class Source>
 HRESULT ScanRadixPrefix(Source& src, char letter) {
   char c;
-  HRESULT st = src.Get(&c);
+  HRESULT st = ReadPastBlanks(src, &c);
   if (FAILED(st)) return st;
-  while (st == IO_S_MORE_DATA && ascii::IsSpace(c)) {
-    st = src.Get(&c);
-    if (FAILED(st)) return st;
-  }
   if (c != '#' || st != IO_S_MORE_DATA) return E_UNEXPECTED;
   st = src.Get(&c);
   if (FAILED(st)) return st;
@@ -369,19 +386,11 @@ HRESULT ScanModified(Source& src, std::string_view spec, char modifier, int32_t 
   switch (modifier) {
     case '1':
     case '2':
-    case '3':
-      return ScanDecimal(src, spec, width, value);
-    case 'B':
-      base = 2;
-      break;
-    case 'H':
-      base = 16;
-      break;
-    case 'Q':
-      base = 8;
-      break;
-    default:
-      return E_UNEXPECTED;
+    case '3': return ScanDecimal(src, spec, width, value);
+    case 'B': base = 2; break;
+    case 'H': base = 16; break;
+    case 'Q': base = 8; break;
+    default: return E_UNEXPECTED;
   }
   const HRESULT prefix = ScanRadixPrefix(src, modifier);
   if (FAILED(prefix)) return prefix;
@@ -396,13 +405,10 @@ HRESULT ScanModified(Source& src, std::string_view spec, char modifier, int32_t 
     token.Take(c);
   } while (st == IO_S_MORE_DATA);
   if (!IsDigitOfBase(c, base)) {
-    const HRESULT hr = src.GiveBack();
+    const HRESULT hr = GiveBackLast(src, &st);
     if (FAILED(hr)) return hr;
-    st = IO_S_MORE_DATA;  // the character given back follows
   }
-  if (token.TooLong()) return E_UNEXPECTED;
-  const HRESULT hr = ConvertRadix(token.View(), base, value);
-  return FAILED(hr) ? hr : st;
+  return Converted(token, st, [&](std::string_view text) { return ConvertRadix(text, base, value); });
 }
 
 }  // namespace

@@ -11,10 +11,6 @@ using namespace formatted_read;
 
 namespace {
 
-std::string SpecOf(const FormatItem& item) {
-  return std::string(item.text, static_cast<size_t>(item.length));
-}
-
 // The token count of a string conversion: no limit without a width; W - 1
 // (room for the NUL in a buffer of W bytes), or W for a width written in a
 // character-set format.
@@ -53,82 +49,64 @@ HRESULT formatted_read::CharSetDelimiter(const FormatItem& item, TokenDelimiter*
 }
 
 HRESULT formatted_read::ReadCharactersItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
-  std::string spec = SpecOf(item);
-  bool suppress;
-  int32_t width;
-  int32_t* widthArg = nullptr;
-  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, &width, &widthArg, nullptr);
+  ReadSpec spec;
+  HRESULT hr = ParseItemSpec(item, args, &spec);
   if (FAILED(hr)) return hr;
-  const int32_t wanted = width >= 1 ? width : 1;
+  const int32_t wanted = spec.width >= 1 ? spec.width : 1;
   char scratch[256];
   char* target = scratch;
-  if (!suppress) {
-    hr = args.NextPointer(&target);
+  if (!spec.suppress) {
+    hr = TakeTarget(args, &target);
     if (FAILED(hr)) return hr;
-    if (target == nullptr) return E_INVALIDARG;
   }
   // The reply may come in pieces; a discarded read goes through the scratch.
   int32_t got = 0;
   HRESULT status = IO_S_MORE_DATA;
   while (got < wanted && status == IO_S_MORE_DATA) {
-    const int32_t piece = suppress ? std::min<int32_t>(wanted - got, sizeof scratch) : wanted - got;
+    const int32_t piece = spec.suppress ? std::min<int32_t>(wanted - got, sizeof scratch) : wanted - got;
     int32_t delivered = 0;
-    status = buffer->Read(suppress ? scratch : target + got, piece, &delivered, false);
+    status = buffer->Read(spec.suppress ? scratch : target + got, piece, &delivered, false);
     if (FAILED(status)) return status;
     got += delivered;
     if (delivered == 0) break;
   }
-  if (widthArg != nullptr && !suppress) *widthArg = got;
+  if (spec.hashArg != nullptr && !spec.suppress) *spec.hashArg = got;
   return status;
 }
 
 HRESULT formatted_read::ReadStringItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args,
                                        const TokenDelimiter& delimiter, uint32_t flags) {
-  std::string spec = SpecOf(item);
-  bool suppress;
-  int32_t width;
-  int32_t* widthArg = nullptr;
-  HRESULT hr = CFormattedIo::ParseReadSpec(&spec, args, &suppress, &width, &widthArg, nullptr);
+  ReadSpec spec;
+  HRESULT hr = ParseItemSpec(item, args, &spec);
   if (FAILED(hr)) return hr;
-  const int32_t count = TokenCount(width, widthArg, flags);
-
-  if (HasAfterPercent(spec, "$B")) {
-    BSTR* target = nullptr;
-    if (!suppress) {
-      hr = args.NextPointer(&target);
-      if (FAILED(hr)) return hr;
-      if (target == nullptr) return E_INVALIDARG;
-    }
-    std::string token;
-    const HRESULT status = ReadToken(buffer, count, widthArg, delimiter, flags,
-                                     suppress ? TokenTarget::Discard() : TokenTarget::String(&token));
-    if (FAILED(status) || suppress) return status;
-    BSTR text = SysAllocStringUtf8(token);
-    if (text == nullptr) return E_OUTOFMEMORY;
-    SysFreeString(*target);
-    *target = text;
-    return status;
-  }
-  if (HasAfterPercent(spec, "$C")) {
-    std::string* target = nullptr;
-    if (!suppress) {
-      hr = args.NextPointer(&target);
-      if (FAILED(hr)) return hr;
-      if (target == nullptr) return E_INVALIDARG;
-      target->clear();
-      target->reserve(count >= 1 ? static_cast<size_t>(count) + 1 : 100);
-    }
-    return ReadToken(buffer, count, widthArg, delimiter, flags,
-                     suppress ? TokenTarget::Discard() : TokenTarget::String(target));
-  }
-  char* target = nullptr;
-  if (!suppress) {
-    hr = args.NextPointer(&target);
+  const int32_t count = TokenCount(spec.width, spec.hashArg, flags);
+  const bool toBstr = HasAfterPercent(spec.text, "$B");
+  const bool toString = !toBstr && HasAfterPercent(spec.text, "$C");
+  BSTR* bstr = nullptr;
+  std::string* text = nullptr;
+  char* chars = nullptr;
+  if (!spec.suppress) {
+    hr = toBstr ? TakeTarget(args, &bstr) : toString ? TakeTarget(args, &text) : TakeTarget(args, &chars);
     if (FAILED(hr)) return hr;
-    if (target == nullptr) return E_INVALIDARG;
   }
-  return ReadToken(buffer, count, widthArg, delimiter, flags,
-                   suppress ? TokenTarget::Discard() : TokenTarget::Buffer(target));
+  if (text != nullptr) {
+    // The caller's string holds what was read, also when a read fails.
+    text->clear();
+    text->reserve(count >= 1 ? static_cast<size_t>(count) + 1 : 100);
+    return ReadToken(buffer, count, spec.hashArg, delimiter, flags, TokenTarget::String(text));
+  }
+  if (chars != nullptr)
+    return ReadToken(buffer, count, spec.hashArg, delimiter, flags, TokenTarget::Buffer(chars));
+  std::string token;
+  const HRESULT status = ReadToken(buffer, count, spec.hashArg, delimiter, flags,
+                                   bstr ? TokenTarget::String(&token) : TokenTarget::Discard());
+  if (FAILED(status) || bstr == nullptr) return status;
+  // The BSTR is replaced only once the whole token was read.
+  BSTR fresh = SysAllocStringUtf8(token);
+  if (fresh == nullptr) return E_OUTOFMEMORY;
+  SysFreeString(*bstr);
+  *bstr = fresh;
+  return status;
 }
 
 HRESULT formatted_read::ReadCharSetItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args) {
@@ -141,7 +119,7 @@ HRESULT formatted_read::ReadCharSetItem(IIoBuffer* buffer, const FormatItem& ite
 HRESULT formatted_read::ReadEnumItem(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item,
                                      ArgCursor& args) {
   if (enums == nullptr) return E_INVALIDARG;
-  std::string spec = SpecOf(item);
+  std::string spec(item.text, static_cast<size_t>(item.length));
   TokenDelimiter delimiter = TokenDelimiter::Of(" ");
   if (item.kind == kReadEnumCharacterSet) {
     const HRESULT hr = CharSetDelimiter(item, &delimiter);
@@ -169,9 +147,8 @@ HRESULT formatted_read::ReadEnumItem(IIoBuffer* buffer, IEnumFormatter* enums, c
   if (FAILED(status) || suppress) return status;
   if (ascii::EqualsNoCase(typeName, "VARIANT_BOOL")) {
     int16_t* target = nullptr;
-    hr = args.NextPointer(&target);
+    hr = TakeTarget(args, &target);
     if (FAILED(hr)) return hr;
-    if (target == nullptr) return E_INVALIDARG;
     int32_t value = 0;
     hr = enums->ParseEnumValue(typeName, token, &value);
     if (FAILED(hr)) return hr;
@@ -179,9 +156,8 @@ HRESULT formatted_read::ReadEnumItem(IIoBuffer* buffer, IEnumFormatter* enums, c
     return status;
   }
   int32_t* target = nullptr;
-  hr = args.NextPointer(&target);
+  hr = TakeTarget(args, &target);
   if (FAILED(hr)) return hr;
-  if (target == nullptr) return E_INVALIDARG;
   hr = enums->ParseEnumValue(typeName, token, target);
   return FAILED(hr) ? hr : status;
 }

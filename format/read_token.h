@@ -35,12 +35,9 @@ class TokenDelimiter {
   bool Ends(char c) const {
     const auto b = static_cast<unsigned char>(c);
     switch (kind_) {
-      case Kind::kSet:
-        return b == 0 || set_.Matches(b);
-      case Kind::kClass:
-        return b != 0 && !set_.Matches(b);
-      case Kind::kNone:
-        break;
+      case Kind::kSet: return b == 0 || set_.Matches(b);
+      case Kind::kClass: return b != 0 && !set_.Matches(b);
+      case Kind::kNone: break;
     }
     return false;
   }
