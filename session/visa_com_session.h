@@ -8,25 +8,39 @@
 
 #include "platform/com_ptr.h"
 #include "platform/visa/visa_com.h"
+#include "session/visa_com_views.h"
 #include "session/visa_session.h"
 
 // The VISA-specific views of the session, handed out without reference
 // counts; valid as long as the session.
-class IVisaComSession : public virtual IIoSession {
+class IVisaComSession : public virtual IVisaIoSession, public virtual IIoSession {
  public:
+  virtual IVisaComLowLevelIo* GetLowLevelIo() = 0;
   virtual IVisaSessionInfo* GetSessionInfo() = 0;
+  virtual IVisaComMemoryIo* GetMemoryIo() = 0;
+  virtual IVisaComDirectIo* GetDirectIo() = 0;
+  virtual IVisaComEventManager* GetEventManager() = 0;
 
  protected:
   ~IVisaComSession() = default;
 };
 
-class CVisaComSession : public CVisaSession, public IVisaComSession {
+class CVisaComSession : public CVisaSession,
+                        public IVisaComSession,
+                        public IVisaComLowLevelIo,
+                        public IVisaComMemoryIo,
+                        public IVisaComEventManager,
+                        public IVisaComDirectIo {
  public:
   CVisaComSession() = default;
   // An open session is closed.
   ~CVisaComSession() override;
 
+  IVisaComLowLevelIo* GetLowLevelIo() override { return this; }
   IVisaSessionInfo* GetSessionInfo() override { return this; }
+  IVisaComMemoryIo* GetMemoryIo() override { return this; }
+  IVisaComDirectIo* GetDirectIo() override { return this; }
+  IVisaComEventManager* GetEventManager() override { return this; }
   HRESULT GetLastStatus(int32_t* status);
 
   // Open and Close with the transport.
@@ -68,6 +82,45 @@ class CVisaComSession : public CVisaSession, public IVisaComSession {
   HRESULT GetResourceClass(std::string& text) override;
   HRESULT GetManufacturerName(std::string& text) override;
   HRESULT GetManufacturerId(uint16_t* id) override;
+
+  // VISA attributes, protocol, asynchronous transfers, trigger and register
+  // I/O (visa_com_attributes.cpp, visa_com_async.cpp, visa_com_registers.cpp).
+#define VATOLBO_DECLARE_OVERRIDE(name, params) HRESULT name params override;
+  VATOLBO_VISA_IO_SESSION_OPERATIONS(VATOLBO_DECLARE_OVERRIDE)
+  VATOLBO_VISA_LOW_LEVEL_IO_OPERATIONS(VATOLBO_DECLARE_OVERRIDE)
+  VATOLBO_VISA_MEMORY_IO_OPERATIONS(VATOLBO_DECLARE_OVERRIDE)
+#undef VATOLBO_DECLARE_OVERRIDE
+
+  // Event manager (visa_com_events.cpp).
+  HRESULT SetMaximumQueueLength(int32_t length) override;
+  HRESULT GetMaximumQueueLength(int32_t* length) override;
+  HRESULT EnableEvent(VisaEventType type, VisaEventMechanism mechanism, int32_t customEventType) override;
+  HRESULT DisableEvent(VisaEventType type, VisaEventMechanism mechanism, int32_t customEventType) override;
+  HRESULT DiscardEvents(VisaEventType type, VisaEventMechanism mechanism, int32_t customEventType) override;
+  HRESULT InstallHandler(VisaEventType type, IEventHandler* handler, int32_t userHandle,
+                         int32_t customEventType) override;
+  HRESULT UninstallHandler(VisaEventType type, int32_t userHandle, int32_t customEventType) override;
+  HRESULT WaitOnEvent(int32_t timeout, VisaEventType type, int32_t customEventType, IEvent** event) override;
+
+  // Direct I/O (visa_com_direct_io.cpp). The session's own reads and
+  // writes of the same names stay visible beside them.
+  using CIoSession::ReadBytes;
+  using CIoSession::ReadString;
+  using CIoSession::WriteBytes;
+  using CIoSession::WriteString;
+  HRESULT GetIVisaSessionPointer(IVisaSession** session) override;
+  HRESULT GetIFormattedIO488Pointer(IFormattedIO488** formatted) override;
+  HRESULT GetIMessagePointer(IMessage** message) override;
+  HRESULT GetIAsyncMessagePointer(IAsyncMessage** asyncMessage) override;
+  HRESULT GetIRegisterPointer(IRegister** registers) override;
+  HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) override;
+  HRESULT GetIEventManagerPointer(IEventManager** eventManager) override;
+  HRESULT ReadBytes(SAFEARRAY** data) override;
+  HRESULT ReadString(std::string* text) override;
+  HRESULT ReadString(BSTR* text) override;
+  HRESULT WriteBytes(SAFEARRAY** data, int32_t* written) override;
+  HRESULT WriteString(const std::string& text) override;
+  HRESULT WriteString(BSTR text) override;
 
  protected:
   // The VISA-COM interfaces of the open resource (null while closed).

@@ -1,0 +1,78 @@
+// Two views of the VISA-COM session: its event manager and direct I/O
+// straight to the VISA-COM interfaces it holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/visa/visa_com.h"
+
+// Event kinds of the event operations (code 3 has no VISA event).
+enum VisaEventType : int32_t {
+  VisaEventIoCompletion = 0,
+  VisaEventTrigger = 1,
+  VisaEventServiceRequest = 2,
+  VisaEventException = 4,
+  VisaEventGpibControllerInCharge = 5,
+  VisaEventGpibTalker = 6,
+  VisaEventGpibListener = 7,
+  VisaEventVxiVmeSystemFailure = 8,
+  VisaEventVxiVmeSystemReset = 9,
+  VisaEventVxiSignal = 10,
+  VisaEventVxiVmeInterrupt = 11,
+  VisaEventTcpipConnection = 12,
+  VisaEventUsbInterrupt = 13,
+  VisaEventAllEnabled = 14,
+  VisaEventAny = 15,
+};
+
+enum VisaEventMechanism : int32_t {
+  VisaMechanismQueue = 0,
+  VisaMechanismHandler = 1,
+  VisaMechanismSuspendedHandler = 2,
+  VisaMechanismAll = 3,
+};
+
+// Every operation returns the VISA-COM event manager's result or the
+// refusal of an untranslatable code.
+class IVisaComEventManager {
+ public:
+  virtual HRESULT SetMaximumQueueLength(int32_t length) = 0;
+  virtual HRESULT GetMaximumQueueLength(int32_t* length) = 0;
+  virtual HRESULT EnableEvent(VisaEventType type, VisaEventMechanism mechanism, int32_t customEventType) = 0;
+  virtual HRESULT DisableEvent(VisaEventType type, VisaEventMechanism mechanism, int32_t customEventType) = 0;
+  virtual HRESULT DiscardEvents(VisaEventType type, VisaEventMechanism mechanism, int32_t customEventType) = 0;
+  virtual HRESULT InstallHandler(VisaEventType type, IEventHandler* handler, int32_t userHandle,
+                                 int32_t customEventType) = 0;
+  virtual HRESULT UninstallHandler(VisaEventType type, int32_t userHandle, int32_t customEventType) = 0;
+  virtual HRESULT WaitOnEvent(int32_t timeout, VisaEventType type, int32_t customEventType, IEvent** event) = 0;
+
+ protected:
+  ~IVisaComEventManager() = default;
+};
+
+// The interface getters hand out a new reference (null when not held). The
+// byte and BSTR transfers go straight to VISA-COM's IMessage: no
+// terminator, no buffer, no status poll. The counted-string forms are the
+// session's own string read and write followed by the status poll.
+class IVisaComDirectIo {
+ public:
+  virtual HRESULT GetIVisaSessionPointer(IVisaSession** session) = 0;
+  // S_FALSE and null when no formatted I/O object is held.
+  virtual HRESULT GetIFormattedIO488Pointer(IFormattedIO488** formatted) = 0;
+  virtual HRESULT GetIMessagePointer(IMessage** message) = 0;
+  virtual HRESULT GetIAsyncMessagePointer(IAsyncMessage** asyncMessage) = 0;
+  virtual HRESULT GetIRegisterPointer(IRegister** registers) = 0;
+  virtual HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) = 0;
+  virtual HRESULT GetIEventManagerPointer(IEventManager** eventManager) = 0;
+  // The whole next message.
+  virtual HRESULT ReadBytes(SAFEARRAY** data) = 0;
+  virtual HRESULT ReadString(std::string* text) = 0;
+  virtual HRESULT ReadString(BSTR* text) = 0;
+  virtual HRESULT WriteBytes(SAFEARRAY** data, int32_t* written) = 0;
+  virtual HRESULT WriteString(const std::string& text) = 0;
+  virtual HRESULT WriteString(BSTR text) = 0;
+
+ protected:
+  ~IVisaComDirectIo() = default;
+};
