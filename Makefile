@@ -28,6 +28,7 @@ demo: deps
 	bash scripts/demo.sh $(REL_DIR) $(if $(SIMULATE),--simulate-only,)
 
 bench: deps
+	bash scripts/bench-deps.sh
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF -DVATOLBO_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	bash scripts/bench.sh build/bench

@@ -17,6 +17,16 @@ HRESULT CInstrBuffer::CheckCount(int32_t count) {
   return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
 }
 
+HRESULT CInstrBuffer::AccessByteArray(SAFEARRAY* array, int32_t count, const char* failure, void** data) {
+  if (array == nullptr) return reporter_->ReportCurrentNullPointer("psaBuf", "");
+  if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  VARTYPE vt = VT_EMPTY;
+  if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &vt)) || vt != VT_UI1 ||
+      static_cast<ULONGLONG>(count) > SafeArrayElementCount(array))
+    return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  return FAILED(SafeArrayAccessData(array, data)) ? reporter_->ReportOutOfMemory(failure) : S_OK;
+}
+
 bool CInstrBuffer::EndsWith(const std::vector<char>& storage, int32_t length,
                             const std::string& tail) const {
   const auto n = static_cast<int32_t>(tail.size());

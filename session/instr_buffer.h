@@ -66,6 +66,10 @@ class CInstrBuffer final : public IIoBuffer {
   HRESULT Transfer();
   void Consume(int32_t count);
   HRESULT CheckCount(int32_t count);
+  // A one-dimensional byte array of at least `count` elements, its data
+  // accessed (SafeArrayUnaccessData when done); `failure` is the detail
+  // when the data cannot be reached.
+  HRESULT AccessByteArray(SAFEARRAY* array, int32_t count, const char* failure, void** data);
   bool EndsWith(const std::vector<char>& storage, int32_t length, const std::string& tail) const;
 
   ILowLevelIo* transport_;

@@ -94,15 +94,10 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
 }
 
 HRESULT CInstrBuffer::Read(SAFEARRAY* data, int32_t count, int32_t* delivered, bool flush) {
-  if (data == nullptr) return reporter_->ReportCurrentNullPointer("psaBuf", "");
-  if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
-  VARTYPE vt = VT_EMPTY;
-  if (SafeArrayGetDim(data) != 1 || FAILED(SafeArrayGetVartype(data, &vt)) || vt != VT_UI1 ||
-      static_cast<ULONGLONG>(count) > SafeArrayElementCount(data))
-    return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   void* bytes = nullptr;
-  if (FAILED(SafeArrayAccessData(data, &bytes)))
-    return reporter_->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  if (const HRESULT hr = AccessByteArray(data, count, "Could not allocate SAFEARRAY memory for Read.", &bytes);
+      FAILED(hr))
+    return hr;
   const HRESULT hr = Read(static_cast<char*>(bytes), count, delivered, flush);
   SafeArrayUnaccessData(data);
   return hr;
@@ -130,8 +125,11 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
   // A buffered read terminator is data here.
   const int32_t k = std::min(count, rawCount_);
   if (k > 0) {
+    // Taken as data, the terminator did not end the reply: it goes on.
+    const bool tookTerminator = k > dataCount_;
     std::memcpy(dest, readStorage_.data() + readPosition_, static_cast<size_t>(k));
     Consume(k);
+    if (tookTerminator) messageEnded_ = messageEndedAtTransfer_ = false;
   }
   HRESULT status;
   if (count > k) {

@@ -49,15 +49,11 @@ HRESULT CInstrBuffer::Write(BSTR text, int32_t* taken, bool flush) {
 }
 
 HRESULT CInstrBuffer::Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) {
-  if (data == nullptr) return reporter_->ReportCurrentNullPointer("psaBuf", "");
-  if (const HRESULT hr = CheckCount(byteCount); FAILED(hr)) return hr;
-  VARTYPE vt = VT_EMPTY;
-  if (SafeArrayGetDim(data) != 1 || FAILED(SafeArrayGetVartype(data, &vt)) || vt != VT_UI1 ||
-      static_cast<ULONGLONG>(byteCount) > SafeArrayElementCount(data))
-    return reporter_->ReportCurrentInvalidValueInteger("lCount", byteCount, "%d", "");
   void* bytes = nullptr;
-  if (FAILED(SafeArrayAccessData(data, &bytes)))
-    return reporter_->ReportOutOfMemory("Failed copying data from user buffer to formatted I/O write buffer.");
+  if (const HRESULT hr = AccessByteArray(data, byteCount,
+                                         "Failed copying data from user buffer to formatted I/O write buffer.", &bytes);
+      FAILED(hr))
+    return hr;
   const HRESULT hr = Write(static_cast<const uint8_t*>(bytes), byteCount, taken, flush);
   SafeArrayUnaccessData(data);
   return hr;

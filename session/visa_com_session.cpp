@@ -23,6 +23,18 @@ void SetCreationError(REFCLSID clsid, REFIID iid, const char16_t* description) {
     SetErrorInfo(0, info.Get());
 }
 
+// An object of the first class that can be created (`alternate` may be
+// null); when none can, the error object names the first class and the
+// result is that of the last attempt.
+template <class I>
+HRESULT CreateVisaComObject(REFCLSID clsid, const CLSID* alternate, const char16_t* description, ComPtr<I>& out) {
+  HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IidOf<I>, out.ReleaseAndGetVoidAddressOf());
+  if (FAILED(hr) && alternate != nullptr)
+    hr = CoCreateInstance(*alternate, nullptr, CLSCTX_ALL, IidOf<I>, out.ReleaseAndGetVoidAddressOf());
+  if (FAILED(hr)) SetCreationError(clsid, IidOf<I>, description);
+  return hr;
+}
+
 }  // namespace
 
 CVisaComSession::~CVisaComSession() { Close(); }
@@ -41,17 +53,11 @@ HRESULT CVisaComSession::Open(const std::string& resource, IInstrErrorPoller* po
 
 HRESULT CVisaComSession::OpenTransport(const std::string& resource) {
   ComPtr<IResourceManager> manager;
-  HRESULT hr = CoCreateInstance(CLSID_VisaComResourceManager, nullptr, CLSCTX_ALL, IidOf<IResourceManager>,
-                                manager.ReleaseAndGetVoidAddressOf());
-  if (FAILED(hr))
-    hr = CoCreateInstance(CLSID_VisaComResourceManagerAlternate, nullptr, CLSCTX_ALL, IidOf<IResourceManager>,
-                          manager.ReleaseAndGetVoidAddressOf());
-  if (FAILED(hr)) {
-    SetCreationError(CLSID_VisaComResourceManager, IidOf<IResourceManager>,
-                     u"Could not create instance of VISA-COM Global Resource Manager Component. Make sure it is "
-                     u"installed properly.");
-    return hr;
-  }
+  HRESULT hr = CreateVisaComObject(CLSID_VisaComResourceManager, &CLSID_VisaComResourceManagerAlternate,
+                                   u"Could not create instance of VISA-COM Global Resource Manager Component. "
+                                   u"Make sure it is installed properly.",
+                                   manager);
+  if (FAILED(hr)) return hr;
   BStr name = BStr::FromUtf8(resource);
   BStr options(u"");
   hr = manager->Open(name, 0, kOpenTimeoutMs, options, visaSession_.ReleaseAndGetAddressOf());
@@ -64,14 +70,11 @@ HRESULT CVisaComSession::OpenTransport(const std::string& resource) {
   visaSession_.As(&asyncMessage_);
   visaSession_.As(&sharedRegister_);
 
-  hr = CoCreateInstance(CLSID_FormattedIO488, nullptr, CLSCTX_ALL, IidOf<IFormattedIO488>,
-                        formattedIo_.ReleaseAndGetVoidAddressOf());
-  if (FAILED(hr)) {
-    SetCreationError(CLSID_FormattedIO488, IidOf<IFormattedIO488>,
-                     u"Could not create instance of VISA-COM FormattedIO488 Component. Make sure this component "
-                     u"is properly installed.");
-    return hr;
-  }
+  hr = CreateVisaComObject(CLSID_FormattedIO488, nullptr,
+                           u"Could not create instance of VISA-COM FormattedIO488 Component. Make sure this "
+                           u"component is properly installed.",
+                           formattedIo_);
+  if (FAILED(hr)) return hr;
   return formattedIo_->putref_IO(message_.Get());
 }
 

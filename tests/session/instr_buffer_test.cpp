@@ -1,0 +1,174 @@
+// The instrument buffer over a scripted transport: message ends, push-back,
+// binary reads past the termination character, and how output is cut into
+// transfers.
+#include <gtest/gtest.h>
+
+#include "core/error_reporter.h"
+#include "scripted_transport.h"
+#include "session/instr_buffer.h"
+#include "session_fixture.h"
+
+namespace {
+
+class InstrBufferTest : public ::testing::Test {
+ protected:
+  InstrBufferTest() : reporter(GUID{}, nullptr), buffer(&transport, &reporter, "\n", "\n") {
+    buffer.SetReadCapacity(CInstrBuffer::kDefaultCapacity);
+    buffer.SetWriteCapacity(CInstrBuffer::kDefaultCapacity);
+  }
+
+  std::string ReadChars(int count, HRESULT* last = nullptr) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      char ch = 0;
+      const HRESULT hr = buffer.Read(&ch);
+      if (last != nullptr) *last = hr;
+      if (FAILED(hr)) break;
+      text += ch;
+    }
+    return text;
+  }
+
+  ScriptedTransport transport;
+  CVarndelTolboErrorReporter reporter;
+  CInstrBuffer buffer;
+};
+
+TEST_F(InstrBufferTest, CharactersOfAMessageAndItsEnd) {
+  transport.messages = {"12\n", "3\n"};
+  char ch = 0;
+  EXPECT_EQ(buffer.Read(&ch), IO_S_MORE_DATA);
+  EXPECT_EQ(ch, '1');
+  EXPECT_EQ(buffer.Read(&ch), S_OK);  // the last data byte; the terminator is not data
+  EXPECT_EQ(ch, '2');
+  EXPECT_EQ(transport.reads, 1);
+  int32_t read = -1;
+  EXPECT_EQ(buffer.Read(&ch, 0, &read, false), S_OK);  // count 0: no transfer
+  EXPECT_EQ(read, 0);
+  EXPECT_EQ(transport.reads, 1);
+  EXPECT_EQ(buffer.Read(&ch), S_OK);  // the next read starts on the next message
+  EXPECT_EQ(ch, '3');
+}
+
+TEST_F(InstrBufferTest, PushBackGivesTheLastCharacterAgainAndNeedsARead) {
+  transport.messages = {"ab\n"};
+  EXPECT_EQ(buffer.PushBack(), kOutOfMemory);
+  EXPECT_NE(TakeErrorDescription().find(
+                "Can't push character back into read buffer.  Buffer has not been read from."),
+            std::string::npos);
+  HRESULT last = S_OK;
+  EXPECT_EQ(ReadChars(2, &last), "ab");
+  EXPECT_EQ(last, S_OK);
+  EXPECT_EQ(buffer.PushBack(), S_OK);
+  EXPECT_EQ(ReadChars(1, &last), "b");
+  EXPECT_EQ(last, S_OK);
+  EXPECT_EQ(buffer.FlushRead(), S_OK);
+  EXPECT_EQ(buffer.PushBack(), kOutOfMemory);
+}
+
+TEST_F(InstrBufferTest, BinaryReadTakesTheBufferedBytesThenReadsTheRestDirectly) {
+  buffer.SetReadCapacity(6);
+  transport.messages = {"xyABCDEFGHIJ"};
+  EXPECT_EQ(ReadChars(2), "xy");
+  uint8_t data[10] = {};
+  int32_t read = 0;
+  EXPECT_EQ(buffer.ReadBinary(data, 10, &read, false), S_OK);
+  EXPECT_EQ(read, 10);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 10), "ABCDEFGHIJ");
+  EXPECT_EQ(transport.termCharAtRead, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(transport.termCharEnabled);  // switched back on
+}
+
+TEST_F(InstrBufferTest, ATerminationCharacterThatIsTheBlocksFirstByteStaysData) {
+  // "#11" and one data byte that happens to be a line feed, at which the
+  // transport ends the transfer; the next message follows.
+  transport.messages = {"#11\n", "Z\n"};
+  EXPECT_EQ(ReadChars(3), "#11");
+  uint8_t byte = 0;
+  int32_t read = 0;
+  EXPECT_EQ(buffer.ReadBinary(&byte, 1, &read, false), S_OK);
+  EXPECT_EQ(read, 1);
+  EXPECT_EQ(byte, '\n');
+}
+
+TEST_F(InstrBufferTest, BinaryReadsFromTheBufferSayWhetherTheMessageGoesOn) {
+  struct Case {
+    const char* name;
+    int32_t capacity;
+    int32_t count;
+    HRESULT status;
+  };
+  // The message "ABCDEFGH" after one character was read.
+  const Case cases[] = {
+      {"the message continues at the instrument", 4, 2, IO_S_MORE_DATA},
+      {"the message ended, data left", 16, 2, IO_S_MORE_DATA},
+      {"the message ended, all data taken", 16, 7, S_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    buffer.SetReadCapacity(c.capacity);
+    transport.messages = {"ABCDEFGH"};
+    EXPECT_EQ(ReadChars(1), "A");
+    uint8_t data[8] = {};
+    int32_t read = 0;
+    EXPECT_EQ(buffer.ReadBinary(data, c.count, &read, false), c.status);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<size_t>(read)),
+              std::string("BCDEFGH").substr(0, static_cast<size_t>(c.count)));
+    buffer.FlushRead();
+    transport.messages.clear();
+  }
+}
+
+TEST_F(InstrBufferTest, OutputIsCutIntoTransfersAtTheCapacity) {
+  struct Case {
+    std::string text;
+    std::vector<ScriptedTransport::Sent> sent;
+  };
+  buffer.SetWriteCapacity(4);
+  const Case cases[] = {
+      {"", {}},
+      {"ABC", {{"ABC\n", true}}},
+      {"ABCD", {{"ABCD\n", true}}},
+      {"ABC\n", {{"ABC\n", true}}},
+      {"ABCDE", {{"ABCD", false}, {"E\n", true}}},
+      {"ABCDEFGHI", {{"ABCD", false}, {"EFGH", false}, {"I\n", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    transport.sent.clear();
+    int32_t taken = -1;
+    EXPECT_EQ(buffer.Write(reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int32_t>(c.text.size()),
+                           &taken, true),
+              S_OK);
+    EXPECT_EQ(taken, static_cast<int32_t>(c.text.size()));
+    ASSERT_EQ(transport.sent.size(), c.sent.size());
+    for (size_t i = 0; i < c.sent.size(); ++i) {
+      EXPECT_EQ(transport.sent[i].bytes, c.sent[i].bytes);
+      EXPECT_EQ(transport.sent[i].withEnd, c.sent[i].withEnd);
+    }
+    EXPECT_TRUE(transport.sendEndEnabled);
+  }
+}
+
+TEST_F(InstrBufferTest, AFailedTransferDoesNotEndAnIncompleteMessage) {
+  buffer.SetWriteCapacity(4);
+  transport.writeResult = E_FAIL;
+  EXPECT_EQ(buffer.Write(reinterpret_cast<const uint8_t*>("ABCDEFG"), 7, nullptr, true), E_FAIL);
+  EXPECT_TRUE(transport.sent.empty());
+  EXPECT_TRUE(transport.sendEndEnabled);
+}
+
+TEST_F(InstrBufferTest, BadCountsAndArraysAreRefused) {
+  char bytes[4] = {};
+  EXPECT_EQ(buffer.Read(bytes, -1, nullptr, false), kInvalidValue);
+  EXPECT_EQ(buffer.Write(reinterpret_cast<const uint8_t*>(bytes), -1, nullptr, false), kInvalidValue);
+  EXPECT_EQ(buffer.Read(static_cast<char*>(nullptr), 1, nullptr, false), kNullPointer);
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, 2);
+  EXPECT_EQ(buffer.Write(array, 3, nullptr, false), kInvalidValue);
+  EXPECT_EQ(buffer.Read(array, 3, nullptr, false), kInvalidValue);
+  SafeArrayDestroy(array);
+  EXPECT_EQ(transport.reads, 0);
+  EXPECT_TRUE(transport.sent.empty());
+}
+
+}  // namespace
