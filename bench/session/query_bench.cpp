@@ -96,11 +96,14 @@ class MedianCollector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        medians[run.run_name.str()] = run.GetAdjustedRealTime() * 1e-9;  // ns to s
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians[run.run_name.function_name] = run.GetAdjustedRealTime() * 1e-9;  // ns to s
+        cpuMedians[run.run_name.function_name] = run.GetAdjustedCPUTime() * 1e-9;
+      }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> medians;
+  std::map<std::string, double> cpuMedians;  // of the calling thread
 };
 
 // Median seconds per pyvisa query, or a negative value when pyvisa is absent.
@@ -136,8 +139,8 @@ int main(int argc, char** argv) {
   const double b = collector.medians.count(kSession) ? collector.medians[kSession] : -1;
   const double c = PyvisaMedian(2000);
   std::printf("\nMedian time per query \"%s\":\n", kQuery);
-  std::printf("  (a) %-28s %9.2f us\n", kRaw, a * 1e6);
-  std::printf("  (b) %-28s %9.2f us\n", kSession, b * 1e6);
+  std::printf("  (a) %-28s %9.2f us (%.2f us CPU)\n", kRaw, a * 1e6, collector.cpuMedians[kRaw] * 1e6);
+  std::printf("  (b) %-28s %9.2f us (%.2f us CPU)\n", kSession, b * 1e6, collector.cpuMedians[kSession] * 1e6);
   if (c > 0)
     std::printf("  (c) %-28s %9.2f us\n", "pyvisa (pure-Python backend)", c * 1e6);
   else
