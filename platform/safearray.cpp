@@ -105,9 +105,12 @@ bool OwnsData(SAFEARRAY* psa) { return !(psa->fFeatures & (FADF_AUTO | FADF_STAT
 char* Cell(SAFEARRAY* psa, uint64_t index) { return static_cast<char*>(psa->pvData) + index * psa->cbElements; }
 
 // Frees what the elements [from, to) own and zeroes them.
-void ClearCells(SAFEARRAY* psa, uint64_t from, uint64_t to) {
+// Releases what the cells hold and, unless their memory is about to be freed,
+// zeroes them. Plain element types hold nothing, so only the zeroing remains.
+void ClearCells(SAFEARRAY* psa, uint64_t from, uint64_t to, bool zero = true) {
   if (!psa->pvData) return;
-  for (uint64_t i = from; i < to; ++i) {
+  const bool holdsResources = psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT);
+  for (uint64_t i = from; holdsResources && i < to; ++i) {
     char* cell = Cell(psa, i);
     if (psa->fFeatures & FADF_BSTR) {
       SysFreeString(*reinterpret_cast<BSTR*>(cell));
@@ -117,7 +120,7 @@ void ClearCells(SAFEARRAY* psa, uint64_t from, uint64_t to) {
       VariantClear(reinterpret_cast<VARIANT*>(cell));
     }
   }
-  if (to > from) std::memset(Cell(psa, from), 0, (to - from) * psa->cbElements);
+  if (zero && to > from) std::memset(Cell(psa, from), 0, (to - from) * psa->cbElements);
 }
 
 // Copies one element into an empty (zeroed or uninitialized) target cell.
@@ -243,7 +246,7 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements) {
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa) {
   if (!psa) return E_INVALIDARG;
   if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
-  ClearCells(psa, 0, CellCount(psa));
+  ClearCells(psa, 0, CellCount(psa), /*zero=*/!OwnsData(psa));
   if (OwnsData(psa)) {
     std::free(psa->pvData);
     psa->pvData = nullptr;
