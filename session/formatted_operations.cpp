@@ -104,9 +104,11 @@ HRESULT CIoSession::VQueryfNoPoll(const std::string& writeFormat, const std::str
   if (!IsOpen()) return NotConnected();
   CTimeoutGuard guard(this, timeout);
   // What is left of an earlier reply (and, when it had not ended, its rest
-  // at the instrument) must not answer this query.
+  // at the instrument) must not answer this query. The rest of a reply that
+  // a transport failure cut short may never come: that is no reason to fail.
+  const bool interrupted = buffer_->ReplyInterrupted();
   HRESULT hr = FlushRead(kKeepTimeout);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr) && !interrupted) return hr;
   hr = CFormattedIo::FormattedWrite(buffer_.get(), formatter_, writeFormat, args);
   if (FAILED(hr)) return DropOutput(hr);
   hr = FlushWrite(true, kKeepTimeout);

@@ -13,6 +13,10 @@ HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken,
   if (writeCapacity_ < 1)
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
                                         std::to_string(writeCapacity_) + " bytes.");
+  // A new command after a reply that a transport failure cut short: the
+  // rest of that reply is dropped first, so that it cannot answer this
+  // command. Its own failure (no rest ever comes) does not stop the write.
+  if (writeFill_ == 0 && count > 0 && replyInterrupted_) FlushRead();
   HRESULT status = S_OK;
   int32_t copied = 0;
   while (copied < count) {

@@ -1,6 +1,8 @@
 // Timeouts, lost connections and failed opens: clear errors, no hang past
 // the timeout, and no reply ever answers the wrong query.
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 
 #include "platform/visa/resource_manager.h"
 #include "session_fixture.h"
@@ -32,6 +34,42 @@ TEST_F(TransportFailures, ATimedOutQueryReturnsInTimeAndTheLateReplyAnswersNothi
   EXPECT_EQ(volts, 222);
   EXPECT_EQ(session.QueryfNoPoll("VOLT? (@%d)", "%lf", 1, &volts), S_OK);
   EXPECT_EQ(volts, 111);
+}
+
+TEST_F(TransportFailures, ALateReplyNeverAnswersTheNextStringQuery) {
+  emulator->add_fault(fault::delay("*IDN?", milliseconds(300)));
+  emulator->set_setting("VOLT", 1, "42");
+  std::string reply;
+  EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, 100), kIoTimeout);
+  EXPECT_EQ(session.QueryStringNoPoll("VOLT? (@1)", &reply, -2), S_OK);
+  EXPECT_EQ(reply, "42");
+}
+
+TEST_F(TransportFailures, AReplyThatNeverComesCostsOneTimeoutAndNothingMore) {
+  ASSERT_EQ(session.SetTimeout(300), S_OK);
+  emulator->set_setting("VOLT", 1, "42");
+  struct Case {
+    const char* name;
+    std::function<HRESULT(double*)> query;
+  };
+  const Case cases[] = {
+      {"string query",
+       [&](double* volts) {
+         std::string reply;
+         const HRESULT hr = session.QueryStringNoPoll("VOLT? (@1)", &reply, -2);
+         *volts = std::atof(reply.c_str());
+         return hr;
+       }},
+      {"formatted query", [&](double* volts) { return session.QueryfNoPoll("VOLT? (@1)", "%lf", volts); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator->add_fault(fault::no_reply("VOLT?"));
+    double volts = 0;
+    EXPECT_EQ(c.query(&volts), kIoTimeout);
+    EXPECT_EQ(c.query(&volts), S_OK);
+    EXPECT_EQ(volts, 42);
+  }
 }
 
 TEST_F(TransportFailures, TimeoutArgumentsApplyForOneOperationOnly) {
