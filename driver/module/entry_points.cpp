@@ -1,0 +1,59 @@
+#include "driver/module/entry_points.h"
+
+#include "core/hresult_exception.h"
+#include "driver/module/com_server_module.h"
+#include "driver/repcap_items.h"
+#include "driver/varndeltolbo.h"
+
+namespace {
+
+// Registered in this order; only the driver root is created by clients.
+constexpr ObjectMapEntry kObjectMap[] = {
+    RegisteredClass<VarndelTolboOutputPhase>(),
+    RegisteredClass<VarndelTolboStep>(),
+    RegisteredClass<VarndelTolboWaveformBank>(),
+    CreatableClass<VarndelTolbo>(),
+};
+
+// No exception leaves an entry point: it becomes the call's HRESULT.
+template <class Call>
+HRESULT Guarded(Call call) noexcept {
+  try {
+    return call(VarndelTolboModule());
+  } catch (...) {
+    return HResultOfCurrentException();
+  }
+}
+
+}  // namespace
+
+std::span<const ObjectMapEntry> VarndelTolboObjectMap() { return kObjectMap; }
+
+ComServerModule& VarndelTolboModule() {
+  static ComServerModule module(kObjectMap);
+  return module;
+}
+
+extern "C" {
+
+HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) {
+  return Guarded([&](ComServerModule& m) { return m.GetClassObject(clsid, iid, ppv); });
+}
+
+HRESULT DllCanUnloadNow() {
+  return Guarded([](ComServerModule& m) { return m.CanUnloadNow(); });
+}
+
+HRESULT DllRegisterServer() {
+  return Guarded([](ComServerModule& m) { return m.RegisterServer(); });
+}
+
+HRESULT DllUnregisterServer() {
+  return Guarded([](ComServerModule& m) { return m.UnregisterServer(); });
+}
+
+HRESULT DllInstall(BOOL install, LPCOLESTR commandLine) {
+  return Guarded([&](ComServerModule& m) { return m.Install(install != 0, commandLine); });
+}
+
+}  // extern "C"
