@@ -12,7 +12,7 @@
 #include "platform/variant.h"
 #include "platform/visa/visa_com.h"
 
-class RecordingResource : public IVisaSession,
+class RecordingResource final : public IVisaSession,
                           public IMessage,
                           public IEventManager,
                           public IAsyncMessage,
@@ -117,10 +117,9 @@ class RecordingResource : public IVisaSession,
   HRESULT AllocateMemory(LONG size, LONG* offset) override;
   HRESULT FreeMemory(LONG offset) override;
 
- protected:
-  virtual ~RecordingResource() = default;
-
  private:
+  ~RecordingResource() = default;
+
   HRESULT Record(std::string call);
   HRESULT MoveIn(const char* name, VARTYPE vt, SHORT space, LONG offset, LONG count, SAFEARRAY** buffer);
   HRESULT MoveOut(const char* name, SHORT space, LONG offset, LONG count, SAFEARRAY** buffer);
