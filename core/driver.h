@@ -2,6 +2,7 @@
 // call-context stack, the one lock of the driver and its enum formatter.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "core/trace/trace_writer.h"
 #include "format/enum_formatter.h"
 #include "platform/variant.h"
+#include "session/visa_com_session.h"
 
 struct OperationFlags {
   bool cache = false;
@@ -106,6 +108,76 @@ class CDriver : public CNode, public IEnumFormatter {
   // Calls ResetState on the node and then on every descendant.
   void ResetNodeStates() { ResetNodeStates(*this); }
 
+  // The session of a root that has one (the final root class), else null.
+  virtual CVisaComSession* GetVisaComSession() { return nullptr; }
+
+  // Initialize and Close. A failed Initialize leaves nothing behind: the
+  // session closed, the items released, the trace stopped.
+  virtual HRESULT Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOOL reset,
+                             BSTR optionString);
+  virtual HRESULT Close();
+  virtual HRESULT get_Initialized(VARIANT_BOOL* val);
+  HRESULT QueryIdentification();
+  HRESULT OpenIo();
+  HRESULT ClearStatus();
+  HRESULT CloseIo();
+  // Splits an identification reply into manufacturer, model, serial number
+  // and firmware revision.
+  void TakeIdentification(std::string_view reply);
+
+  // Configuration: the store, the option string and DriverSetup.
+  HRESULT LoadConfiguration(BSTR resourceName, BSTR optionString);
+  HRESULT ParseOptionString(std::string_view options);
+  HRESULT ParseDriverSetup(std::string_view setup);
+  HRESULT ProcessInitOption(std::string_view name, std::string_view value);
+  HRESULT ProcessDriverSetupOption(std::string_view key, std::string_view value);
+  HRESULT LoadModelSetting();
+  virtual HRESULT ApplyInitialOperationFlags();
+
+  // Utility operations.
+  virtual HRESULT Reset();
+  virtual HRESULT ResetWithDefaults();
+  virtual HRESULT Disable();
+  virtual HRESULT SelfTest(LONG* testResult, BSTR* testMessage);
+  virtual HRESULT ErrorQuery(LONG* errorCode, BSTR* errorMessage);
+  virtual HRESULT LockObject();
+  virtual HRESULT UnlockObject();
+
+  // Identity and operation properties.
+  virtual HRESULT get_Description(BSTR* val);
+  virtual HRESULT get_Revision(BSTR* val);
+  virtual HRESULT get_Vendor(BSTR* val);
+  virtual HRESULT get_Identifier(BSTR* val);
+  virtual HRESULT get_GroupCapabilities(BSTR* val);
+  virtual HRESULT get_SupportedInstrumentModels(BSTR* val);
+  virtual HRESULT get_SpecificationMajorVersion(LONG* val);
+  virtual HRESULT get_SpecificationMinorVersion(LONG* val);
+  virtual HRESULT get_InstrumentManufacturer(BSTR* val);
+  virtual HRESULT get_InstrumentModel(BSTR* val);
+  virtual HRESULT get_InstrumentFirmwareRevision(BSTR* val);
+  virtual HRESULT get_LogicalName(BSTR* val);
+  virtual HRESULT get_IoResourceDescriptor(BSTR* val);
+  virtual HRESULT get_DriverSetup(BSTR* val);
+  virtual HRESULT get_Cache(VARIANT_BOOL* val);
+  virtual HRESULT put_Cache(VARIANT_BOOL val);
+  virtual HRESULT get_InterchangeCheck(VARIANT_BOOL* val);
+  virtual HRESULT put_InterchangeCheck(VARIANT_BOOL val);
+  virtual HRESULT get_QueryInstrumentStatus(VARIANT_BOOL* val);
+  virtual HRESULT put_QueryInstrumentStatus(VARIANT_BOOL val);
+  virtual HRESULT get_RangeCheck(VARIANT_BOOL* val);
+  virtual HRESULT put_RangeCheck(VARIANT_BOOL val);
+  virtual HRESULT get_RecordCoercions(VARIANT_BOOL* val);
+  virtual HRESULT put_RecordCoercions(VARIANT_BOOL val);
+  virtual HRESULT get_Simulate(VARIANT_BOOL* val);
+  virtual HRESULT put_Simulate(VARIANT_BOOL val);
+  virtual HRESULT InvalidateAllAttributes();
+  virtual HRESULT ClearInterchangeWarnings();
+  virtual HRESULT GetNextInterchangeWarning(BSTR* val);
+  virtual HRESULT ResetInterchangeCheck();
+  virtual HRESULT GetNextCoercionRecord(BSTR* val);
+  virtual HRESULT AttachToExistingCSession();
+  virtual HRESULT get_NativeCHandle(LONG* val);
+
   // The node tree. Each item holds one reference on its root and one on its
   // parent; the parent holds one on each item through its child lists.
   // Links the node, resets its state and creates the items of each of its
@@ -128,6 +200,8 @@ class CDriver : public CNode, public IEnumFormatter {
   bool resetAtInitialize_ = false;
   bool idQueryAtInitialize_ = false;
   bool initialized_ = false;
+  // The session was opened by Initialize and not yet closed.
+  bool sessionOpen_ = false;
   std::string optionString_;
   std::string logicalName_;
   std::string ioResourceDescriptor_;
@@ -149,11 +223,12 @@ class CDriver : public CNode, public IEnumFormatter {
   int32_t specificationMinorVersion_ = 0;
   int32_t specificationMajorVersion_ = 0;
   bool interchangeCheckSupported_ = false;
-  int32_t selfTestTimeout_ = 30000;
-  int32_t disableTimeout_ = 30000;
-  int32_t resetTimeout_ = 30000;
+  int32_t selfTestTimeout_ = 2000;
+  int32_t disableTimeout_ = 2000;
+  int32_t resetTimeout_ = 2000;
   int32_t coercionRecordCapacity_ = 0;
   std::unique_ptr<CTraceWriter> traceWriter_;
+  std::deque<std::string> coercionRecords_;
 
  private:
   // The converter of the running member for a type; null when none runs or

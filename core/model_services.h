@@ -41,5 +41,6 @@ bool IsModelInModelFamily(std::string_view model, std::string_view family);
 // The supported models joined by commas, in the model table's order.
 const std::string& GetSupportedModelList();
 
-// The root's repeated-capability declarations, ended by a null pointer.
+// The root's repeated-capability declarations, ended by a null pointer
+// (the driver folder defines them with the final item classes).
 const CRepCapInfo* const* GetDriverRepCapTable();

@@ -3,8 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/model_services.h"
-
 namespace {
 
 // A numbered physical-name list: prefix followed by first..last, then the
@@ -25,27 +23,17 @@ class NumberedNames {
 
 }  // namespace
 
-const char* const* VarndelTolboOutputPhase::GetPhysicalNames() {
+const char* const* OutputPhasePhysicalNames() {
   static const NumberedNames names("OutputPhase", 1, 3);
   return names.List();
 }
 
-const char* const* VarndelTolboStep::GetPhysicalNames() {
+const char* const* StepPhysicalNames() {
   static const NumberedNames names("Step", 0, 599);
   return names.List();
 }
 
-const char* const* VarndelTolboWaveformBank::GetPhysicalNames() {
+const char* const* WaveformBankPhysicalNames() {
   static const NumberedNames names("Bank", 0, 256);
   return names.List();
-}
-
-const CRepCapInfo* const* GetDriverRepCapTable() {
-  static const CRepCapInfo* const table[] = {
-      &VarndelTolboOutputPhase::GetRepCapInfo(),
-      &VarndelTolboStep::GetRepCapInfo(),
-      &VarndelTolboWaveformBank::GetRepCapInfo(),
-      nullptr,
-  };
-  return table;
 }

@@ -1,50 +1,55 @@
 // The driver's three repeated capabilities: output phases, sequence steps and
-// waveform banks. Each class names its items and lists their physical names;
-// the root declares them in this order.
+// waveform banks, as bases of the final item classes (which add the
+// interfaces of the upper folders). Each names its items, lists their
+// physical names and gives the number its commands carry.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "model/repcap_object.h"
 
-class VarndelTolboOutputPhase : public _RepCap<VarndelTolboOutputPhase> {
+// "OutputPhase1" to "OutputPhase3", "Step0" to "Step599", "Bank0" to
+// "Bank256"; each list ends with an empty string.
+const char* const* OutputPhasePhysicalNames();
+const char* const* StepPhysicalNames();
+const char* const* WaveformBankPhysicalNames();
+
+template <class T>
+class _OutputPhaseItem : public _RepCap<T> {
  public:
-  static constexpr CLSID kClsid = MakeGuid("{8D0C22D0-12BB-41C3-A652-9CAF45FFCA50}");
   static constexpr std::string_view kClassName = "VarndelTolboOutputPhase";
   static constexpr std::string_view kRepCapName = "OutputPhase";
-  using Interfaces = InterfaceList<ISupportErrorInfo>;
-
-  // "OutputPhase1" to "OutputPhase3", then an empty string.
-  static const char* const* GetPhysicalNames();
+  static const char* const* GetPhysicalNames() { return OutputPhasePhysicalNames(); }
+  // Output phases are numbered from 1 in commands.
+  int32_t CommandNumber() const { return this->GetIndex() + 1; }
 
  protected:
-  VarndelTolboOutputPhase() = default;
+  _OutputPhaseItem() = default;
 };
 
-class VarndelTolboStep : public _RepCap<VarndelTolboStep> {
+template <class T>
+class _StepItem : public _RepCap<T> {
  public:
-  static constexpr CLSID kClsid = MakeGuid("{15AAB1A7-840F-4C38-9171-2C91D7DF8720}");
   static constexpr std::string_view kClassName = "VarndelTolboStep";
   static constexpr std::string_view kRepCapName = "Step";
-  using Interfaces = InterfaceList<ISupportErrorInfo>;
-
-  // "Step0" to "Step599", then an empty string.
-  static const char* const* GetPhysicalNames();
+  static const char* const* GetPhysicalNames() { return StepPhysicalNames(); }
+  // Steps are numbered from 0 in commands.
+  int32_t CommandNumber() const { return this->GetIndex(); }
 
  protected:
-  VarndelTolboStep() = default;
+  _StepItem() = default;
 };
 
-class VarndelTolboWaveformBank : public _RepCap<VarndelTolboWaveformBank> {
+template <class T>
+class _WaveformBankItem : public _RepCap<T> {
  public:
-  static constexpr CLSID kClsid = MakeGuid("{FCFD869D-5629-4D51-8788-9E936E798C3F}");
   static constexpr std::string_view kClassName = "VarndelTolboWaveformBank";
   static constexpr std::string_view kRepCapName = "WaveformBank";
-  using Interfaces = InterfaceList<ISupportErrorInfo>;
-
-  // "Bank0" to "Bank256", then an empty string.
-  static const char* const* GetPhysicalNames();
+  static const char* const* GetPhysicalNames() { return WaveformBankPhysicalNames(); }
+  // Waveform banks are numbered from 1 in commands.
+  int32_t CommandNumber() const { return this->GetIndex() + 1; }
 
  protected:
-  VarndelTolboWaveformBank() = default;
+  _WaveformBankItem() = default;
 };

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/repcap_info.h"
-#include "core/varndeltolbo.h"
+#include "core/driver.h"
 #include "model/repcap.h"
 #include "platform/com_object.h"
 #include "platform/errorinfo.h"
@@ -33,8 +33,8 @@ class _RepCap : public ComObjectRoot, public CRepCap, public ISupportErrorInfo {
     return root != nullptr ? root->GetErrorReporter() : nullptr;
   }
   virtual CVisaComSession* GetVisaComSession() {
-    auto* root = dynamic_cast<VarndelTolbo*>(GetRootNode());
-    return root != nullptr ? root->GetVisaComSession() : nullptr;
+    CDriver* driver = GetRootNode() != nullptr ? GetRootNode()->GetDriver() : nullptr;
+    return driver != nullptr ? driver->GetVisaComSession() : nullptr;
   }
 
   std::string GetClassName() override { return std::string(T::kClassName); }

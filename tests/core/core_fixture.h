@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/varndeltolbo.h"
+#include "core/model_services.h"
+#include "core/varndeltolbo_root.h"
 #include "platform/com_object.h"
 
 // Member keys that the stand-in converters know.
@@ -45,8 +46,18 @@ class RecordingSession : public CVisaComSession {
   HRESULT Next(std::string* text);
 };
 
+// The root as the core assembles it: the inherent interfaces only.
+class CoreRoot : public _VarndelTolboRoot<CoreRoot> {
+ public:
+  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces>;
+  const CRepCapInfo* const* GetRepCapTable() override { return GetDriverRepCapTable(); }
+
+ protected:
+  CoreRoot() = default;
+};
+
 // The driver root over a recording session, with its state open to tests.
-class TestRoot : public VarndelTolbo {
+class TestRoot : public CoreRoot {
  public:
   RecordingSession session;
 
@@ -55,7 +66,7 @@ class TestRoot : public VarndelTolbo {
 
   IIoSession* GetIoSession() override { return &session; }
   const CRepCapInfo* const* GetRepCapTable() override {
-    return repCapTable ? repCapTable : VarndelTolbo::GetRepCapTable();
+    return repCapTable ? repCapTable : CoreRoot::GetRepCapTable();
   }
   void SetInitialized(bool on, std::string model = "TOL1000BO") {
     initialized_ = on;

@@ -11,17 +11,17 @@ namespace {
 
 ComPtr<IUnknown> CreateDriver() {
   ComPtr<IUnknown> driver;
-  EXPECT_EQ(CreateComInstance<VarndelTolbo>(nullptr, IID_IUnknown,
+  EXPECT_EQ(CreateComInstance<CoreRoot>(nullptr, IID_IUnknown,
                                             driver.ReleaseAndGetVoidAddressOf()),
             S_OK);
   return driver;
 }
 
-VarndelTolbo& RootOf(IUnknown* unknown) {
+CoreRoot& RootOf(IUnknown* unknown) {
   ISupportErrorInfo* support = nullptr;
   EXPECT_EQ(QueryInterfaceAs(unknown, &support), S_OK);
   support->Release();
-  return *static_cast<VarndelTolbo*>(support);
+  return *static_cast<CoreRoot*>(support);
 }
 
 ULONG ReferencesOf(CNode* object) {
@@ -31,7 +31,7 @@ ULONG ReferencesOf(CNode* object) {
 
 TEST(DriverObject, ANewRootAnswersItsIdentityBeforeInitialize) {
   const ComPtr<IUnknown> driver = CreateDriver();
-  VarndelTolbo& root = RootOf(driver.Get());
+  CoreRoot& root = RootOf(driver.Get());
   EXPECT_FALSE(root.GetInitialized());
   const DriverIdentity& id = root.Identity();
   EXPECT_EQ(id.prefix, "vatolbo");
@@ -57,7 +57,7 @@ TEST(DriverObject, ANewRootAnswersItsIdentityBeforeInitialize) {
   EXPECT_NE(root.GetErrorReporter(), nullptr);
   EXPECT_EQ(root.GetIoSession(), static_cast<IIoSession*>(root.GetVisaComSession()));
   GUID clsid{};
-  EXPECT_EQ(*VarndelTolbo::GetDriverClsid(&clsid), VarndelTolbo::kClsid);
+  EXPECT_EQ(*CoreRoot::GetDriverClsid(&clsid), kVarndelTolboClsid);
 }
 
 TEST(DriverObject, IdentityIsStableAndOnlyListedInterfacesAnswer) {
@@ -67,7 +67,9 @@ TEST(DriverObject, IdentityIsStableAndOnlyListedInterfacesAnswer) {
   ComPtr<IUnknown> again;
   ASSERT_EQ(QueryInterfaceAs(support.Get(), again.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(again.Get(), driver.Get());
-  EXPECT_EQ(static_cast<IUnknown*>(support.Get()), driver.Get());
+  ComPtr<IIviDriver> first;  // the first listed interface is the identity
+  ASSERT_EQ(QueryInterfaceAs(driver.Get(), first.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(static_cast<IUnknown*>(first.Get()), driver.Get());
   void* other = nullptr;
   EXPECT_EQ(driver->QueryInterface(MakeGuid("{12345678-0000-0000-0000-000000000000}"), &other),
             E_NOINTERFACE);
@@ -96,7 +98,7 @@ TEST(DriverObject, AnAggregatedDriverAnswersItsInterfacesAsTheOuterObject) {
   const LONG modules = ModuleLockCount();
   {
     Outer outer;
-    ASSERT_EQ(CreateComInstance<VarndelTolbo>(&outer, IID_IUnknown,
+    ASSERT_EQ(CreateComInstance<CoreRoot>(&outer, IID_IUnknown,
                                               outer.inner.ReleaseAndGetVoidAddressOf()),
               S_OK);
     ComPtr<ISupportErrorInfo> support;
@@ -109,7 +111,7 @@ TEST(DriverObject, AnAggregatedDriverAnswersItsInterfacesAsTheOuterObject) {
     identity.Reset();
     support.Reset();
     void* refused = nullptr;
-    EXPECT_EQ(CreateComInstance<VarndelTolbo>(&outer, IID_ISupportErrorInfo, &refused),
+    EXPECT_EQ(CreateComInstance<CoreRoot>(&outer, IID_ISupportErrorInfo, &refused),
               CLASS_E_NOAGGREGATION);
   }
   EXPECT_EQ(ModuleLockCount(), modules);

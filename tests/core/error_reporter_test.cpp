@@ -31,7 +31,7 @@ class ErrorReporterTest : public ::testing::Test {
   }
   CallContext call{kUtilityIid, "IIviDriverUtility", "put_SyncMode"};
   Provider provider;
-  CVarndelTolboErrorReporter reporter{VarndelTolbo::kClsid, &provider};
+  CVarndelTolboErrorReporter reporter{kVarndelTolboClsid, &provider};
 };
 
 void SetPendingError(std::string_view description) {
@@ -189,11 +189,11 @@ TEST_F(ErrorReporterTest, IoErrorsInsertThePendingErrorAndCarryHelp) {
 }
 
 TEST_F(ErrorReporterTest, SourceIsTheRegisteredProgId) {
-  const std::string key = "CLSID\\" + GuidToString(VarndelTolbo::kClsid) + "\\ProgID";
+  const std::string key = "CLSID\\" + GuidToString(kVarndelTolboClsid) + "\\ProgID";
   ASSERT_EQ(RegSetString(HKEY_CLASSES_ROOT, key.c_str(), "", "VarndelTolbo.VarndelTolbo.1"), 0);
   reporter.ReportUnexpectedResponse("");
   EXPECT_EQ(TakeErrorObject().source, "VarndelTolbo.VarndelTolbo.1");
-  RegDeleteTree(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidToString(VarndelTolbo::kClsid)).c_str());
+  RegDeleteTree(HKEY_CLASSES_ROOT, ("CLSID\\" + GuidToString(kVarndelTolboClsid)).c_str());
   reporter.ReportUnexpectedResponse("");
   EXPECT_EQ(TakeErrorObject().source, "");
 }

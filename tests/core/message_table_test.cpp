@@ -96,7 +96,7 @@ class NoCall final : public ICallContextProvider {
 
 TEST(MessageTable, EveryIdReportsItsTextHresultAndHelp) {
   NoCall provider;
-  CVarndelTolboErrorReporter reporter(VarndelTolbo::kClsid, &provider);
+  CVarndelTolboErrorReporter reporter(kVarndelTolboClsid, &provider);
   ASSERT_EQ(std::size(kMessages), 60u);
   for (const MessageRow& row : kMessages) {
     SCOPED_TRACE(row.id);

@@ -195,12 +195,12 @@ TEST_F(NodeTest, StatusPollReportsErrorBitsAndClearsAfterFailedIo) {
 
 TEST(NeverOpenSession, EveryOperationIsRefusedThroughTheDriversReporter) {
   ComPtr<IUnknown> driver;
-  ASSERT_EQ(CreateComInstance<VarndelTolbo>(nullptr, IID_IUnknown,
+  ASSERT_EQ(CreateComInstance<CoreRoot>(nullptr, IID_IUnknown,
                                             driver.ReleaseAndGetVoidAddressOf()),
             S_OK);
   ISupportErrorInfo* support = nullptr;
   ASSERT_EQ(QueryInterfaceAs(driver.Get(), &support), S_OK);
-  auto& root = static_cast<VarndelTolbo&>(*support);
+  auto& root = static_cast<CoreRoot&>(*support);
   support->Release();
   SetErrorInfo(0, nullptr);
   CPushedCommand pushed(root, "*IDN?", "%d");

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/varndeltolbo.h"
-#include "model/repcap_items.h"
+#include "driver/varndeltolbo.h"
+#include "driver/repcap_items.h"
 #include "platform/com_object.h"
 
 class RepCapTestRoot : public VarndelTolbo {

@@ -1,0 +1,77 @@
+#include "core/option_text.h"
+
+#include <limits>
+
+#include "platform/ascii.h"
+
+namespace {
+
+bool IsPairChar(char c) { return c != ',' && c != '='; }
+
+}  // namespace
+
+std::vector<OptionPair> SplitOptionPairs(std::string_view text) {
+  std::vector<OptionPair> pairs;
+  size_t i = 0;
+  while (i < text.size()) {
+    // A name run, then '=', then a value run; on a mismatch resume one past
+    // the start of the failed name run's first separator.
+    if (!IsPairChar(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t nameEnd = i;
+    while (nameEnd < text.size() && IsPairChar(text[nameEnd])) ++nameEnd;
+    if (nameEnd >= text.size() || text[nameEnd] != '=' || nameEnd + 1 >= text.size() ||
+        !IsPairChar(text[nameEnd + 1])) {
+      i = nameEnd + 1;
+      continue;
+    }
+    size_t valueEnd = nameEnd + 1;
+    while (valueEnd < text.size() && IsPairChar(text[valueEnd])) ++valueEnd;
+    pairs.emplace_back(std::string(ascii::Trim(text.substr(i, nameEnd - i))),
+                       std::string(ascii::Trim(text.substr(nameEnd + 1, valueEnd - nameEnd - 1))));
+    i = valueEnd;
+  }
+  return pairs;
+}
+
+DriverSetupSplit SplitAtDriverSetup(std::string_view optionString) {
+  const std::string upper = ascii::UpperCopy(optionString);
+  constexpr std::string_view kWord = "DRIVERSETUP";
+  size_t from = 0;
+  while (true) {
+    const size_t at = upper.find(kWord, from);
+    if (at == std::string::npos) return {optionString, std::nullopt};
+    size_t i = at + kWord.size();
+    while (i < upper.size() && ascii::IsSpace(upper[i])) ++i;
+    if (i < upper.size() && upper[i] == '=')
+      return {optionString.substr(0, at), optionString.substr(i + 1)};
+    if (i == upper.size() && i > at + kWord.size())
+      return {optionString.substr(0, at), std::string_view()};
+    from = at + 1;
+  }
+}
+
+std::optional<bool> ParseOptionFlag(std::string_view value) {
+  const std::string_view v = ascii::Trim(value);
+  if (ascii::EqualsNoCase(v, "true") || ascii::EqualsNoCase(v, "VI_TRUE") || v == "1") return true;
+  if (ascii::EqualsNoCase(v, "false") || ascii::EqualsNoCase(v, "VI_FALSE") || v == "0")
+    return false;
+  return std::nullopt;
+}
+
+int32_t LeadingInt32(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && ascii::IsSpace(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; i < text.size() && ascii::IsDigit(text[i]); ++i)
+    if (value < kLimit) value = value * 10 + (text[i] - '0');
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}

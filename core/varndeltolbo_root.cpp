@@ -1,0 +1,39 @@
+#include "core/varndeltolbo_root.h"
+
+#include <new>
+
+#include "core/model_services.h"
+#include "platform/visa/resource_manager.h"
+
+HRESULT CVarndelTolboRoot::FinalConstruct() {
+  // The session opens instruments through the VISA-COM classes.
+  static const HRESULT registered = RegisterVisaComClasses();
+  (void)registered;
+  driverIdentity_ = DriverIdentity{
+      .prefix = "vatolbo",
+      .identifier = "VarndelTolbo",
+      .vendor = "Varndel",
+      .description = "IVI Driver for VarndelTolbo",
+      .revision = "1.2.2.0",
+      .groupCapabilities = "IviACPwrBase,IviACPwrExternalSync,IviACPwrCurrentProtection,"
+                           "IviACPwrVoltageProtection,IviACPwrImpedance",
+      .supportedInstrumentModels = GetSupportedModelList(),
+      .simulationModel = "TOL1000BO",
+  };
+  specificationMajorVersion_ = 1;
+  specificationMinorVersion_ = 2;
+  interchangeCheckSupported_ = false;
+  selfTestTimeout_ = disableTimeout_ = resetTimeout_ = 2000;
+  coercionRecordCapacity_ = 1000;
+  errorReporter_.reset(new (std::nothrow) CVarndelTolboErrorReporter(
+      kVarndelTolboClsid, static_cast<ICallContextProvider*>(this)));
+  if (!errorReporter_) return E_OUTOFMEMORY;
+  OwnSession().AttachErrorReporter(errorReporter_.get());
+  return CDriver::FinalConstruct();
+}
+
+void CVarndelTolboRoot::FinalRelease() {
+  CDriver::FinalRelease();
+  OwnSession().AttachErrorReporter(nullptr);
+  errorReporter_.reset();
+}

@@ -1,0 +1,31 @@
+// The final repeated-capability item classes.
+#pragma once
+
+#include "model/repcap_items.h"
+
+class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase> {
+ public:
+  static constexpr CLSID kClsid = MakeGuid("{8D0C22D0-12BB-41C3-A652-9CAF45FFCA50}");
+  using Interfaces = InterfaceList<ISupportErrorInfo>;
+
+ protected:
+  VarndelTolboOutputPhase() = default;
+};
+
+class VarndelTolboStep : public _StepItem<VarndelTolboStep> {
+ public:
+  static constexpr CLSID kClsid = MakeGuid("{15AAB1A7-840F-4C38-9171-2C91D7DF8720}");
+  using Interfaces = InterfaceList<ISupportErrorInfo>;
+
+ protected:
+  VarndelTolboStep() = default;
+};
+
+class VarndelTolboWaveformBank : public _WaveformBankItem<VarndelTolboWaveformBank> {
+ public:
+  static constexpr CLSID kClsid = MakeGuid("{FCFD869D-5629-4D51-8788-9E936E798C3F}");
+  using Interfaces = InterfaceList<ISupportErrorInfo>;
+
+ protected:
+  VarndelTolboWaveformBank() = default;
+};
