@@ -135,10 +135,3 @@ HRESULT CIoSession::LowLevelWriteString(BSTR text, int32_t* written, int32_t tim
 HRESULT CIoSession::LowLevelWriteString(const std::string& text, int32_t* written, int32_t timeout) {
   return IsOpen() ? PollAfter(LowLevelWriteStringNoPoll(text, written, timeout)) : NotConnected();
 }
-
-// Typed operations not built yet.
-
-#define VATOLBO_DEFINE_PENDING(name, params) \
-  HRESULT CIoSession::name params { return NotBuiltYet(); }
-VATOLBO_PENDING_SESSION_OPERATIONS(VATOLBO_DEFINE_PENDING)
-#undef VATOLBO_DEFINE_PENDING

@@ -8,7 +8,7 @@
 
 #include "session/instr_buffer.h"
 #include "session/io_session.h"
-#include "session/pending_operations.h"
+#include "session/typed_operations.h"
 
 // HRESULT of the not-connected report ("A connection to the instrument has
 // not been established.").
@@ -107,7 +107,7 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
   HRESULT QueryStringNoPoll(const std::string& command, std::string* text, int32_t timeout) override;
 
 #define VATOLBO_DECLARE_OVERRIDE(name, params) HRESULT name params override;
-  VATOLBO_PENDING_SESSION_OPERATIONS(VATOLBO_DECLARE_OVERRIDE)
+  VATOLBO_TYPED_SESSION_OPERATIONS(VATOLBO_DECLARE_OVERRIDE)
 #undef VATOLBO_DECLARE_OVERRIDE
 
   // Polling forms of the raw transfers: open check, NoPoll twin, poll.
@@ -136,8 +136,6 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
   // the transport failed (then the next discard waits for the rest).
   HRESULT DropReply(HRESULT failure, int32_t timeout);
   HRESULT Scan(const std::string& format, va_list* args, int32_t timeout, bool flush);
-  // Answer of the typed operations whose bodies are not built yet.
-  HRESULT NotBuiltYet() { return IsOpen() ? E_NOTIMPL : NotConnected(); }
 
   IInstrErrorPoller* poller_ = nullptr;
   IErrorReporter* reporter_ = nullptr;

@@ -86,7 +86,8 @@ TEST_F(InstrBufferTest, ATerminationCharacterThatIsTheBlocksFirstByteStaysData) 
   EXPECT_EQ(ReadChars(3), "#11");
   uint8_t byte = 0;
   int32_t read = 0;
-  EXPECT_EQ(buffer.ReadBinary(&byte, 1, &read, false), S_OK);
+  // Taken as data, the line feed did not end the reply.
+  EXPECT_EQ(buffer.ReadBinary(&byte, 1, &read, false), IO_S_MORE_DATA);
   EXPECT_EQ(read, 1);
   EXPECT_EQ(byte, '\n');
 }

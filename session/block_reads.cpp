@@ -1,0 +1,187 @@
+// IEEE 488.2 definite-length blocks read out of the current reply into a
+// typed buffer or a new SAFEARRAY, in the byte order the session's flag
+// sets.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/ascii.h"
+#include "platform/number_text.h"
+#include "session/io_session_core.h"
+#include "session/timeout_guard.h"
+#include "session/typed_arrays.h"
+#include "session/typed_elements.h"
+
+namespace {
+
+using typed_io::Element;
+
+// Block data is read in pieces of this many bytes (a multiple of every
+// element size), so that each piece is reordered while it is in the cache.
+constexpr int64_t kReadPiece = 256 * 1024;
+// The rest of a block that is not delivered is read into scratch space of
+// this size.
+constexpr int32_t kDrainPiece = 1000;
+// A new array starts with room for this many bytes of elements and grows
+// as the data arrives, whatever length the header states.
+constexpr int64_t kFirstArrayBytes = 1 << 20;
+
+HRESULT HeaderNotFound(IErrorReporter& reporter) {
+  return reporter.ReportUnexpectedResponse("Binary block header not found.");
+}
+
+// "#", one digit n and n digits of byte count; with `seekHash` everything
+// before the first "#" is skipped, also across replies. A header cut short
+// by the end of the reply, "#0" and negative counts are refused. Returns
+// the status of the last read.
+HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHash, int64_t* length) {
+  char c = '\0';
+  int32_t got = 0;
+  HRESULT hr;
+  do {
+    c = '\0';
+    if (FAILED(hr = buffer.Read(&c, 1, &got, false))) return hr;
+  } while (seekHash && !(got == 1 && c == '#'));
+  if (got != 1 || c != '#' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
+  if (FAILED(hr = buffer.Read(&c, 1, &got, false))) return hr;
+  if (got != 1 || !ascii::IsDigit(c) || c == '0' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
+  const int32_t digits = c - '0';
+  char count[9];
+  if (FAILED(hr = buffer.Read(count, digits, &got, false))) return hr;
+  if (got != digits) return HeaderNotFound(reporter);
+  const auto parsed = number_text::ParseInt32(count, count + digits, 10);
+  if (!parsed.ok(count) || parsed.value < 0) return HeaderNotFound(reporter);
+  *length = parsed.value;
+  return hr;
+}
+
+// Reads up to `bytes` block bytes into `dest`, reversing each whole element
+// of `size` bytes when `swap`; `*got` receives the bytes read. Returns the
+// status of the last read (`status` when there was nothing to read).
+HRESULT ReadBlockData(IIoBuffer& buffer, uint8_t* dest, int64_t bytes, size_t size, bool swap, int64_t* got,
+                      HRESULT status) {
+  *got = 0;
+  while (*got < bytes) {
+    const auto piece = static_cast<int32_t>(std::min(bytes - *got, kReadPiece));
+    int32_t delivered = 0;
+    status = buffer.ReadBinary(dest + *got, piece, &delivered, false);
+    if (FAILED(status)) return status;
+    delivered = std::clamp(delivered, 0, piece);
+    if (swap) typed_io::SwapBytes(dest + *got, static_cast<size_t>(delivered) / size, size);
+    *got += delivered;
+    if (delivered < piece) break;
+  }
+  return status;
+}
+
+// Consumes the `remaining` bytes of a block and the one byte after it
+// (normally the reply's terminator), stopping where the reply ends so that
+// the next read or query does not wait for more.
+HRESULT DrainBlock(IIoBuffer& buffer, int64_t remaining, HRESULT status) {
+  uint8_t scratch[kDrainPiece];
+  while (remaining > 0 && status == IO_S_MORE_DATA) {
+    const auto piece = static_cast<int32_t>(std::min<int64_t>(remaining, kDrainPiece));
+    int32_t delivered = 0;
+    status = buffer.ReadBinary(scratch, piece, &delivered, false);
+    if (FAILED(status)) return status;
+    remaining -= std::clamp(delivered, 0, piece);
+    if (delivered < piece) break;
+  }
+  if (status != IO_S_MORE_DATA) return status;
+  // A text read: on the instrument's terminator it sees the end of the reply.
+  char c = '\0';
+  int32_t got = 0;
+  return buffer.Read(&c, 1, &got, false);
+}
+
+}  // namespace
+
+#define VATOLBO_DEFINE_READ_BLOCK(T, unused)                                                                      \
+  HRESULT CIoSession::ReadBinaryBlockNoPoll(T* values, int32_t count, int32_t* countRead, bool seekHash,           \
+                                            bool flush, int32_t timeout) {                                        \
+    if (!IsOpen()) return NotConnected();                                                                         \
+    if (values == nullptr && count > 0) return Reporter()->ReportCurrentNullPointer("pValues", "");                \
+    CTimeoutGuard guard(this, timeout);                                                                           \
+    IIoBuffer& buffer = *Buffer();                                                                                \
+    int64_t length = 0;                                                                                           \
+    HRESULT hr = ReadBlockHeader(buffer, *Reporter(), seekHash, &length);                                         \
+    if (FAILED(hr)) return hr;                                                                                    \
+    const int64_t wanted = std::min(static_cast<int64_t>(std::max(count, 0)) * int64_t{sizeof(T)}, length);       \
+    int64_t got = 0;                                                                                              \
+    hr = ReadBlockData(buffer, reinterpret_cast<uint8_t*>(values), wanted, sizeof(T), GetByteSwapEnabled(), &got, \
+                       hr);                                                                                       \
+    if (FAILED(hr)) return hr;                                                                                    \
+    if (countRead != nullptr) *countRead = static_cast<int32_t>(got / int64_t{sizeof(T)});                        \
+    return flush ? DrainBlock(buffer, length - got, hr) : hr;                                                     \
+  }                                                                                                               \
+  HRESULT CIoSession::ReadBinaryBlock(T* values, int32_t count, int32_t* countRead, bool seekHash, bool flush,     \
+                                      int32_t timeout) {                                                          \
+    const HRESULT hr = ReadBinaryBlockNoPoll(values, count, countRead, seekHash, flush, timeout);                 \
+    return flush ? PollAfter(hr) : hr;                                                                            \
+  }
+VATOLBO_TYPED_ELEMENT_TYPES(VATOLBO_DEFINE_READ_BLOCK, )
+#undef VATOLBO_DEFINE_READ_BLOCK
+
+HRESULT CIoSession::ReadBinaryBlockNoPoll(SAFEARRAY** values, IoElementType type, bool seekHash, bool flush,
+                                          int32_t timeout) {
+  if (!IsOpen()) return NotConnected();
+  IErrorReporter& reporter = *Reporter();
+  if (values == nullptr) return reporter.ReportCurrentNullPointer("ppsaData", "");
+  if (*values != nullptr) {
+    if (const HRESULT hr = SafeArrayDestroy(*values); FAILED(hr)) return hr;
+    *values = nullptr;
+  }
+  if (type == IoElementString || !typed_io::IsElementCode(type)) return typed_io::ReportBadElementCode(reporter, type);
+  CTimeoutGuard guard(this, timeout);
+  IIoBuffer& buffer = *Buffer();
+  const bool swap = GetByteSwapEnabled();
+  HRESULT hr = S_OK;
+  typed_io::ForElementCode(type, &hr, [&](auto element) -> HRESULT {
+    using T = decltype(element);
+    constexpr int64_t size = sizeof(T);
+    int64_t length = 0;
+    HRESULT status = ReadBlockHeader(buffer, reporter, seekHash, &length);
+    if (FAILED(status)) return status;
+    const int64_t elements = length / size;
+    int64_t capacity = std::min(elements, kFirstArrayBytes / size);
+    SAFEARRAY* array = SafeArrayCreateVectorEx(Element<T>::kVarType, 0, static_cast<ULONG>(capacity), nullptr);
+    if (array == nullptr) return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
+    int64_t got = 0;
+    for (;;) {
+      void* data = nullptr;
+      if (FAILED(status = SafeArrayAccessData(array, &data))) break;
+      int64_t piece = 0;
+      status = ReadBlockData(buffer, static_cast<uint8_t*>(data) + got, capacity * size - got, size, swap, &piece,
+                             status);
+      SafeArrayUnaccessData(array);
+      if (FAILED(status)) break;
+      got += piece;
+      if (got < capacity * size || capacity == elements) break;
+      capacity = std::min(elements, capacity * 2);
+      SAFEARRAYBOUND bound{static_cast<ULONG>(capacity), 0};
+      if (FAILED(SafeArrayRedim(array, &bound))) {
+        status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
+        break;
+      }
+    }
+    if (SUCCEEDED(status) && got / size < capacity) {
+      SAFEARRAYBOUND bound{static_cast<ULONG>(got / size), 0};
+      if (FAILED(SafeArrayRedim(array, &bound)))
+        status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
+    }
+    if (SUCCEEDED(status) && flush) status = DrainBlock(buffer, length - got, status);
+    if (FAILED(status)) {
+      SafeArrayDestroy(array);
+      return status;
+    }
+    *values = array;
+    return status;
+  });
+  return hr;
+}
+
+HRESULT CIoSession::ReadBinaryBlock(SAFEARRAY** values, IoElementType type, bool seekHash, bool flush,
+                                    int32_t timeout) {
+  const HRESULT hr = ReadBinaryBlockNoPoll(values, type, seekHash, flush, timeout);
+  return flush ? PollAfter(hr) : hr;
+}

@@ -1,0 +1,139 @@
+// The element types of the session's typed operations, as data: binary
+// size, SAFEARRAY type, text form, the range a value read must lie in, and
+// the byte order of binary blocks.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/number_text.h"
+#include "platform/safearray.h"
+#include "session/io_session.h"
+#include "session/typed_operations.h"
+
+namespace typed_io {
+
+template <class T>
+struct Element;
+
+// Integers are stored truncated toward zero and must lie in [low, high].
+template <>
+struct Element<uint8_t> {
+  static constexpr VARTYPE kVarType = VT_UI1;
+  static constexpr IoElementType kCode = IoElementByte;
+  static constexpr const char* kName = "a BYTE";
+  static constexpr double kLow = 0, kHigh = 255;
+};
+template <>
+struct Element<int16_t> {
+  static constexpr VARTYPE kVarType = VT_I2;
+  static constexpr IoElementType kCode = IoElementInt16;
+  static constexpr const char* kName = "a short";
+  static constexpr double kLow = -32768, kHigh = 32767;
+};
+template <>
+struct Element<int32_t> {
+  static constexpr VARTYPE kVarType = VT_I4;
+  static constexpr IoElementType kCode = IoElementInt32;
+  static constexpr const char* kName = "a long";
+  static constexpr double kLow = -2147483648.0, kHigh = 2147483647.0;
+};
+template <>
+struct Element<float> {
+  static constexpr VARTYPE kVarType = VT_R4;
+  static constexpr IoElementType kCode = IoElementReal32;
+  static constexpr const char* kName = "a single-precision float";
+};
+template <>
+struct Element<double> {
+  static constexpr VARTYPE kVarType = VT_R8;
+  static constexpr IoElementType kCode = IoElementReal64;
+  static constexpr const char* kName = "a double";
+};
+
+// Whether `value` read from the instrument fits a T. A float refuses
+// magnitudes above its largest value and those too small for a normal float
+// but larger than the smallest normal double (those below become 0).
+template <class T>
+bool Fits(double value) {
+  if constexpr (std::is_same_v<T, double>) {
+    return true;
+  } else if constexpr (std::is_same_v<T, float>) {
+    const double magnitude = std::fabs(value);
+    return magnitude <= 3.4028234663852886e38 &&
+           !(magnitude > 2.2250738585072014e-308 && magnitude < 1.1754943508222875e-38);
+  } else {
+    return value >= Element<T>::kLow && value <= Element<T>::kHigh;  // false for NaN
+  }
+}
+
+// The value as stored: integers truncated toward zero. Only for values
+// that Fits<T> accepted.
+template <class T>
+T Narrow(double value) {
+  return static_cast<T>(value);
+}
+
+// The detail of the range error of a value read into a T.
+template <class T>
+std::string RangeErrorDetail(double value) {
+  char text[number_text::kMaxDoubleText];
+  char* end = number_text::FormatDouble(text, text + sizeof text, value, 'e', 6);
+  return "Overflow or underflow reading value of '" + std::string(text, end ? end : text) + "' into " +
+         Element<T>::kName + ".";
+}
+
+// Appends the text form of a value: "%d" for integers (a byte as 0 to 255),
+// "%f" for reals (a float widened to double).
+template <class T>
+void AppendText(std::string& out, T value) {
+  char text[number_text::kMaxDoubleText];
+  char* end;
+  if constexpr (std::is_floating_point_v<T>)
+    end = number_text::FormatDouble(text, text + sizeof text, static_cast<double>(value), 'f', 6);
+  else
+    end = number_text::FormatInt(text, text + sizeof text, static_cast<int64_t>(value));
+  out.append(text, end ? end : text);
+}
+
+// Reverses the bytes of `count` elements of `size` bytes in place (the
+// instrument's big-endian order on this little-endian host).
+inline void SwapBytes(void* data, size_t count, size_t size) {
+  auto* bytes = static_cast<unsigned char*>(data);
+  switch (size) {
+    case 2:
+      for (size_t i = 0; i < count; ++i) {
+        uint16_t v;
+        std::memcpy(&v, bytes + 2 * i, 2);
+        v = static_cast<uint16_t>((v >> 8) | (v << 8));
+        std::memcpy(bytes + 2 * i, &v, 2);
+      }
+      break;
+    case 4:
+      for (size_t i = 0; i < count; ++i) {
+        uint32_t v;
+        std::memcpy(&v, bytes + 4 * i, 4);
+        v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+        std::memcpy(bytes + 4 * i, &v, 4);
+      }
+      break;
+    case 8:
+      for (size_t i = 0; i < count; ++i) {
+        uint64_t v;
+        std::memcpy(&v, bytes + 8 * i, 8);
+        v = ((v & 0x00000000FFFFFFFFull) << 32) | ((v & 0xFFFFFFFF00000000ull) >> 32);
+        v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v & 0xFFFF0000FFFF0000ull) >> 16);
+        v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v & 0xFF00FF00FF00FF00ull) >> 8);
+        std::memcpy(bytes + 8 * i, &v, 8);
+      }
+      break;
+    default:
+      break;  // bytes keep their order
+  }
+}
+
+}  // namespace typed_io
