@@ -99,7 +99,7 @@ ULONG RecordingResource::Release() {
 
 HRESULT RecordingResource::Record(std::string call) {
   calls.push_back(std::move(call));
-  return result;
+  return calls.size() > failAt ? failure : result;
 }
 
 // IVisaSession: a VXI instrument, so the session configures nothing after
@@ -135,12 +135,12 @@ HRESULT RecordingResource::SetAttribute(LONG id, VARIANT value) {
 // IMessage
 
 HRESULT RecordingResource::NextPiece(LONG count, std::string& piece) {
-  const size_t size = std::min<size_t>(static_cast<size_t>(std::max<LONG>(count, 0)), reply.size() - replied_);
-  piece = reply.substr(replied_, size);
+  const size_t size = std::min<size_t>(static_cast<size_t>(std::max<LONG>(count, 0)), reply_.size() - replied_);
+  piece = reply_.substr(replied_, size);
   replied_ += size;
   const HRESULT hr = Record(Call("Read", count, static_cast<LONG>(size)));
   if (FAILED(hr)) return hr;
-  return replied_ < reply.size() ? VISA_S_MAX_CNT : VISA_S_TERM_CHAR;
+  return replied_ < reply_.size() ? VISA_S_MAX_CNT : VISA_S_TERM_CHAR;
 }
 
 HRESULT RecordingResource::Read(LONG count, SAFEARRAY** buffer) {

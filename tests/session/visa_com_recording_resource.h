@@ -1,11 +1,12 @@
 // A VISA-COM resource of a register-based device for the session's tests:
 // every call is recorded as text and answered with `result`; reads hand
-// out `reply` in pieces of at most the count asked for. Installed as the
+// out the reply it is given in pieces of at most the count asked for. Installed as the
 // VISA-COM resource manager class while a RecordingResourceInstall lives,
 // so CVisaComSession::Open reaches it through the usual path.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ class RecordingResource final : public IVisaSession,
 
   std::vector<std::string> calls;
   HRESULT result = S_OK;
-  std::string reply;                 // what Read and ReadString hand out
+  // From the call with this index in `calls` on, `failure` is answered.
+  size_t failAt = SIZE_MAX;
+  HRESULT failure = S_OK;
   Variant attribute;                 // what GetAttribute hands out
   Variant lastAttributeSet;          // the VARIANT of the last SetAttribute
   LONG protocol = 1;
@@ -34,6 +37,11 @@ class RecordingResource final : public IVisaSession,
   SHORT inValue = 0x5A;
   ULONG arrayElements = 0;           // MoveIn hands out arrays of this many elements (count when 0)
 
+  // What Read and ReadString hand out from now on.
+  void SetReply(std::string reply) {
+    reply_ = std::move(reply);
+    replied_ = 0;
+  }
   // The calls since the last Take, which clears them.
   std::vector<std::string> Take();
 
@@ -128,6 +136,7 @@ class RecordingResource final : public IVisaSession,
   HRESULT NextPiece(LONG count, std::string& piece);
 
   std::atomic<ULONG> references_{1};
+  std::string reply_;
   size_t replied_ = 0;
 };
 

@@ -1,0 +1,207 @@
+// The direct I/O view: VISA-COM's interfaces handed out, and whole-message
+// transfers straight to VISA-COM's IMessage, read in pieces of 4096.
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "platform/bstr.h"
+#include "platform/safearray.h"
+#include "platform/visa/visa_constants.h"
+#include "session_fixture.h"
+#include "visa_com_recording_fixture.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using vatolbo::emulator::fault::raw_reply;
+
+namespace {
+
+// n bytes of varied text ending with the line feed.
+std::string LongReply(size_t n) {
+  std::string text(n, ' ');
+  for (size_t i = 0; i + 1 < n; ++i) text[i] = static_cast<char>('A' + (i * 7) % 26);
+  text.back() = '\n';
+  return text;
+}
+
+std::string BytesOf(SAFEARRAY* array) {
+  VARTYPE vt = VT_EMPTY;
+  EXPECT_EQ(SafeArrayGetVartype(array, &vt), S_OK);
+  EXPECT_EQ(vt, VT_UI1);
+  return std::string(static_cast<const char*>(array->pvData), SafeArrayElementCount(array));
+}
+
+SafeArray ByteArray(std::string_view bytes) {
+  SafeArray array(SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size())));
+  std::memcpy(array.Get()->pvData, bytes.data(), bytes.size());
+  return array;
+}
+
+using DirectIo = EmulatorSession;
+
+TEST_F(DirectIo, TenThousandByteReplyArrivesWholeAsBytesAndAsText) {
+  const std::string reply = LongReply(10000);
+  auto twice = raw_reply("*IDN?", reply);
+  twice.times = 2;
+  emulator->add_fault(twice);
+  IVisaComDirectIo* direct = session.GetDirectIo();
+
+  ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
+  SafeArray bytes;
+  EXPECT_EQ(direct->ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(BytesOf(bytes) == reply);
+
+  ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
+  BStr text;
+  EXPECT_EQ(direct->ReadString(text.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_EQ(text.Length(), 10000u);
+  EXPECT_TRUE(text.ToUtf8() == reply);
+  EXPECT_EQ(poller.polls, 0);
+}
+
+TEST_F(DirectIo, ByteAndBstrFormsSendExactlyTheirBytesTheCountedFormEndsTheMessageAndPolls) {
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  EXPECT_EQ(direct->WriteString(BStr(u"*RST")), S_OK);
+  EXPECT_EQ(poller.polls, 0);
+  EXPECT_EQ(direct->WriteString(std::string("*CLS")), S_OK);
+  EXPECT_EQ(poller.polls, 1);
+
+  SafeArray bytes = ByteArray("*ESE 1\n");
+  SAFEARRAY* array = bytes.Get();
+  int32_t written = 0;
+  EXPECT_EQ(direct->WriteBytes(&array, &written), S_OK);
+  EXPECT_EQ(written, 7);
+  WaitForMessages(2);
+  EXPECT_THAT(Wire(), ElementsAre("*RST*CLS\n", "*ESE 1\n"));
+}
+
+TEST_F(DirectIo, CountedStringReadIsTheSessionsReadFollowedByThePoll) {
+  ASSERT_EQ(session.WriteString(std::string("*IDN?"), true, kKeepTimeout), S_OK);
+  const int pollsBefore = poller.polls;
+  std::string text;
+  poller.result = kInstrumentError;
+  EXPECT_EQ(session.GetDirectIo()->ReadString(&text), kInstrumentError);
+  EXPECT_THAT(text, ::testing::HasSubstr(","));
+  EXPECT_EQ(poller.polls, pollsBefore + 1);
+}
+
+TEST_F(DirectIo, PointerGettersHandOutNewReferencesOrNullForWhatTheSocketLacks) {
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  ComPtr<IVisaSession> visa;
+  ComPtr<IMessage> message;
+  ComPtr<IEventManager> events;
+  ComPtr<IFormattedIO488> formatted;
+  EXPECT_EQ(direct->GetIVisaSessionPointer(visa.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(direct->GetIMessagePointer(message.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(direct->GetIEventManagerPointer(events.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(direct->GetIFormattedIO488Pointer(formatted.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_TRUE(visa && message && events && formatted);
+
+  IAsyncMessage* async = reinterpret_cast<IAsyncMessage*>(&poller);
+  IRegister* registers = reinterpret_cast<IRegister*>(&poller);
+  ISharedRegister* shared = reinterpret_cast<ISharedRegister*>(&poller);
+  EXPECT_EQ(direct->GetIAsyncMessagePointer(&async), S_OK);
+  EXPECT_EQ(direct->GetIRegisterPointer(&registers), S_OK);
+  EXPECT_EQ(direct->GetISharedRegisterPointer(&shared), S_OK);
+  EXPECT_EQ(async, nullptr);
+  EXPECT_EQ(registers, nullptr);
+  EXPECT_EQ(shared, nullptr);
+
+  // The references handed out keep the resource alive after Close.
+  session.Close();
+  VARIANT_BOOL enabled = VARIANT_FALSE;
+  EXPECT_EQ(message->get_SendEndEnabled(&enabled), S_OK);
+}
+
+TEST(DirectIoOfAClosedSession, HandsOutNullAndNoFormattedIoObject) {
+  CVisaComSession session;
+  IMessage* message = reinterpret_cast<IMessage*>(&session);
+  IFormattedIO488* formatted = reinterpret_cast<IFormattedIO488*>(&session);
+  EXPECT_EQ(session.GetIMessagePointer(&message), S_OK);
+  EXPECT_EQ(message, nullptr);
+  EXPECT_EQ(session.GetIFormattedIO488Pointer(&formatted), S_FALSE);
+  EXPECT_EQ(formatted, nullptr);
+  SafeArray bytes;
+  EXPECT_EQ(session.ReadBytes(bytes.Receive()), kNotConnected);
+}
+
+TEST_F(DirectIo, NullArgumentsAreRefusedByNameAndNothingIsSent) {
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  SafeArray bytes = ByteArray("*RST\n");
+  SAFEARRAY* array = bytes.Get();
+  int32_t written = 0;
+  const struct {
+    HRESULT hr;
+    const char* method;
+    const char* parameter;
+  } rows[] = {
+      {direct->GetIVisaSessionPointer(nullptr), "GetIVisaSessionPointer", "ppVisaSession"},
+      {direct->GetIFormattedIO488Pointer(nullptr), "GetIFormattedIO488Pointer", "ppFormatted"},
+      {direct->GetIMessagePointer(nullptr), "GetIMessagePointer", "ppMessage"},
+      {direct->GetIAsyncMessagePointer(nullptr), "GetIAsyncMessagePointer", "ppAsyncMessage"},
+      {direct->GetIRegisterPointer(nullptr), "GetIRegisterPointer", "ppRegister"},
+      {direct->GetISharedRegisterPointer(nullptr), "GetISharedRegisterPointer", "ppSharedRegister"},
+      {direct->GetIEventManagerPointer(nullptr), "GetIEventManagerPointer", "ppEventManager"},
+      {direct->ReadBytes(static_cast<SAFEARRAY**>(nullptr)), "ReadBytes", "ppsaData"},
+      {direct->ReadString(static_cast<BSTR*>(nullptr)), "ReadString", "pbstrData"},
+      {direct->WriteBytes(&array, nullptr), "WriteBytes", "pcbActual"},
+      {direct->WriteBytes(nullptr, &written), "WriteBytes", "ppsaData"},
+      {direct->WriteString(BSTR{nullptr}), "WriteString", "bstrData"},
+  };
+  for (const auto& row : rows) {
+    // The rows ran in order; each left its own error object, so only the
+    // result is checked per row and the texts through a second call below.
+    EXPECT_EQ(row.hr, kNullPointer) << row.method << " " << row.parameter;
+  }
+  EXPECT_TRUE(NullRefusal(direct->WriteBytes(&array, nullptr), "WriteBytes", "pcbActual"));
+  EXPECT_TRUE(NullRefusal(direct->ReadBytes(static_cast<SAFEARRAY**>(nullptr)), "ReadBytes", "ppsaData"));
+  EXPECT_TRUE(NullRefusal(direct->GetIFormattedIO488Pointer(nullptr), "GetIFormattedIO488Pointer", "ppFormatted"));
+  EXPECT_THAT(Wire(), IsEmpty());
+}
+
+using DirectIoPieces = RecordingSession;
+
+TEST_F(DirectIoPieces, WholeMessageReadsAskFor4096UnitsUntilTheCountIsNotReached) {
+  const std::string reply = LongReply(10000);
+  resource->SetReply(reply);
+  SafeArray bytes;
+  EXPECT_EQ(session.ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_TRUE(BytesOf(bytes) == reply);
+  EXPECT_THAT(resource->Take(), ElementsAre("Read(4096,4096)", "Read(4096,4096)", "Read(4096,1808)"));
+
+  resource->SetReply(reply);
+  BStr text;
+  EXPECT_EQ(session.ReadString(text.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_TRUE(text.ToUtf8() == reply);
+  EXPECT_THAT(resource->Take(), ElementsAre("Read(4096,4096)", "Read(4096,4096)", "Read(4096,1808)"));
+}
+
+TEST_F(DirectIoPieces, AnEmptyMessageIsAnEmptyArrayOrANullString) {
+  SafeArray bytes;
+  EXPECT_EQ(session.ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(SafeArrayElementCount(bytes), 0u);
+  BSTR text = SysAllocString(u"old");
+  BSTR old = text;
+  EXPECT_EQ(session.ReadString(&text), VISA_S_TERM_CHAR);
+  EXPECT_EQ(text, nullptr);
+  SysFreeString(old);
+}
+
+TEST_F(DirectIoPieces, AFailedPieceDiscardsWhatWasGathered) {
+  resource->SetReply(LongReply(10000));
+  resource->failAt = 1;
+  resource->failure = VISA_E_TMO;
+  SafeArray bytes;
+  EXPECT_EQ(session.ReadBytes(bytes.Receive()), VISA_E_TMO);
+  EXPECT_FALSE(bytes);
+
+  resource->Take();
+  resource->SetReply(LongReply(10000));
+  BSTR text = nullptr;
+  EXPECT_EQ(session.ReadString(&text), VISA_E_TMO);
+  EXPECT_EQ(text, nullptr);
+}
+
+}  // namespace
