@@ -2,7 +2,11 @@
 // points linked into the test.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "core/ivi_interfaces.h"
+#include "driver/module/com_server_module.h"
 #include "driver/module/entry_points.h"
 #include "driver/repcap_items.h"
 #include "driver/varndeltolbo.h"
@@ -43,6 +47,24 @@ TEST(ModuleClassObjects, TheSameFactoryIsHandedOutEveryTime) {
   ComPtr<IUnknown> firstIdentity;
   ASSERT_EQ(first->QueryInterface(IID_IUnknown, firstIdentity.ReleaseAndGetVoidAddressOf()), S_OK);
   EXPECT_EQ(firstIdentity.Get(), second.Get());
+}
+
+TEST(ModuleClassObjects, ThreadsAskingAtOnceGetTheOneClassObject) {
+  ComServerModule module(VarndelTolboObjectMap());
+  constexpr int kThreads = 8;
+  std::vector<IUnknown*> answers(kThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      module.GetClassObject(VarndelTolbo::kClsid, IID_IUnknown,
+                            reinterpret_cast<void**>(&answers[i]));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (IUnknown* answer : answers) {
+    EXPECT_NE(answer, nullptr);
+    EXPECT_EQ(answer, answers[0]);
+    if (answer != nullptr) answer->Release();
+  }
 }
 
 TEST(ModuleClassObjects, FactoryCreatesTheDriverPlainOrAggregated) {
