@@ -75,6 +75,17 @@ HRESULT QueryFormattedNumber(IIoSession* session, const char* format, T* value, 
                         [&] { return session->ReadNumber(value, true, kKeepTimeout); });
 }
 
+using FormattedWrite = HRESULT (IIoSession::*)(const std::string&, va_list*, int32_t);
+
+// The format over the argument list by `write`, then the message ended
+// with END; a null format is the empty one.
+HRESULT FormatThenEnd(IIoSession* session, FormattedWrite write, const char* format,
+                      va_list* args) {
+  const HRESULT hr = (session->*write)(format != nullptr ? format : "", args, kKeepTimeout);
+  if (FAILED(hr)) return hr;
+  return session->FlushWrite(true, kKeepTimeout);
+}
+
 // The top command sent with END and no poll, then the reply read by `read`.
 template <class Read>
 HRESULT CommandThenRead(IIoSession* session, const std::string& command, Read read) {
@@ -147,23 +158,19 @@ VATOLBO_READ_COMMAND_NUMBER(double)
 #undef VATOLBO_READ_COMMAND_NUMBER
 
 HRESULT CNodeSession::WriteFormatted(const char* format, ...) {
-  IIoSession* session = GetIoSession();
   va_list args;
   va_start(args, format);
-  HRESULT hr = session->VPrintf(format != nullptr ? format : "", &args, kKeepTimeout);
+  const HRESULT hr = FormatThenEnd(GetIoSession(), &IIoSession::VPrintf, format, &args);
   va_end(args);
-  if (FAILED(hr)) return hr;
-  return session->FlushWrite(true, kKeepTimeout);
+  return hr;
 }
 
 HRESULT CNodeSession::WriteFormattedNoFlush(const char* format, ...) {
-  IIoSession* session = GetIoSession();
   va_list args;
   va_start(args, format);
-  HRESULT hr = session->VPrintfNoFlush(format != nullptr ? format : "", &args, kKeepTimeout);
+  const HRESULT hr = FormatThenEnd(GetIoSession(), &IIoSession::VPrintfNoFlush, format, &args);
   va_end(args);
-  if (FAILED(hr)) return hr;
-  return session->FlushWrite(true, kKeepTimeout);
+  return hr;
 }
 
 HRESULT CNodeSession::QueryStringBuffer(const std::string& command, std::string* reply,
