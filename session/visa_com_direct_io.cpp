@@ -37,6 +37,24 @@ HRESULT AppendBytePiece(SAFEARRAY* piece, std::vector<BYTE>& bytes) {
   return S_OK;
 }
 
+// Reads pieces until one ends before the count; append takes each piece.
+// The status of the last read, or the first failure.
+template <class Piece, class Read, class Append>
+HRESULT GatherPieces(Read read, Append append) {
+  HRESULT hr = S_OK;
+  try {
+    do {
+      Piece piece;
+      hr = read(piece);
+      if (FAILED(hr)) return hr;
+      if (const HRESULT appended = append(piece); FAILED(appended)) return appended;
+    } while (hr == VISA_S_MAX_CNT);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return hr;
+}
+
 HRESULT ToByteArray(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
   if (bytes.size() > 0xFFFFFFFFu) return E_OUTOFMEMORY;
   SafeArray array(SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size())));
@@ -88,17 +106,9 @@ HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data) {
   *data = nullptr;
   const ComPtr<IMessage> message(message_);
   std::vector<BYTE> bytes;
-  HRESULT hr = S_OK;
-  try {
-    do {
-      SafeArray piece;
-      hr = message->Read(kPieceSize, piece.Receive());
-      if (FAILED(hr)) break;
-      if (const HRESULT appended = AppendBytePiece(piece, bytes); FAILED(appended)) return appended;
-    } while (hr == VISA_S_MAX_CNT);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  const HRESULT hr = GatherPieces<SafeArray>(
+      [&](SafeArray& piece) { return message->Read(kPieceSize, piece.Receive()); },
+      [&](const SafeArray& piece) { return AppendBytePiece(piece, bytes); });
   if (FAILED(hr)) return hr;
   const HRESULT made = ToByteArray(bytes, data);
   return FAILED(made) ? made : hr;
@@ -109,17 +119,12 @@ HRESULT CVisaComSession::ReadString(BSTR* text) {
   if (text == nullptr) return RefuseNullPointer(Reporter(), "ReadString", "pbstrData");
   const ComPtr<IMessage> message(message_);
   std::u16string gathered;
-  HRESULT hr = S_OK;
-  try {
-    do {
-      BStr piece;
-      hr = message->ReadString(kPieceSize, piece.Receive());
-      if (FAILED(hr)) break;
-      gathered.append(piece.View());
-    } while (hr == VISA_S_MAX_CNT);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+  const HRESULT hr = GatherPieces<BStr>(
+      [&](BStr& piece) { return message->ReadString(kPieceSize, piece.Receive()); },
+      [&](const BStr& piece) {
+        gathered.append(piece.View());
+        return S_OK;
+      });
   if (FAILED(hr)) return hr;
   BSTR result = nullptr;
   if (!gathered.empty()) {
