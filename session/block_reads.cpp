@@ -75,23 +75,31 @@ HRESULT ReadBlockData(IIoBuffer& buffer, uint8_t* dest, int64_t bytes, size_t si
 }
 
 // Consumes the `remaining` bytes of a block and the one byte after it
-// (normally the reply's terminator), stopping where the reply ends so that
-// the next read or query does not wait for more.
+// (normally the reply's terminator). The block bytes are read whatever the
+// status says: a line feed among them may have ended a transfer. The last
+// byte is read as text, so that on the instrument's terminator the reply is
+// seen to end and the next read or query does not wait for more.
 HRESULT DrainBlock(IIoBuffer& buffer, int64_t remaining, HRESULT status) {
   uint8_t scratch[kDrainPiece];
-  while (remaining > 0 && status == IO_S_MORE_DATA) {
+  while (remaining > 0) {
     const auto piece = static_cast<int32_t>(std::min<int64_t>(remaining, kDrainPiece));
     int32_t delivered = 0;
     status = buffer.ReadBinary(scratch, piece, &delivered, false);
     if (FAILED(status)) return status;
     remaining -= std::clamp(delivered, 0, piece);
-    if (delivered < piece) break;
+    if (delivered < piece) break;  // the transport saw the reply end
   }
   if (status != IO_S_MORE_DATA) return status;
-  // A text read: on the instrument's terminator it sees the end of the reply.
   char c = '\0';
   int32_t got = 0;
   return buffer.Read(&c, 1, &got, false);
+}
+
+// The status after `got` of a block's `length` bytes were read: a reply
+// cannot end inside its block, whatever a line feed among the data made
+// the transport say.
+HRESULT StatusInsideBlock(HRESULT status, int64_t got, int64_t length) {
+  return status == S_OK && got < length ? IO_S_MORE_DATA : status;
 }
 
 }  // namespace
@@ -112,7 +120,7 @@ HRESULT DrainBlock(IIoBuffer& buffer, int64_t remaining, HRESULT status) {
                        hr);                                                                                       \
     if (FAILED(hr)) return hr;                                                                                    \
     if (countRead != nullptr) *countRead = static_cast<int32_t>(got / int64_t{sizeof(T)});                        \
-    return flush ? DrainBlock(buffer, length - got, hr) : hr;                                                     \
+    return flush ? DrainBlock(buffer, length - got, hr) : StatusInsideBlock(hr, got, length);                     \
   }                                                                                                               \
   HRESULT CIoSession::ReadBinaryBlock(T* values, int32_t count, int32_t* countRead, bool seekHash, bool flush,     \
                                       int32_t timeout) {                                                          \
@@ -169,7 +177,8 @@ HRESULT CIoSession::ReadBinaryBlockNoPoll(SAFEARRAY** values, IoElementType type
       if (FAILED(SafeArrayRedim(array, &bound)))
         status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
     }
-    if (SUCCEEDED(status) && flush) status = DrainBlock(buffer, length - got, status);
+    if (SUCCEEDED(status))
+      status = flush ? DrainBlock(buffer, length - got, status) : StatusInsideBlock(status, got, length);
     if (FAILED(status)) {
       SafeArrayDestroy(array);
       return status;

@@ -22,7 +22,15 @@ template <class T>
 constexpr int32_t kListChunk = std::max<int32_t>(512, 4096 / static_cast<int32_t>(sizeof(T)));
 
 // One number of the reply, as the engine reads "%e" with a width of 100.
-HRESULT ReadValue(IIoBuffer& buffer, double* value) {
+// A reply that has ended holds no number: E_UNEXPECTED, and `*ended` true.
+HRESULT ReadValue(IIoBuffer& buffer, double* value, bool* ended = nullptr) {
+  char c = '\0';
+  int32_t got = 0;
+  HRESULT hr = buffer.Read(&c, 1, &got, false);
+  if (FAILED(hr)) return hr;
+  if (ended != nullptr) *ended = got == 0;
+  if (got == 0) return E_UNEXPECTED;
+  if (FAILED(hr = buffer.PushBack())) return hr;
   return CFormattedIo::ReadDecimalToken<double>(&buffer, "%e", 100, value);
 }
 
@@ -46,7 +54,9 @@ HRESULT ReadNumbers(IIoBuffer& buffer, IErrorReporter& reporter, T* values, int3
   *end = {};
   while (end->stored < count) {
     double value = 0;
-    HRESULT hr = ReadValue(buffer, &value);
+    bool ended = false;
+    HRESULT hr = ReadValue(buffer, &value, &ended);
+    if (ended) break;  // an empty reply, or nothing after the last separator
     if (FAILED(hr)) return hr;
     if (!typed_io::Fits<T>(value)) return reporter.ReportIoError(typed_io::RangeErrorDetail<T>(value));
     values[end->stored++] = typed_io::Narrow<T>(value);
