@@ -5,6 +5,19 @@
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 
+// The body of a variadic form: open and format checks, then `call` with the
+// arguments that follow `last` as `&args`, under `timeout` (the session's
+// own with kKeepTimeout).
+#define VATOLBO_WITH_VARIADIC_ARGS(last, formats, timeout, call) \
+  if (!IsOpen()) return NotConnected();                 \
+  if (!(formats)) return E_POINTER;                     \
+  CTimeoutGuard guard(this, timeout);                   \
+  va_list args;                                         \
+  va_start(args, last);                                 \
+  const HRESULT hr = call;                              \
+  va_end(args);                                         \
+  return hr
+
 HRESULT CIoSession::VPrintfNoFlush(const std::string& format, va_list* args, int32_t timeout) {
   if (!IsOpen()) return NotConnected();
   CTimeoutGuard guard(this, timeout);
@@ -19,23 +32,13 @@ HRESULT CIoSession::VPrintf(const std::string& format, va_list* args, int32_t ti
 }
 
 HRESULT CIoSession::PrintfNoFlush(const char* format, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (format == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, format);
-  const HRESULT hr = VPrintfNoFlush(format, &args, kKeepTimeout);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(format, format != nullptr, kKeepTimeout,
+                             VPrintfNoFlush(format, &args, kKeepTimeout));
 }
 
 HRESULT CIoSession::Printf(const char* format, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (format == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, format);
-  const HRESULT hr = VPrintf(format, &args, kKeepTimeout);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(format, format != nullptr, kKeepTimeout,
+                             VPrintf(format, &args, kKeepTimeout));
 }
 
 HRESULT CIoSession::Scan(const std::string& format, va_list* args, int32_t timeout, bool flush) {
@@ -59,44 +62,24 @@ HRESULT CIoSession::VScanf(const std::string& format, va_list* args, int32_t tim
 }
 
 HRESULT CIoSession::ScanfNoFlush(const char* format, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (format == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, format);
-  const HRESULT hr = Scan(format, &args, kKeepTimeout, false);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(format, format != nullptr, kKeepTimeout,
+                             Scan(format, &args, kKeepTimeout, false));
 }
 
 HRESULT CIoSession::Scanf(const char* format, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (format == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, format);
-  const HRESULT hr = Scan(format, &args, kKeepTimeout, true);
-  va_end(args);
-  return PollAfter(hr);
+  VATOLBO_WITH_VARIADIC_ARGS(format, format != nullptr, kKeepTimeout,
+                             PollAfter(Scan(format, &args, kKeepTimeout, true)));
 }
 
 HRESULT CIoSession::ScanfWithTimeoutNoFlush(const char* format, int32_t timeout, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (format == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, timeout);
-  const HRESULT hr = Scan(format, &args, timeout, false);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(timeout, format != nullptr, kKeepTimeout,
+                             Scan(format, &args, timeout, false));
 }
 
 HRESULT CIoSession::ScanfWithTimeout(const char* format, int32_t timeout, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (format == nullptr) return E_POINTER;
-  CTimeoutGuard guard(this, timeout);  // read, discard and poll
-  va_list args;
-  va_start(args, timeout);
-  const HRESULT hr = Scan(format, &args, kKeepTimeout, true);
-  va_end(args);
-  return PollAfter(hr);
+  // The timeout covers the read, the discard and the poll.
+  VATOLBO_WITH_VARIADIC_ARGS(timeout, format != nullptr, timeout,
+                             PollAfter(Scan(format, &args, kKeepTimeout, true)));
 }
 
 HRESULT CIoSession::VQueryfNoPoll(const std::string& writeFormat, const std::string& readFormat, va_list* args,
@@ -122,43 +105,25 @@ HRESULT CIoSession::VQueryf(const std::string& writeFormat, const std::string& r
 }
 
 HRESULT CIoSession::Queryf(const char* writeFormat, const char* readFormat, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, readFormat);
-  const HRESULT hr = VQueryf(writeFormat, readFormat, &args, kKeepTimeout);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(readFormat, writeFormat != nullptr && readFormat != nullptr, kKeepTimeout,
+                             VQueryf(writeFormat, readFormat, &args, kKeepTimeout));
 }
 
 HRESULT CIoSession::QueryfNoPoll(const char* writeFormat, const char* readFormat, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, readFormat);
-  const HRESULT hr = VQueryfNoPoll(writeFormat, readFormat, &args, kKeepTimeout);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(readFormat, writeFormat != nullptr && readFormat != nullptr, kKeepTimeout,
+                             VQueryfNoPoll(writeFormat, readFormat, &args, kKeepTimeout));
 }
 
 HRESULT CIoSession::QueryfWithTimeout(const char* writeFormat, const char* readFormat, int32_t timeout, ...) {
-  if (!IsOpen()) return NotConnected();
-  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
-  CTimeoutGuard guard(this, timeout);  // the poll too
-  va_list args;
-  va_start(args, timeout);
-  const HRESULT hr = VQueryf(writeFormat, readFormat, &args, kKeepTimeout);
-  va_end(args);
-  return hr;
+  // The timeout covers the poll too.
+  VATOLBO_WITH_VARIADIC_ARGS(timeout, writeFormat != nullptr && readFormat != nullptr, timeout,
+                             VQueryf(writeFormat, readFormat, &args, kKeepTimeout));
 }
 
 HRESULT CIoSession::QueryfWithTimeoutNoPoll(const char* writeFormat, const char* readFormat, int32_t timeout,
                                             ...) {
-  if (!IsOpen()) return NotConnected();
-  if (writeFormat == nullptr || readFormat == nullptr) return E_POINTER;
-  va_list args;
-  va_start(args, timeout);
-  const HRESULT hr = VQueryfNoPoll(writeFormat, readFormat, &args, timeout);
-  va_end(args);
-  return hr;
+  VATOLBO_WITH_VARIADIC_ARGS(timeout, writeFormat != nullptr && readFormat != nullptr, kKeepTimeout,
+                             VQueryfNoPoll(writeFormat, readFormat, &args, timeout));
 }
+
+#undef VATOLBO_WITH_VARIADIC_ARGS

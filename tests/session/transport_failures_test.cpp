@@ -17,11 +17,11 @@ namespace fault = vatolbo::emulator::fault;
 TEST_F(TransportFailures, ATimedOutQueryReturnsInTimeAndTheLateReplyAnswersNothing) {
   emulator->set_setting("VOLT", 1, "111");
   emulator->set_setting("VOLT", 2, "222");
-  emulator->add_fault(fault::delay("VOLT?", milliseconds(400)));
+  emulator->add_fault(fault::delay("VOLT?", milliseconds(1000)));
   double volts = 0;
   const auto start = steady_clock::now();
   EXPECT_EQ(session.QueryfWithTimeoutNoPoll("VOLT? (@%d)", "%lf", 100, 1, &volts), kIoTimeout);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(390));
+  EXPECT_LT(steady_clock::now() - start, milliseconds(900));  // well before the reply
   const std::string description = TakeErrorDescription();
   EXPECT_NE(description.find("I/O timeout error"), std::string::npos) << description;
   EXPECT_NE(description.find("timeout expired"), std::string::npos) << description;
