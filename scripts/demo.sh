@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs the example program of a build folder: first in simulation, then
+# (unless --simulate-only) against the bundled instrument emulator on a
+# loopback port.
+#
+#   scripts/demo.sh <builddir> [--simulate-only]
+set -euo pipefail
+dir=${1:?usage: demo.sh <builddir> [--simulate-only]}
+simulate_only=${2:-}
+example="$dir/examples/vatolbo-example"
+emulator="$dir/tools/emulator/vatolbo-emulator"
+[ -x "$example" ] || { echo "demo: $example is not built" >&2; exit 1; }
+out="$dir/demo"
+mkdir -p "$out"
+
+echo "== simulation"
+"$example" "" "$out/simulated-trace"
+
+if [ "$simulate_only" = "--simulate-only" ]; then exit 0; fi
+if [ ! -x "$emulator" ]; then
+  echo "demo: $emulator is not built; skipping the instrument run" >&2
+  exit 0
+fi
+
+echo "== emulated instrument"
+fifo="$out/emulator.out"
+rm -f "$fifo"
+mkfifo "$fifo"
+"$emulator" --port 0 > "$fifo" &
+emulator_pid=$!
+trap 'kill "$emulator_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
+exec 3< "$fifo"
+read -r -t 10 first_line <&3 || { echo "demo: the emulator did not start" >&2; exit 1; }
+port=${first_line##*:}
+echo "$first_line"
+"$example" "TCPIP0::127.0.0.1::${port}::SOCKET" "$out/instrument-trace"
