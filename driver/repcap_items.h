@@ -2,11 +2,18 @@
 #pragma once
 
 #include "model/repcap_items.h"
+#include "outputphase/output_phase_members.h"
 
-class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase> {
+class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>,
+                                public OutputPhaseMembers<VarndelTolboOutputPhase>,
+                                public OutputPhaseStatusMembers<VarndelTolboOutputPhase>,
+                                public OutputPhaseStatusOperationMembers<VarndelTolboOutputPhase>,
+                                public OutputPhaseStatusQuestionableMembers<VarndelTolboOutputPhase> {
  public:
   static constexpr CLSID kClsid = MakeGuid("{8D0C22D0-12BB-41C3-A652-9CAF45FFCA50}");
-  using Interfaces = InterfaceList<ISupportErrorInfo>;
+  using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboOutputPhase, IVarndelTolboOutputPhaseStatus,
+                                   IVarndelTolboOutputPhaseStatusOperation,
+                                   IVarndelTolboOutputPhaseStatusQuestionable>;
 
  protected:
   VarndelTolboOutputPhase() = default;

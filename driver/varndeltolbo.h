@@ -3,10 +3,17 @@
 #pragma once
 
 #include "core/varndeltolbo_root.h"
+#include "outputphase/all_phases_members.h"
 
-class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo> {
+class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
+                     public OutputPhasesImpedanceMembers<VarndelTolbo>,
+                     public OutputPhasesPhaseControlMembers<VarndelTolbo>,
+                     public OutputPhasesSoftStartMembers<VarndelTolbo> {
  public:
-  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces>;
+  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces,
+                                   IVarndelTolboOutputPhasesImpedance,
+                                   IVarndelTolboOutputPhasesPhaseControl,
+                                   IVarndelTolboOutputPhasesSoftStart>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;
