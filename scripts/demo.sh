@@ -8,6 +8,7 @@ set -euo pipefail
 dir=${1:?usage: demo.sh <builddir> [--simulate-only]}
 simulate_only=${2:-}
 example="$dir/examples/vatolbo-example"
+phases="$dir/examples/vatolbo-phases-example"
 emulator="$dir/tools/emulator/vatolbo-emulator"
 [ -x "$example" ] || { echo "demo: $example is not built" >&2; exit 1; }
 out="$dir/demo"
@@ -15,6 +16,7 @@ mkdir -p "$out"
 
 echo "== simulation"
 "$example" "" "$out/simulated-trace"
+"$phases"
 
 if [ "$simulate_only" = "--simulate-only" ]; then exit 0; fi
 if [ ! -x "$emulator" ]; then
@@ -26,7 +28,8 @@ echo "== emulated instrument"
 fifo="$out/emulator.out"
 rm -f "$fifo"
 mkfifo "$fifo"
-"$emulator" --port 0 > "$fifo" &
+# --log shows the SCPI dialogue: every message the emulator receives.
+"$emulator" --port 0 --log > "$fifo" &
 emulator_pid=$!
 trap 'kill "$emulator_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
 exec 3< "$fifo"
@@ -34,3 +37,4 @@ read -r -t 10 first_line <&3 || { echo "demo: the emulator did not start" >&2; e
 port=${first_line##*:}
 echo "$first_line"
 "$example" "TCPIP0::127.0.0.1::${port}::SOCKET" "$out/instrument-trace"
+"$phases" "TCPIP0::127.0.0.1::${port}::SOCKET"
