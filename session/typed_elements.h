@@ -20,40 +20,23 @@ namespace typed_io {
 template <class T>
 struct Element;
 
-// Integers are stored truncated toward zero and must lie in [low, high].
-template <>
-struct Element<uint8_t> {
-  static constexpr VARTYPE kVarType = VT_UI1;
-  static constexpr IoElementType kCode = IoElementByte;
-  static constexpr const char* kName = "a BYTE";
-  static constexpr double kLow = 0, kHigh = 255;
-};
-template <>
-struct Element<int16_t> {
-  static constexpr VARTYPE kVarType = VT_I2;
-  static constexpr IoElementType kCode = IoElementInt16;
-  static constexpr const char* kName = "a short";
-  static constexpr double kLow = -32768, kHigh = 32767;
-};
-template <>
-struct Element<int32_t> {
-  static constexpr VARTYPE kVarType = VT_I4;
-  static constexpr IoElementType kCode = IoElementInt32;
-  static constexpr const char* kName = "a long";
-  static constexpr double kLow = -2147483648.0, kHigh = 2147483647.0;
-};
-template <>
-struct Element<float> {
-  static constexpr VARTYPE kVarType = VT_R4;
-  static constexpr IoElementType kCode = IoElementReal32;
-  static constexpr const char* kName = "a single-precision float";
-};
-template <>
-struct Element<double> {
-  static constexpr VARTYPE kVarType = VT_R8;
-  static constexpr IoElementType kCode = IoElementReal64;
-  static constexpr const char* kName = "a double";
-};
+// One row per element type: SAFEARRAY type, element code, the name in range
+// errors, and the range of an integer (truncated toward zero when stored).
+#define VATOLBO_ELEMENT_ROW(T, varType, code, name, low, high) \
+  template <>                                                  \
+  struct Element<T> {                                          \
+    static constexpr VARTYPE kVarType = varType;               \
+    static constexpr IoElementType kCode = code;               \
+    static constexpr const char* kName = name;                 \
+    static constexpr double kLow = low, kHigh = high;          \
+  };
+VATOLBO_ELEMENT_ROW(uint8_t, VT_UI1, IoElementByte, "a BYTE", 0, 255)
+VATOLBO_ELEMENT_ROW(int16_t, VT_I2, IoElementInt16, "a short", -32768, 32767)
+VATOLBO_ELEMENT_ROW(int32_t, VT_I4, IoElementInt32, "a long", -2147483648.0, 2147483647.0)
+VATOLBO_ELEMENT_ROW(float, VT_R4, IoElementReal32, "a single-precision float", -3.4028234663852886e38,
+                    3.4028234663852886e38)
+VATOLBO_ELEMENT_ROW(double, VT_R8, IoElementReal64, "a double", -1.7976931348623157e308, 1.7976931348623157e308)
+#undef VATOLBO_ELEMENT_ROW
 
 // Whether `value` read from the instrument fits a T. A float refuses
 // magnitudes above its largest value and those too small for a normal float

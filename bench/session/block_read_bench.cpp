@@ -4,12 +4,8 @@
 // the same bytes; pyvisa's query_binary_values reads the same block once
 // per size. Counters: MB/s of each and the session/raw throughput ratio
 // (target: at least 0.7).
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -25,6 +21,7 @@
 #include "session/instr_error_poller.h"
 #include "session/visa_com_session.h"
 #include "tests/support/running_emulator.h"
+#include "tests/support/socket_client.h"
 #include "tests/support/table_enum_formatter.h"
 #include "tools/emulator/value.h"
 
@@ -55,21 +52,6 @@ class QuietPoller : public IInstrErrorPoller {
  public:
   HRESULT PollInstrumentErrors() override { return S_OK; }
 };
-
-int ConnectRaw(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return fd;
-}
 
 bool RecvExactly(int fd, char* into, size_t count) {
   for (size_t got = 0; got < count;) {
@@ -103,9 +85,9 @@ bool RawBlockRead(int fd, const std::string& query, std::vector<char>& data, std
 double PyvisaSeconds(const std::string& query, int64_t bytes) {
   static std::map<int64_t, double> seconds;
   if (auto found = seconds.find(bytes); found != seconds.end()) return found->second;
-  const auto script = std::filesystem::path(__FILE__).parent_path() / "pyvisa_block.py";
+  const auto script = std::filesystem::path(__FILE__).parent_path() / "pyvisa_query.py";
   const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + BlockEmulator().resource() + "' '" +
-                              query + "' 5 2>/dev/null";
+                              query + "' 3 block 2>/dev/null";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   double result = -1;
   char line[128] = {};
@@ -129,8 +111,8 @@ void ReadBinaryBlockInt16(benchmark::State& state) {
   CVisaComSession session;
   if (FAILED(session.Open(BlockEmulator().resource(), &poller, &reporter, &formatter)))
     return state.SkipWithError("open failed");
-  const int fd = ConnectRaw(BlockEmulator().port());
-  if (fd < 0) return state.SkipWithError("no raw connection");
+  vatolbo::test::SocketClient raw(BlockEmulator().port());
+  const int fd = raw.fd();
   std::vector<char> staging;
   std::vector<int16_t> values;
   std::vector<char> copy(static_cast<size_t>(bytes));
@@ -142,10 +124,10 @@ void ReadBinaryBlockInt16(benchmark::State& state) {
     if (SUCCEEDED(hr)) hr = session.ReadBinaryBlockNoPoll(&array, IoElementInt16, false, true, 10000);
     const auto t1 = Clock::now();
     if (FAILED(hr) || SafeArrayElementCount(array) != static_cast<ULONGLONG>(bytes / 2))
-      return ::close(fd), state.SkipWithError("session read failed");
+      return state.SkipWithError("session read failed");
     SafeArrayDestroy(array);
     const auto t2 = Clock::now();
-    if (!RawBlockRead(fd, query, staging, values)) return ::close(fd), state.SkipWithError("raw read failed");
+    if (!RawBlockRead(fd, query, staging, values)) return state.SkipWithError("raw read failed");
     const auto t3 = Clock::now();
     std::memcpy(copy.data(), staging.data(), copy.size());
     benchmark::DoNotOptimize(copy.data());
@@ -155,7 +137,6 @@ void ReadBinaryBlockInt16(benchmark::State& state) {
     copyTime += Seconds(t4 - t3);
     state.SetIterationTime(Seconds(t1 - t0));
   }
-  ::close(fd);
   const double megabytes = static_cast<double>(bytes) * static_cast<double>(state.iterations()) / 1e6;
   state.counters["session_MBps"] = megabytes / sessionTime;
   state.counters["raw_MBps"] = megabytes / rawTime;

@@ -1,5 +1,7 @@
 """One query through pyvisa's pure-Python backend, repeated: prints the
-median seconds per query. Arguments: resource, query, count."""
+median seconds per query. Arguments: resource, query, count, and "block" to
+read the reply as a definite-length block of big-endian int16 values with
+query_binary_values instead of as one number."""
 import statistics
 import sys
 import time
@@ -9,14 +11,23 @@ import pyvisa
 
 def main():
     resource, query, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    block = len(sys.argv) > 4 and sys.argv[4] == "block"
     manager = pyvisa.ResourceManager("@py")
     instrument = manager.open_resource(resource, read_termination="\n", write_termination="\n")
-    for _ in range(50):
-        float(instrument.query(query))
+    instrument.timeout = 20000
+
+    def run():
+        if block:
+            instrument.query_binary_values(query, datatype="h", is_big_endian=True)
+        else:
+            float(instrument.query(query))
+
+    for _ in range(1 if block else 50):
+        run()
     samples = []
     for _ in range(count):
         start = time.perf_counter()
-        float(instrument.query(query))
+        run()
         samples.append(time.perf_counter() - start)
     instrument.close()
     manager.close()
