@@ -277,6 +277,22 @@ TEST_F(NodeSessionOnEmulator, VariantWritesAndReads) {
   EXPECT_EQ(read.dblVal, 3.0);
 }
 
+TEST_F(NodeSessionOnEmulator, DeviceOperationsReachTheSession) {
+  // A socket resource reads the status byte only under the IEEE 488.2
+  // strings protocol, which the driver's session does not choose: the
+  // session's failure comes back and the target stays as it was.
+  int32_t statusByte = -1;
+  EXPECT_TRUE(FAILED(node->ReadStatusByte(&statusByte)));
+  EXPECT_EQ(statusByte, -1);
+  EXPECT_EQ(node->ReadStatusByte(nullptr), E_POINTER);
+
+  int32_t timeout = 0;
+  EXPECT_EQ(node->SetTimeout(1234), S_OK);
+  EXPECT_EQ(node->GetTimeout(&timeout), S_OK);
+  EXPECT_EQ(timeout, 1234);
+  EXPECT_EQ(node->Clear(), S_OK);
+}
+
 TEST_F(NodeSessionOnEmulator, ClosedSessionAnswersThroughTheDriversErrorReporter) {
   root->GetVisaComSession()->Close();
   const HRESULT notConnected = VATOLBO_HR(0x8004701Du);  // message 12
