@@ -56,6 +56,9 @@ TEST_F(TypedWrites, NumbersAndListsTravelAsTheirTextInOneMessage) {
       {"SAFEARRAY of shorts", [&](auto& s) { return s.WriteList(shorts.get(), ";", true, -2); }, "-5;0;7\n"},
       {"command and SAFEARRAY of bytes", [&](auto& s) { return s.WriteList("DATA ", bytes.get(), ",", true, -2); },
        "DATA 0,255\n"},
+      {"wide text converted whole",
+       [](auto& s) { return s.WriteString(BStr(u"R=5 \u03A9 \u00B5s").Get(), true, -2); },
+       "R=5 \xCE\xA9 \xC2\xB5s\n"},
       {"empty list after a command", [&](auto& s) { return s.WriteList("LIST ", ints.data(), 0, ",", true, -2); },
        "LIST \n"},
   };
