@@ -10,32 +10,13 @@
 
 #include "core/ivi_interfaces.h"
 #include "driver/varndeltolbo.h"
+#include "examples/example_support.h"
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
 
 namespace {
-
-// The thread's error description, or the bare code.
-std::string Describe(HRESULT hr) {
-  IErrorInfo* info = nullptr;
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-  if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return code;
-  BSTR description = nullptr;
-  info->GetDescription(&description);
-  std::string text = std::string(code) + " " + BstrToUtf8(description);
-  SysFreeString(description);
-  info->Release();
-  return text;
-}
-
-bool Check(const char* what, HRESULT hr) {
-  if (SUCCEEDED(hr)) return true;
-  std::printf("%s failed: %s\n", what, Describe(hr).c_str());
-  return false;
-}
 
 template <class I>
 std::string Text(I* itf, HRESULT (I::*getter)(BSTR*)) {

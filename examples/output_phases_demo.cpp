@@ -12,6 +12,7 @@
 #include "core/ivi_interfaces.h"
 #include "driver/repcap_items.h"
 #include "driver/varndeltolbo.h"
+#include "examples/example_support.h"
 #include "outputphase/interfaces.h"
 #include "platform/bstr.h"
 #include "platform/com_object.h"
@@ -20,25 +21,6 @@
 #include "platform/safearray.h"
 
 namespace {
-
-std::string Describe(HRESULT hr) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return code;
-  BSTR description = nullptr;
-  info->GetDescription(&description);
-  std::string text = std::string(code) + " " + BstrToUtf8(description);
-  SysFreeString(description);
-  info->Release();
-  return text;
-}
-
-bool Check(const char* what, HRESULT hr) {
-  if (SUCCEEDED(hr)) return true;
-  std::printf("  %s failed: %s\n", what, Describe(hr).c_str());
-  return false;
-}
 
 // "a, b, c" of a measurement; the array is destroyed.
 std::string Values(SAFEARRAY* values) {
