@@ -83,39 +83,34 @@ void AppendText(std::string& out, T value) {
   out.append(text, end ? end : text);
 }
 
+// An unsigned value with its bytes in reverse order.
+template <class U>
+U ReverseBytes(U value) {
+  U reversed = 0;
+  for (size_t i = 0; i < sizeof(U); ++i, value = static_cast<U>(value >> 8))
+    reversed = static_cast<U>((reversed << 8) | (value & 0xFF));
+  return reversed;
+}
+
+template <class U>
+void ReverseEach(unsigned char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    U v;
+    std::memcpy(&v, bytes + i * sizeof(U), sizeof(U));
+    v = ReverseBytes(v);
+    std::memcpy(bytes + i * sizeof(U), &v, sizeof(U));
+  }
+}
+
 // Reverses the bytes of `count` elements of `size` bytes in place (the
 // instrument's big-endian order on this little-endian host).
 inline void SwapBytes(void* data, size_t count, size_t size) {
   auto* bytes = static_cast<unsigned char*>(data);
   switch (size) {
-    case 2:
-      for (size_t i = 0; i < count; ++i) {
-        uint16_t v;
-        std::memcpy(&v, bytes + 2 * i, 2);
-        v = static_cast<uint16_t>((v >> 8) | (v << 8));
-        std::memcpy(bytes + 2 * i, &v, 2);
-      }
-      break;
-    case 4:
-      for (size_t i = 0; i < count; ++i) {
-        uint32_t v;
-        std::memcpy(&v, bytes + 4 * i, 4);
-        v = (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-        std::memcpy(bytes + 4 * i, &v, 4);
-      }
-      break;
-    case 8:
-      for (size_t i = 0; i < count; ++i) {
-        uint64_t v;
-        std::memcpy(&v, bytes + 8 * i, 8);
-        v = ((v & 0x00000000FFFFFFFFull) << 32) | ((v & 0xFFFFFFFF00000000ull) >> 32);
-        v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v & 0xFFFF0000FFFF0000ull) >> 16);
-        v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v & 0xFF00FF00FF00FF00ull) >> 8);
-        std::memcpy(bytes + 8 * i, &v, 8);
-      }
-      break;
-    default:
-      break;  // bytes keep their order
+    case 2: ReverseEach<uint16_t>(bytes, count); break;
+    case 4: ReverseEach<uint32_t>(bytes, count); break;
+    case 8: ReverseEach<uint64_t>(bytes, count); break;
+    default: break;  // bytes keep their order
   }
 }
 
