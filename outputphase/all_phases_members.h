@@ -16,10 +16,12 @@ class OutputPhasesImpedanceMembers : public AllPhasesMixin<T, IVarndelTolboOutpu
 
  public:
   HRESULT QueryReactivesMinMax(double* Min, double* Max) override {
-    return this->template Run<"QueryReactivesMinMax">(&Mixin::IVarndelTolboOutputPhasesImpedance_QueryReactivesMinMax, Min, Max);
+    return this->template Run<"QueryReactivesMinMax">(
+        &Mixin::IVarndelTolboOutputPhasesImpedance_QueryReactivesMinMax, Min, Max);
   }
   HRESULT QueryReactives(SAFEARRAY** Reactives) override {
-    return this->template Run<"QueryReactives">(&Mixin::IVarndelTolboOutputPhasesImpedance_QueryReactives, Reactives);
+    return this->template Run<"QueryReactives">(&Mixin::IVarndelTolboOutputPhasesImpedance_QueryReactives,
+                                                Reactives);
   }
   HRESULT QueryReals(SAFEARRAY** Reals) override {
     return this->template Run<"QueryReals">(&Mixin::IVarndelTolboOutputPhasesImpedance_QueryReals, Reals);
@@ -31,7 +33,8 @@ class OutputPhasesImpedanceMembers : public AllPhasesMixin<T, IVarndelTolboOutpu
     return this->template Run<"Reals">(&Mixin::IVarndelTolboOutputPhasesImpedance_Reals, U, V, W);
   }
   HRESULT QueryRealsMinMax(double* Min, double* Max) override {
-    return this->template Run<"QueryRealsMinMax">(&Mixin::IVarndelTolboOutputPhasesImpedance_QueryRealsMinMax, Min, Max);
+    return this->template Run<"QueryRealsMinMax">(&Mixin::IVarndelTolboOutputPhasesImpedance_QueryRealsMinMax,
+                                                  Min, Max);
   }
   HRESULT get_Enabled(VARIANT_BOOL* val) override {
     return this->template Run<"get_Enabled">(&Mixin::IVarndelTolboOutputPhasesImpedance_get_Enabled, val);
@@ -73,22 +76,28 @@ class OutputPhasesPhaseControlMembers : public AllPhasesMixin<T, IVarndelTolboOu
 
  public:
   HRESULT get_OffEnabled(VARIANT_BOOL* val) override {
-    return this->template Run<"get_OffEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OffEnabled, val);
+    return this->template Run<"get_OffEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OffEnabled,
+                                                val);
   }
   HRESULT put_OffEnabled(VARIANT_BOOL val) override {
-    return this->template Run<"put_OffEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_put_OffEnabled, val);
+    return this->template Run<"put_OffEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_put_OffEnabled,
+                                                val);
   }
   HRESULT get_OffLevel(double* val) override {
-    return this->template Run<"get_OffLevel">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OffLevel, val);
+    return this->template Run<"get_OffLevel">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OffLevel,
+                                              val);
   }
   HRESULT put_OffLevel(double val) override {
-    return this->template Run<"put_OffLevel">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_put_OffLevel, val);
+    return this->template Run<"put_OffLevel">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_put_OffLevel,
+                                              val);
   }
   HRESULT get_OnEnabled(VARIANT_BOOL* val) override {
-    return this->template Run<"get_OnEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OnEnabled, val);
+    return this->template Run<"get_OnEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OnEnabled,
+                                               val);
   }
   HRESULT put_OnEnabled(VARIANT_BOOL val) override {
-    return this->template Run<"put_OnEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_put_OnEnabled, val);
+    return this->template Run<"put_OnEnabled">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_put_OnEnabled,
+                                               val);
   }
   HRESULT get_OnLevel(double* val) override {
     return this->template Run<"get_OnLevel">(&Mixin::IVarndelTolboOutputPhasesPhaseControl_get_OnLevel, val);
@@ -130,10 +139,12 @@ class OutputPhasesSoftStartMembers : public AllPhasesMixin<T, IVarndelTolboOutpu
 
  public:
   HRESULT get_RiseEnabled(VARIANT_BOOL* val) override {
-    return this->template Run<"get_RiseEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_get_RiseEnabled, val);
+    return this->template Run<"get_RiseEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_get_RiseEnabled,
+                                                 val);
   }
   HRESULT put_RiseEnabled(VARIANT_BOOL val) override {
-    return this->template Run<"put_RiseEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_put_RiseEnabled, val);
+    return this->template Run<"put_RiseEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_put_RiseEnabled,
+                                                 val);
   }
   HRESULT get_RiseTime(double* val) override {
     return this->template Run<"get_RiseTime">(&Mixin::IVarndelTolboOutputPhasesSoftStart_get_RiseTime, val);
@@ -148,10 +159,12 @@ class OutputPhasesSoftStartMembers : public AllPhasesMixin<T, IVarndelTolboOutpu
     return this->template Run<"put_FallTime">(&Mixin::IVarndelTolboOutputPhasesSoftStart_put_FallTime, val);
   }
   HRESULT get_FallEnabled(VARIANT_BOOL* val) override {
-    return this->template Run<"get_FallEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_get_FallEnabled, val);
+    return this->template Run<"get_FallEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_get_FallEnabled,
+                                                 val);
   }
   HRESULT put_FallEnabled(VARIANT_BOOL val) override {
-    return this->template Run<"put_FallEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_put_FallEnabled, val);
+    return this->template Run<"put_FallEnabled">(&Mixin::IVarndelTolboOutputPhasesSoftStart_put_FallEnabled,
+                                                 val);
   }
 
   // Implementation slots.

@@ -24,7 +24,8 @@ class OutputPhaseMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhase> {
     return this->template Run<"Measure">(&Mixin::IVarndelTolboOutputPhase_Measure, MeasItem, Values);
   }
   HRESULT MeasureArray(VarndelTolboHarmItemEnum HarmItem, SAFEARRAY** Values) override {
-    return this->template Run<"MeasureArray">(&Mixin::IVarndelTolboOutputPhase_MeasureArray, HarmItem, Values);
+    return this->template Run<"MeasureArray">(&Mixin::IVarndelTolboOutputPhase_MeasureArray, HarmItem,
+                                              Values);
   }
   HRESULT get_CurrentLimit(double* val) override {
     return this->template Run<"get_CurrentLimit">(&Mixin::IVarndelTolboOutputPhase_get_CurrentLimit, val);
@@ -33,16 +34,20 @@ class OutputPhaseMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhase> {
     return this->template Run<"put_CurrentLimit">(&Mixin::IVarndelTolboOutputPhase_put_CurrentLimit, val);
   }
   HRESULT get_CurrentPeakLower(double* val) override {
-    return this->template Run<"get_CurrentPeakLower">(&Mixin::IVarndelTolboOutputPhase_get_CurrentPeakLower, val);
+    return this->template Run<"get_CurrentPeakLower">(&Mixin::IVarndelTolboOutputPhase_get_CurrentPeakLower,
+                                                      val);
   }
   HRESULT put_CurrentPeakLower(double val) override {
-    return this->template Run<"put_CurrentPeakLower">(&Mixin::IVarndelTolboOutputPhase_put_CurrentPeakLower, val);
+    return this->template Run<"put_CurrentPeakLower">(&Mixin::IVarndelTolboOutputPhase_put_CurrentPeakLower,
+                                                      val);
   }
   HRESULT get_CurrentPeakUpper(double* val) override {
-    return this->template Run<"get_CurrentPeakUpper">(&Mixin::IVarndelTolboOutputPhase_get_CurrentPeakUpper, val);
+    return this->template Run<"get_CurrentPeakUpper">(&Mixin::IVarndelTolboOutputPhase_get_CurrentPeakUpper,
+                                                      val);
   }
   HRESULT put_CurrentPeakUpper(double val) override {
-    return this->template Run<"put_CurrentPeakUpper">(&Mixin::IVarndelTolboOutputPhase_put_CurrentPeakUpper, val);
+    return this->template Run<"put_CurrentPeakUpper">(&Mixin::IVarndelTolboOutputPhase_put_CurrentPeakUpper,
+                                                      val);
   }
   HRESULT get_ImpedanceReac(double* val) override {
     return this->template Run<"get_ImpedanceReac">(&Mixin::IVarndelTolboOutputPhase_get_ImpedanceReac, val);
@@ -60,10 +65,12 @@ class OutputPhaseMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhase> {
     return this->template Run<"get_Status">(&Mixin::IVarndelTolboOutputPhase_get_Status, val);
   }
   HRESULT get_TriggeredVoltageLevel(double* val) override {
-    return this->template Run<"get_TriggeredVoltageLevel">(&Mixin::IVarndelTolboOutputPhase_get_TriggeredVoltageLevel, val);
+    return this->template Run<"get_TriggeredVoltageLevel">(
+        &Mixin::IVarndelTolboOutputPhase_get_TriggeredVoltageLevel, val);
   }
   HRESULT put_TriggeredVoltageLevel(double val) override {
-    return this->template Run<"put_TriggeredVoltageLevel">(&Mixin::IVarndelTolboOutputPhase_put_TriggeredVoltageLevel, val);
+    return this->template Run<"put_TriggeredVoltageLevel">(
+        &Mixin::IVarndelTolboOutputPhase_put_TriggeredVoltageLevel, val);
   }
   HRESULT get_VoltageLevel(double* val) override {
     return this->template Run<"get_VoltageLevel">(&Mixin::IVarndelTolboOutputPhase_get_VoltageLevel, val);
@@ -78,10 +85,12 @@ class OutputPhaseMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhase> {
     return this->template Run<"put_VoltageOffset">(&Mixin::IVarndelTolboOutputPhase_put_VoltageOffset, val);
   }
   HRESULT get_TriggeredVoltageOffset(double* val) override {
-    return this->template Run<"get_TriggeredVoltageOffset">(&Mixin::IVarndelTolboOutputPhase_get_TriggeredVoltageOffset, val);
+    return this->template Run<"get_TriggeredVoltageOffset">(
+        &Mixin::IVarndelTolboOutputPhase_get_TriggeredVoltageOffset, val);
   }
   HRESULT put_TriggeredVoltageOffset(double val) override {
-    return this->template Run<"put_TriggeredVoltageOffset">(&Mixin::IVarndelTolboOutputPhase_put_TriggeredVoltageOffset, val);
+    return this->template Run<"put_TriggeredVoltageOffset">(
+        &Mixin::IVarndelTolboOutputPhase_put_TriggeredVoltageOffset, val);
   }
   HRESULT get_FunctionBank(SHORT* val) override {
     return this->template Run<"get_FunctionBank">(&Mixin::IVarndelTolboOutputPhase_get_FunctionBank, val);
@@ -100,7 +109,8 @@ class OutputPhaseMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhase> {
   virtual HRESULT IVarndelTolboOutputPhase_Measure(VarndelTolboMeasItemEnum MeasItem, SAFEARRAY** Values) {
     return this->template Default<"Measure">(MeasItem, Values);
   }
-  virtual HRESULT IVarndelTolboOutputPhase_MeasureArray(VarndelTolboHarmItemEnum HarmItem, SAFEARRAY** Values) {
+  virtual HRESULT IVarndelTolboOutputPhase_MeasureArray(VarndelTolboHarmItemEnum HarmItem,
+                                                        SAFEARRAY** Values) {
     return this->template Default<"MeasureArray">(HarmItem, Values);
   }
   virtual HRESULT IVarndelTolboOutputPhase_get_CurrentLimit(double* val) {
@@ -133,7 +143,9 @@ class OutputPhaseMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhase> {
   virtual HRESULT IVarndelTolboOutputPhase_put_ImpedanceReal(double val) {
     return this->template Default<"put_ImpedanceReal">(val);
   }
-  virtual HRESULT IVarndelTolboOutputPhase_get_Status(IVarndelTolboOutputPhaseStatus** val) { return this->Own(val); }
+  virtual HRESULT IVarndelTolboOutputPhase_get_Status(IVarndelTolboOutputPhaseStatus** val) {
+    return this->Own(val);
+  }
   virtual HRESULT IVarndelTolboOutputPhase_get_TriggeredVoltageLevel(double* val) {
     return this->template Default<"get_TriggeredVoltageLevel">(val);
   }
@@ -175,15 +187,18 @@ class OutputPhaseStatusMembers : public PerPhaseMixin<T, IVarndelTolboOutputPhas
     return this->template Run<"get_Operation">(&Mixin::IVarndelTolboOutputPhaseStatus_get_Operation, val);
   }
   HRESULT get_Questionable(IVarndelTolboOutputPhaseStatusQuestionable** val) override {
-    return this->template Run<"get_Questionable">(&Mixin::IVarndelTolboOutputPhaseStatus_get_Questionable, val);
+    return this->template Run<"get_Questionable">(&Mixin::IVarndelTolboOutputPhaseStatus_get_Questionable,
+                                                  val);
   }
 
   // Implementation slots.
-  virtual HRESULT IVarndelTolboOutputPhaseStatus_get_Operation(IVarndelTolboOutputPhaseStatusOperation** val) {
-    return QueryOwnInterface(*static_cast<IVarndelTolboOutputPhaseStatus*>(this), val);
+  virtual HRESULT IVarndelTolboOutputPhaseStatus_get_Operation(
+      IVarndelTolboOutputPhaseStatusOperation** val) {
+    return this->Own(val);
   }
-  virtual HRESULT IVarndelTolboOutputPhaseStatus_get_Questionable(IVarndelTolboOutputPhaseStatusQuestionable** val) {
-    return QueryOwnInterface(*static_cast<IVarndelTolboOutputPhaseStatus*>(this), val);
+  virtual HRESULT IVarndelTolboOutputPhaseStatus_get_Questionable(
+      IVarndelTolboOutputPhaseStatusQuestionable** val) {
+    return this->Own(val);
   }
 };
 
@@ -221,10 +236,18 @@ class StatusRegisterMembers : public PerPhaseMixin<T, I> {
   virtual HRESULT Register_get_Condition(SHORT* val) { return this->template Default<"get_Condition">(val); }
   virtual HRESULT Register_get_Enable(SHORT* val) { return this->template Default<"get_Enable">(val); }
   virtual HRESULT Register_put_Enable(SHORT val) { return this->template Default<"put_Enable">(val); }
-  virtual HRESULT Register_get_NegativeTransition(SHORT* val) { return this->template Default<"get_NegativeTransition">(val); }
-  virtual HRESULT Register_put_NegativeTransition(SHORT val) { return this->template Default<"put_NegativeTransition">(val); }
-  virtual HRESULT Register_get_PositiveTransition(SHORT* val) { return this->template Default<"get_PositiveTransition">(val); }
-  virtual HRESULT Register_put_PositiveTransition(SHORT val) { return this->template Default<"put_PositiveTransition">(val); }
+  virtual HRESULT Register_get_NegativeTransition(SHORT* val) {
+    return this->template Default<"get_NegativeTransition">(val);
+  }
+  virtual HRESULT Register_put_NegativeTransition(SHORT val) {
+    return this->template Default<"put_NegativeTransition">(val);
+  }
+  virtual HRESULT Register_get_PositiveTransition(SHORT* val) {
+    return this->template Default<"get_PositiveTransition">(val);
+  }
+  virtual HRESULT Register_put_PositiveTransition(SHORT val) {
+    return this->template Default<"put_PositiveTransition">(val);
+  }
 };
 
 template <class T>

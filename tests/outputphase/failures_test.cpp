@@ -40,7 +40,8 @@ struct Refusal {
 // Each refusal sends nothing and leaves the message's text on the thread.
 TEST_F(PhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
   const std::vector<Refusal> refusals = {
-      {"null getter value", [](Driver& d) { return d.Get<P>(2)->get_VoltageLevel(nullptr); }, msg::kNullPointer,
+      {"null getter value", [](Driver& d) { return d.Get<P>(2)->get_VoltageLevel(nullptr); },
+       msg::kNullPointer,
        "VarndelTolbo: Null pointer passed for method 'get_VoltageLevel', parameter 'val'."},
       {"null register value",
        [](Driver& d) { return d.Get<IVarndelTolboOutputPhaseStatusQuestionable>(3)->get_Enable(nullptr); },
@@ -48,13 +49,15 @@ TEST_F(PhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
       {"null Values", [](Driver& d) { return d.Get<P>(1)->Fetch(VarndelTolboMeasItemAll, nullptr); },
        msg::kNullPointer, "VarndelTolbo: Null pointer passed for method 'Fetch', parameter 'Values'."},
       {"null Min first", [](Driver& d) { return d.Get<Imp>(0)->QueryRealsMinMax(nullptr, nullptr); },
-       msg::kNullPointer, "VarndelTolbo: Null pointer passed for method 'QueryRealsMinMax', parameter 'Min'."},
+       msg::kNullPointer,
+       "VarndelTolbo: Null pointer passed for method 'QueryRealsMinMax', parameter 'Min'."},
       {"null Max",
        [](Driver& d) {
          double min = 0;
          return d.Get<Imp>(0)->QueryRealsMinMax(&min, nullptr);
        },
-       msg::kNullPointer, "VarndelTolbo: Null pointer passed for method 'QueryRealsMinMax', parameter 'Max'."},
+       msg::kNullPointer,
+       "VarndelTolbo: Null pointer passed for method 'QueryRealsMinMax', parameter 'Max'."},
       {"null list", [](Driver& d) { return d.Get<Imp>(0)->QueryReactives(nullptr); }, msg::kNullPointer,
        "VarndelTolbo: Null pointer passed for method 'QueryReactives', parameter 'Reactives'."},
       {"measurement item without a token",
@@ -148,7 +151,8 @@ TEST_F(PhaseFailures, StatusGettersAnswerTheSameObjectsInterfaces) {
 
 TEST_F(PhaseFailures, AnItemKeptAfterCloseAnswersMessage12WithoutTouchingTheDriver) {
   ComPtr<P> phase = driver.Get<P>(2);
-  ComPtr<IVarndelTolboOutputPhaseStatusOperation> operation = driver.Get<IVarndelTolboOutputPhaseStatusOperation>(2);
+  ComPtr<IVarndelTolboOutputPhaseStatusOperation> operation =
+      driver.Get<IVarndelTolboOutputPhaseStatusOperation>(2);
   ASSERT_EQ(driver.Close(), S_OK);
   emulator->clear_received();
   const HRESULT notInitialized = LookUpMessageId(msg::kNotInitialized).hr;

@@ -31,7 +31,8 @@ class Driver {
   ComPtr<I> Get(int number) {
     ComPtr<I> itf;
     IUnknown* object = Object(number).Get();
-    if (object != nullptr) object->QueryInterface(IidOf<I>, reinterpret_cast<void**>(itf.ReleaseAndGetAddressOf()));
+    if (object != nullptr)
+      object->QueryInterface(IidOf<I>, reinterpret_cast<void**>(itf.ReleaseAndGetAddressOf()));
     return itf;
   }
   // The root object (0) or the item of phase `number`.

@@ -53,8 +53,11 @@ TEST(PhaseTrace, RecordsEachMembersParametersByNameDirectionAndType) {
     std::vector<std::string> parts;
   };
   const std::vector<Expected> expected = {
-      {"put_Enable", {Parameter("val", "In"), "DataType=\"Int16\"", "Interface=\"IVarndelTolboOutputPhaseStatusOperation\""}},
-      {"put_Enabled", {Parameter("val", "In"), "DataType=\"Boolean\"", "Interface=\"IVarndelTolboOutputPhasesImpedance\""}},
+      {"put_Enable",
+       {Parameter("val", "In"), "DataType=\"Int16\"",
+        "Interface=\"IVarndelTolboOutputPhaseStatusOperation\""}},
+      {"put_Enabled",
+       {Parameter("val", "In"), "DataType=\"Boolean\"", "Interface=\"IVarndelTolboOutputPhasesImpedance\""}},
       {"QueryRealsMinMax", {Parameter("Min", "Out"), Parameter("Max", "Out"), "DataType=\"Double\""}},
       {"Fetch", {Parameter("MeasItem", "In"), Parameter("Values", "Out")}},
       {"get_Status", {Parameter("val", "Out"), "DataType=\"IUnknown\""}},
@@ -63,7 +66,8 @@ TEST(PhaseTrace, RecordsEachMembersParametersByNameDirectionAndType) {
     SCOPED_TRACE(e.member);
     const std::string record = Record(trace, e.member);
     ASSERT_FALSE(record.empty());
-    for (const std::string& part : e.parts) EXPECT_NE(record.find(part), std::string::npos) << part << "\n" << record;
+    for (const std::string& part : e.parts)
+      EXPECT_NE(record.find(part), std::string::npos) << part << "\n" << record;
   }
   std::remove((name + ".xml").c_str());
 }
