@@ -104,6 +104,23 @@ TEST_F(PhaseFailures, AReplyThatIsNotANumberFailsTheGetterAndLeavesZero) {
   EXPECT_EQ(value, 0);
 }
 
+// With QueryInstrumentStatus on, a member's command is followed by the
+// status poll, and an error the instrument flags fails the member.
+TEST(PhaseInstrumentStatus, AnErrorTheInstrumentFlagsAfterTheCommandFailsTheMember) {
+  vatolbo::test::RunningEmulator emulator;
+  Driver driver;
+  ASSERT_EQ(driver.Initialize(emulator.resource(), "QueryInstrStatus=true"), S_OK);
+  emulator->clear_received();
+  emulator->set_event_status(0x10);
+  EXPECT_EQ(driver.Get<P>(2)->put_VoltageLevel(100.5), LookUpMessageId(msg::kInstrumentError).hr);
+  EXPECT_EQ(emulator.commands(), (std::vector<std::string>{"VOLT 100.5, (@2)", "*ESR?"}));
+  emulator->clear_received();
+  double level = 0;
+  EXPECT_EQ(driver.Get<P>(2)->get_VoltageLevel(&level), S_OK);
+  EXPECT_EQ(level, 100.5);
+  EXPECT_EQ(emulator.commands(), (std::vector<std::string>{"VOLT? (@2)", "*ESR?"}));
+}
+
 TEST(PhaseBeforeInitialize, RootMembersAnswerMessage12BeforeTheirPointerChecks) {
   Driver driver;
   const HRESULT notInitialized = LookUpMessageId(msg::kNotInitialized).hr;
