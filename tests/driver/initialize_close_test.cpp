@@ -1,9 +1,14 @@
 // Initialize and Close in simulation: the state they leave, the tree of
 // items, and the refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/message_ids.h"
 #include "driver/repcap_items.h"
+#include "core/trace/trace_writer.h"
 #include "model/repcap.h"
 #include "tests/driver/driver_fixture.h"
 
@@ -105,6 +110,30 @@ TEST(InitializeClose, InterchangeCheckInTheOptionStringIsRefused) {
   EXPECT_EQ(d.InitializeSimulated("Simulate=1, InterchangeCheck=1"),
             MessageResult(msg::kUnknownOptionValue));
   EXPECT_FALSE(d.root().GetInitialized());
+}
+
+TEST(InitializeClose, TheTraceFileRunsFromInitializeToClose) {
+  const std::string name =
+      (std::filesystem::temp_directory_path() / ("init-trace-" + std::to_string(::getpid()))).string();
+  {
+    TestDriver d;
+    ASSERT_EQ(d.InitializeSimulated("Simulate=1, DriverSetup=Trace=true, TraceName=" + name), S_OK);
+    EXPECT_EQ(d.utility().Reset(), S_OK);
+    EXPECT_EQ(d.driver().Close(), S_OK);
+    EXPECT_EQ(d.root().GetTraceWriter()->GetState(), TraceState::NewFileNeeded);
+  }
+  std::ifstream file(name + ".xml");
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Name=\"Reset\""), std::string::npos);
+  EXPECT_NE(text.find("Name=\"Close\""), std::string::npos);
+  EXPECT_TRUE(text.ends_with("</TraceRecords>\n") || text.ends_with("</TraceRecords>\r\n")) << text;
+
+  // A failed Initialize after the trace started ends the file at once.
+  TestDriver d;
+  EXPECT_TRUE(FAILED(
+      d.Initialize("GPIB0::1::INSTR", "Simulate=1, DriverSetup=Model=XYZ, Trace=true, TraceName=" + name, true)));
+  EXPECT_EQ(d.root().GetTraceWriter()->GetState(), TraceState::NewFileNeeded);
+  std::filesystem::remove(name + ".xml");
 }
 
 }  // namespace
