@@ -6,9 +6,9 @@
 #include "platform/visa/resource_manager.h"
 
 HRESULT CVarndelTolboRoot::FinalConstruct() {
-  // The session opens instruments through the VISA-COM classes.
-  static const HRESULT registered = RegisterVisaComClasses();
-  (void)registered;
+  // The session opens instruments through the VISA-COM classes; those not
+  // registered yet are registered now (a failure shows when a session opens).
+  RegisterVisaComClasses();
   driverIdentity_ = DriverIdentity{
       .prefix = "vatolbo",
       .identifier = "VarndelTolbo",
