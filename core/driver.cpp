@@ -108,8 +108,9 @@ std::string CDriver::GetQualifiedVirtualName(std::string_view repCapName,
                                              std::string_view physicalName) {
   std::string key(repCapName);
   key.append("!!").append(physicalName);
-  const std::string* name = Find(qualifiedNames_, key);
-  return name != nullptr ? *name : std::string(physicalName);
+  // A configured qualified name is answered as the qualified text itself.
+  if (Find(qualifiedNames_, key) != nullptr) return key;
+  return std::string(physicalName);
 }
 
 const CallContext* CDriver::GetCallContext() {

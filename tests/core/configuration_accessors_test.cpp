@@ -51,7 +51,7 @@ TEST_F(ConfigurationTest, RepeatedCapabilityNamesResolveBothWays) {
   EXPECT_EQ(root->ResolveVirtualName("Step5"), "Step5");
   EXPECT_EQ(root->GetVirtualName("outputphase1"), "PhaseA");
   EXPECT_EQ(root->GetVirtualName("OutputPhase2"), "OutputPhase2");
-  EXPECT_EQ(root->GetQualifiedVirtualName("OutputPhase", "OutputPhase1"), "PhaseA");
+  EXPECT_EQ(root->GetQualifiedVirtualName("OutputPhase", "OutputPhase1"), "OutputPhase!!OutputPhase1");
   EXPECT_EQ(root->GetQualifiedVirtualName("OutputPhase", "OutputPhase2"), "OutputPhase2");
 }
 

@@ -88,6 +88,7 @@ TEST_F(ConfigStore, ALogicalNameSuppliesDescriptorFlagsSetupAndNames) {
   for (const auto& r : resolved) EXPECT_EQ(d.root().ResolveVirtualName(r.name), r.physical) << r.name;
   EXPECT_EQ(d.root().GetVirtualName("outputphase1"), "PH1");
   EXPECT_EQ(d.root().GetQualifiedVirtualName("OutputPhase", "OutputPhase2"), "OutputPhase2");
+  EXPECT_EQ(d.root().GetQualifiedVirtualName("OutputPhase", "OutputPhase1"), "OutputPhase!!OutputPhase1");
 }
 
 TEST_F(ConfigStore, TheOptionStringWinsOverTheSession) {

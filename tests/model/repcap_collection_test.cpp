@@ -164,8 +164,9 @@ TEST_F(RepCapCollection, NameByOneBasedIndex) {
   EXPECT_EQ(NameAt<VarndelTolboStep>(*root, 600, &hr), "Step599");
   EXPECT_EQ(NameAt<VarndelTolboWaveformBank>(*root, 257, &hr), "Bank256");
   EXPECT_EQ(hr, S_OK);
-  // A name configured for the capability and physical name is answered.
-  EXPECT_EQ(NameAt<VarndelTolboWaveformBank>(*root, 4, &hr), "Distorted");
+  // A qualified name configured for the capability and physical name is
+  // answered as the qualified text.
+  EXPECT_EQ(NameAt<VarndelTolboWaveformBank>(*root, 4, &hr), "WaveformBank!!Bank3");
   EXPECT_EQ(hr, S_OK);
 }
 
