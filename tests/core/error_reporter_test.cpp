@@ -11,6 +11,7 @@
 #include "platform/errorinfo.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -166,10 +167,9 @@ TEST_F(ErrorReporterTest, ValuesArePrintedWithTheCallersFormat) {
 }
 
 TEST_F(ErrorReporterTest, RealsIgnoreTheHostLocale) {
-  const std::string previous = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no German locale";
-  reporter.ReportInvalidValueReal("m", "p", 0.5, "%.15g", "");
-  std::setlocale(LC_ALL, previous.c_str());
+  const bool ran = vatolbo::test::UnderCommaLocale(
+      [&](const char*) { reporter.ReportInvalidValueReal("m", "p", 0.5, "%.15g", ""); });
+  if (!ran) GTEST_SKIP() << "no comma-decimal locale could be had";
   EXPECT_EQ(TakeErrorObject().description,
             "VarndelTolbo: Invalid value '0.5' for method 'm', parameter 'p'.");
 }

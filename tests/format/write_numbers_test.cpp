@@ -11,6 +11,7 @@
 #include "format/formatted_io.h"
 #include "format/printf_spec.h"
 #include "tests/format/recording_sink.h"
+#include "tests/support/comma_locale.h"
 
 namespace {
 
@@ -140,21 +141,13 @@ TEST(WriteNumbers, UnknownModifierAndShortSinkAreFailures) {
 }
 
 TEST(WriteNumbers, TextIsTheCLocaleTextWhateverTheHostLocale) {
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  std::string saved = previous ? previous : "C";
-  bool switched = false;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-    if (std::setlocale(LC_ALL, name)) {
-      switched = true;
-      break;
-    }
-  }
-  HRESULT hr;
-  EXPECT_EQ(Written("%0.15lg", 1234.5, &hr), "1234.5");
-  EXPECT_EQ(Written("%@2.1d", int32_t{3}, &hr), "3.0");
-  EXPECT_EQ(Written("%.2e", 0.015, &hr), "1.50e-02");
-  std::setlocale(LC_ALL, saved.c_str());
-  if (!switched) GTEST_SKIP() << "no other locale installed";
+  const bool ran = vatolbo::test::UnderCommaLocale([](const char* name) {
+    HRESULT hr;
+    EXPECT_EQ(Written("%0.15lg", 1234.5, &hr), "1234.5") << name;
+    EXPECT_EQ(Written("%@2.1d", int32_t{3}, &hr), "3.0") << name;
+    EXPECT_EQ(Written("%.2e", 0.015, &hr), "1.50e-02") << name;
+  });
+  if (!ran) GTEST_SKIP() << "no comma-decimal locale could be had";
 }
 
 // ---- The converter against the C library, in the C locale ----------------

@@ -14,6 +14,7 @@
 
 #include "platform/bstr.h"
 #include "platform/number_text.h"
+#include "tests/support/comma_locale.h"
 #include "platform/variant.h"
 
 namespace nt = number_text;
@@ -51,41 +52,6 @@ Oracle CStrtod(const std::string& s) {
   return {v, end - s.c_str(), errno == ERANGE};
 }
 
-bool SetCommaLocale(const char** chosen) {
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8"}) {
-    if (std::setlocale(LC_ALL, name)) {
-      *chosen = name;
-      return true;
-    }
-  }
-  return false;
-}
-
-// Runs body under a comma-decimal locale: an installed one, or else one
-// compiled into a temporary folder when the host has the locale sources.
-// False when neither is possible.
-template <class F>
-bool UnderCommaLocale(F body) {
-  const char* name = nullptr;
-  std::string built;
-  if (!SetCommaLocale(&name)) {
-    char dir[] = "/tmp/vatolbo-locale-XXXXXX";
-    if (!mkdtemp(dir)) return false;
-    built = dir;
-    const std::string cmd = "localedef -i de_DE -f UTF-8 " + built + "/de_DE.UTF-8 >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) == 0) {
-      setenv("LOCPATH", built.c_str(), 1);
-      SetCommaLocale(&name);
-    }
-  }
-  if (name) body(name);
-  std::setlocale(LC_ALL, "C");
-  if (!built.empty()) {
-    unsetenv("LOCPATH");
-    std::system(("rm -rf " + built).c_str());
-  }
-  return name != nullptr;
-}
 
 }  // namespace
 
@@ -204,7 +170,7 @@ TEST(NumberText, OutputAndParsingIgnoreTheHostLocale) {
     ASSERT_EQ(v.ChangeType(VT_R8), S_OK);
     EXPECT_EQ(v.dblVal, 2.5) << name;
   };
-  bool ran = UnderCommaLocale([&](const char* name) {
+  bool ran = vatolbo::test::UnderCommaLocale([&](const char* name) {
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 1.5);
     ASSERT_STREQ(printed, "1,5") << "the C library follows " << name;
