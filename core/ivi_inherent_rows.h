@@ -15,9 +15,7 @@ constexpr MemberRow Row(IID iid, std::string_view itf, std::string_view member, 
   row.checkInitialized = init;
   row.presetOutputs = member.starts_with("get_") || member == "GetNextCoercionRecord" ||
                       member == "GetNextInterchangeWarning";
-  size_t i = 0;
-  for (std::string_view name : params) row.params[i++] = {name};
-  return row;
+  return WithParams(row, params);
 }
 
 constexpr IID kDriver = IIviDriver::iid;

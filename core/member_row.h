@@ -83,3 +83,9 @@ constexpr MemberRow WithNumber(MemberRow row, ItemNumber number) {
   row.number = number;
   return row;
 }
+// Names the parameters of a method, in declaration order.
+constexpr MemberRow WithParams(MemberRow row, std::initializer_list<std::string_view> names) {
+  size_t i = 0;
+  for (std::string_view name : names) row.params[i++] = {name};
+  return row;
+}

@@ -65,9 +65,7 @@ constexpr MemberRow Method(Itf itf, std::string_view member, ItemNumber number, 
   MemberRow row{itf.iid, itf.name, member, command, reply};
   row.slot = slot;
   row.number = number;
-  size_t i = 0;
-  for (std::string_view name : params) row.params[i++] = {name};
-  return row;
+  return WithParams(row, params);
 }
 
 constexpr SlotDefault Q = SlotDefault::Query;
