@@ -51,15 +51,4 @@ bool TestDriver::Flag(HRESULT (IIviDriverOperation::*getter)(VARIANT_BOOL*)) {
   return value != VARIANT_FALSE;
 }
 
-std::string TakeErrorDescription() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return "<none>";
-  BSTR description = nullptr;
-  info->GetDescription(&description);
-  std::string text = BstrToUtf8(description);
-  SysFreeString(description);
-  info->Release();
-  return text;
-}
-
 HRESULT MessageResult(uint32_t id) { return LookUpMessageId(id).hr; }

@@ -9,6 +9,7 @@
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
+#include "tests/support/error_text.h"
 
 class TestDriver {
  public:
@@ -40,8 +41,7 @@ class TestDriver {
   ComPtr<ComObject<VarndelTolbo>> object_;
 };
 
-// The thread's error object's description (taken), or "<none>".
-std::string TakeErrorDescription();
+using vatolbo::test::TakeErrorDescription;
 
 // The HRESULT of a message id.
 HRESULT MessageResult(uint32_t id);

@@ -49,13 +49,3 @@ void ReleaseItemTree(CNode& root) {
   root.SetRoot(nullptr);
 }
 
-std::string TakeErrorDescription() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return "<none>";
-  BSTR description = nullptr;
-  info->GetDescription(&description);
-  std::string text = BstrToUtf8(description);
-  SysFreeString(description);
-  info->Release();
-  return text;
-}

@@ -9,6 +9,7 @@
 #include "driver/varndeltolbo.h"
 #include "driver/repcap_items.h"
 #include "platform/com_object.h"
+#include "tests/support/error_text.h"
 
 class RepCapTestRoot : public VarndelTolbo {
  public:
@@ -40,5 +41,4 @@ void ReleaseItemTree(CNode& root);
 // The physical names of a declaration row, up to the empty string.
 std::vector<std::string> PhysicalNames(const CRepCapInfo& row);
 
-// The thread's error object's description (taken), or "<none>".
-std::string TakeErrorDescription();
+using vatolbo::test::TakeErrorDescription;

@@ -48,17 +48,6 @@ ComPtr<IUnknown> Driver::Object(int number) {
   return ComPtr<IUnknown>(static_cast<IUnknown*>((*phases)[static_cast<size_t>(number - 1)]));
 }
 
-std::string TakeErrorDescription() {
-  IErrorInfo* info = nullptr;
-  if (GetErrorInfo(0, &info) != S_OK || info == nullptr) return {};
-  BSTR description = nullptr;
-  info->GetDescription(&description);
-  info->Release();
-  std::string text = BstrToUtf8(description);
-  SysFreeString(description);
-  return text;
-}
-
 std::string Text(double value) {
   char buffer[64];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;

@@ -10,6 +10,7 @@
 
 #include "outputphase/interfaces.h"
 #include "platform/com_ptr.h"
+#include "tests/support/error_text.h"
 
 namespace phase_test {
 
@@ -43,8 +44,7 @@ class Driver {
 };
 
 // The description of the thread's error object, taken from it; empty when
-// there is none.
-std::string TakeErrorDescription();
+using vatolbo::test::TakeErrorDescription;
 
 // Result texts: reals in their shortest form, arrays as "[a,b]".
 std::string Text(double value);

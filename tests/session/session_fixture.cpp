@@ -13,14 +13,6 @@ constexpr CLSID kTestClsid = MakeGuid("{5E551010-0000-4000-8000-000000000001}");
 
 }  // namespace
 
-std::string TakeErrorDescription() {
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.ReleaseAndGetAddressOf()) != S_OK || !info) return {};
-  BStr description;
-  info->GetDescription(description.Receive());
-  return description.ToUtf8();
-}
-
 EmulatorSession::EmulatorSession() : reporter(kTestClsid, nullptr) {}
 
 void EmulatorSession::SetUp() {

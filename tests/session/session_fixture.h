@@ -11,6 +11,7 @@
 #include "session/visa_com_session.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/table_enum_formatter.h"
+#include "tests/support/error_text.h"
 
 // Message HRESULTs the session's reports return.
 inline constexpr HRESULT kInstrumentError = VATOLBO_HR(0x80047001u);    // message 3
@@ -30,8 +31,7 @@ class CountingPoller : public IInstrErrorPoller {
   HRESULT result = S_OK;
 };
 
-// The description of the thread's error object ("" without one); takes it.
-std::string TakeErrorDescription();
+using vatolbo::test::TakeErrorDescription;
 
 class EmulatorSession : public ::testing::Test {
  protected:
