@@ -1,7 +1,9 @@
 // The five IVI inherent interfaces with their published IIDs, members in
-// vtable order.
+// vtable order. Their implementation slots call the driver core's
+// operation of the same name (core/ivi_inherent_members.h).
 #pragma once
 
+#include "core/member_declaration.h"
 #include "platform/types.h"
 #include "platform/unknown.h"
 
@@ -9,67 +11,65 @@ struct IIviDriverOperation;
 struct IIviDriverIdentity;
 struct IIviDriverUtility;
 
-struct IIviDriver : IUnknown {
-  static constexpr IID iid = MakeGuid("{47ED5184-A398-11D4-BA58-000064657374}");
-  virtual HRESULT get_DriverOperation(IIviDriverOperation** val) = 0;
-  virtual HRESULT get_Identity(IIviDriverIdentity** val) = 0;
-  virtual HRESULT get_Utility(IIviDriverUtility** val) = 0;
-  virtual HRESULT Initialize(BSTR ResourceName, VARIANT_BOOL IdQuery, VARIANT_BOOL Reset,
-                             BSTR OptionString) = 0;
-  virtual HRESULT get_Initialized(VARIANT_BOOL* val) = 0;
-  virtual HRESULT Close() = 0;
-};
+// clang-format off
+#define IIviDriver_MEMBERS(X, I)                                                                     \
+  X(I, GET, DriverOperation, IIviDriverOperation*, SubInterface())                                   \
+  X(I, GET, Identity, IIviDriverIdentity*, SubInterface())                                           \
+  X(I, GET, Utility, IIviDriverUtility*, SubInterface())                                             \
+  X(I, CALL, Initialize, ((BSTR, ResourceName), (VARIANT_BOOL, IdQuery), (VARIANT_BOOL, Reset),      \
+                          (BSTR, OptionString)), CoreOperation().NoInitCheck())                      \
+  X(I, GET, Initialized, VARIANT_BOOL, CoreOperation().NoInitCheck())                                \
+  X(I, CALL, Close, (), CoreOperation())
 
-struct IIviComponentIdentity : IUnknown {
-  static constexpr IID iid = MakeGuid("{47ED5185-A398-11D4-BA58-000064657374}");
-  virtual HRESULT get_Description(BSTR* val) = 0;
-  virtual HRESULT get_Revision(BSTR* val) = 0;
-  virtual HRESULT get_Vendor(BSTR* val) = 0;
-};
+#define IIviComponentIdentity_MEMBERS(X, I)                          \
+  X(I, GET, Description, BSTR, CoreOperation().NoInitCheck())        \
+  X(I, GET, Revision, BSTR, CoreOperation().NoInitCheck())           \
+  X(I, GET, Vendor, BSTR, CoreOperation().NoInitCheck())
 
-struct IIviDriverIdentity : IIviComponentIdentity {
-  static constexpr IID iid = MakeGuid("{47ED5186-A398-11D4-BA58-000064657374}");
-  virtual HRESULT get_InstrumentManufacturer(BSTR* val) = 0;
-  virtual HRESULT get_InstrumentModel(BSTR* val) = 0;
-  virtual HRESULT get_InstrumentFirmwareRevision(BSTR* val) = 0;
-  virtual HRESULT get_Identifier(BSTR* val) = 0;
-  virtual HRESULT get_SupportedInstrumentModels(BSTR* val) = 0;
-  virtual HRESULT get_SpecificationMajorVersion(LONG* val) = 0;
-  virtual HRESULT get_SpecificationMinorVersion(LONG* val) = 0;
-  virtual HRESULT get_GroupCapabilities(BSTR* val) = 0;
-};
+#define IIviDriverIdentity_MEMBERS(X, I)                                     \
+  X(I, GET, InstrumentManufacturer, BSTR, CoreOperation())                   \
+  X(I, GET, InstrumentModel, BSTR, CoreOperation())                          \
+  X(I, GET, InstrumentFirmwareRevision, BSTR, CoreOperation())               \
+  X(I, GET, Identifier, BSTR, CoreOperation().NoInitCheck())                 \
+  X(I, GET, SupportedInstrumentModels, BSTR, CoreOperation().NoInitCheck())  \
+  X(I, GET, SpecificationMajorVersion, LONG, CoreOperation().NoInitCheck())  \
+  X(I, GET, SpecificationMinorVersion, LONG, CoreOperation().NoInitCheck())  \
+  X(I, GET, GroupCapabilities, BSTR, CoreOperation().NoInitCheck())
 
-struct IIviDriverOperation : IUnknown {
-  static constexpr IID iid = MakeGuid("{47ED5188-A398-11D4-BA58-000064657374}");
-  virtual HRESULT get_LogicalName(BSTR* val) = 0;
-  virtual HRESULT get_IoResourceDescriptor(BSTR* val) = 0;
-  virtual HRESULT get_Cache(VARIANT_BOOL* val) = 0;
-  virtual HRESULT put_Cache(VARIANT_BOOL val) = 0;
-  virtual HRESULT get_InterchangeCheck(VARIANT_BOOL* val) = 0;
-  virtual HRESULT put_InterchangeCheck(VARIANT_BOOL val) = 0;
-  virtual HRESULT get_QueryInstrumentStatus(VARIANT_BOOL* val) = 0;
-  virtual HRESULT put_QueryInstrumentStatus(VARIANT_BOOL val) = 0;
-  virtual HRESULT get_RangeCheck(VARIANT_BOOL* val) = 0;
-  virtual HRESULT put_RangeCheck(VARIANT_BOOL val) = 0;
-  virtual HRESULT get_RecordCoercions(VARIANT_BOOL* val) = 0;
-  virtual HRESULT put_RecordCoercions(VARIANT_BOOL val) = 0;
-  virtual HRESULT get_Simulate(VARIANT_BOOL* val) = 0;
-  virtual HRESULT put_Simulate(VARIANT_BOOL val) = 0;
-  virtual HRESULT get_DriverSetup(BSTR* val) = 0;
-  virtual HRESULT InvalidateAllAttributes() = 0;
-  virtual HRESULT ClearInterchangeWarnings() = 0;
-  virtual HRESULT GetNextInterchangeWarning(BSTR* val) = 0;
-  virtual HRESULT ResetInterchangeCheck() = 0;
-  virtual HRESULT GetNextCoercionRecord(BSTR* val) = 0;
-};
+#define IIviDriverOperation_MEMBERS(X, I)                                  \
+  X(I, GET, LogicalName, BSTR, CoreOperation())                            \
+  X(I, GET, IoResourceDescriptor, BSTR, CoreOperation())                   \
+  X(I, GET, Cache, VARIANT_BOOL, CoreOperation())                          \
+  X(I, PUT, Cache, VARIANT_BOOL, CoreOperation())                          \
+  X(I, GET, InterchangeCheck, VARIANT_BOOL, CoreOperation())               \
+  X(I, PUT, InterchangeCheck, VARIANT_BOOL, CoreOperation())               \
+  X(I, GET, QueryInstrumentStatus, VARIANT_BOOL, CoreOperation())          \
+  X(I, PUT, QueryInstrumentStatus, VARIANT_BOOL, CoreOperation())          \
+  X(I, GET, RangeCheck, VARIANT_BOOL, CoreOperation())                     \
+  X(I, PUT, RangeCheck, VARIANT_BOOL, CoreOperation())                     \
+  X(I, GET, RecordCoercions, VARIANT_BOOL, CoreOperation())                \
+  X(I, PUT, RecordCoercions, VARIANT_BOOL, CoreOperation())                \
+  X(I, GET, Simulate, VARIANT_BOOL, CoreOperation())                       \
+  X(I, PUT, Simulate, VARIANT_BOOL, CoreOperation())                       \
+  X(I, GET, DriverSetup, BSTR, CoreOperation())                            \
+  X(I, CALL, InvalidateAllAttributes, (), CoreOperation())                 \
+  X(I, CALL, ClearInterchangeWarnings, (), CoreOperation())                \
+  X(I, CALL, GetNextInterchangeWarning, ((BSTR*, pbstrWarning)), CoreOperation()) \
+  X(I, CALL, ResetInterchangeCheck, (), CoreOperation())                   \
+  X(I, CALL, GetNextCoercionRecord, ((BSTR*, val)), CoreOperation())
 
-struct IIviDriverUtility : IUnknown {
-  static constexpr IID iid = MakeGuid("{47ED5189-A398-11D4-BA58-000064657374}");
-  virtual HRESULT Reset() = 0;
-  virtual HRESULT ResetWithDefaults() = 0;
-  virtual HRESULT Disable() = 0;
-  virtual HRESULT SelfTest(LONG* TestResult, BSTR* TestMessage) = 0;
-  virtual HRESULT ErrorQuery(LONG* ErrorCode, BSTR* ErrorMessage) = 0;
-  virtual HRESULT LockObject() = 0;
-  virtual HRESULT UnlockObject() = 0;
-};
+#define IIviDriverUtility_MEMBERS(X, I)                                                        \
+  X(I, CALL, Reset, (), CoreOperation())                                                       \
+  X(I, CALL, ResetWithDefaults, (), CoreOperation())                                           \
+  X(I, CALL, Disable, (), CoreOperation())                                                     \
+  X(I, CALL, SelfTest, ((LONG*, TestResult), (BSTR*, TestMessage)), CoreOperation())           \
+  X(I, CALL, ErrorQuery, ((LONG*, ErrorCode), (BSTR*, ErrorMessage)), CoreOperation())         \
+  X(I, CALL, LockObject, (), CoreOperation())                                                  \
+  X(I, CALL, UnlockObject, (), CoreOperation())
+// clang-format on
+
+VATOLBO_INTERFACE(IIviDriver, IUnknown, "{47ED5184-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviComponentIdentity, IUnknown, "{47ED5185-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviDriverIdentity, IIviComponentIdentity, "{47ED5186-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviDriverOperation, IUnknown, "{47ED5188-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviDriverUtility, IUnknown, "{47ED5189-A398-11D4-BA58-000064657374}");

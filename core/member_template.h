@@ -1,15 +1,6 @@
 // The generic bodies of the driver's COM members. A member is one row of
-// data (core/member_row.h) and one line of code:
-//
-//   inline constexpr MemberRow kVoltageLevelPut = PropertyPutRow(
-//       IidOf<IFoo>, "IFoo", "put_VoltageLevel", "VOLT %.*g", true, SlotDefault::Write);
-//
-//   HRESULT put_VoltageLevel(double val) override {
-//     return RunMember<kVoltageLevelPut>(Self(), &FooMembers::IFoo_put_VoltageLevel, val);
-//   }
-//   virtual HRESULT IFoo_put_VoltageLevel(double val) {
-//     return RunDefaultSlot<kVoltageLevelPut>(Self(), val);
-//   }
+// data (core/member_row.h), generated with its interface from one
+// declaration (core/member_declaration.h).
 //
 // RunMember takes the driver lock and the call context, refuses the call
 // before Initialize, clears the error object, checks and presets the
@@ -19,8 +10,10 @@
 // exception becomes the member's HRESULT inside the trace's scope.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -35,15 +28,10 @@
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"
 
-struct SAFEARRAY;
-
 namespace member_detail {
 
-// Outputs are pointers, except a BSTR and a SAFEARRAY given as inputs.
 template <class A>
-inline constexpr bool kIsOutput =
-    std::is_pointer_v<A> && !std::is_same_v<A, BSTR> && !std::is_same_v<A, SAFEARRAY*> &&
-    !std::is_same_v<A, const char*>;
+inline constexpr bool kIsOutput = member_row_detail::kIsOutputType<A>;
 
 template <class A>
 inline constexpr bool kIsInterfaceOutput =
@@ -54,6 +42,9 @@ inline constexpr bool kIsInterfaceOutput =
 // still answer their HRESULTs.
 HRESULT ReportNotInitialized(CNode& node);
 HRESULT ReportNullPointer(CNode& node, std::string_view member, std::string_view parameter);
+// True when a caller's text would end or split the instrument message: it
+// holds NUL or a character of the session's write terminator.
+bool BreaksMessage(CNode& node, BSTR text);
 
 template <const MemberRow& Row, size_t I, class A>
 HRESULT CheckOutput(CNode& node, A arg) {
@@ -106,16 +97,6 @@ MethodTraceParameter TraceParameter(const ParamSpec& spec, A arg) {
   }
 }
 
-// The simulated answer of a value never set.
-template <class V>
-V SimulatedDefault(TraceAs as) {
-  if constexpr (std::is_same_v<V, VARIANT_BOOL>) {
-    return as == TraceAs::Int16 ? V{0} : VARIANT_TRUE;
-  } else {
-    return V{};
-  }
-}
-
 template <const MemberRow& Row, class A>
 HRESULT Simulate(CNode& node, std::string_view key, A arg) {
   CSimulationStore& store = node.SimulationStore();
@@ -123,23 +104,15 @@ HRESULT Simulate(CNode& node, std::string_view key, A arg) {
     using V = std::remove_pointer_t<A>;
     if constexpr (std::is_same_v<V, BSTR>) {
       SimulatedGet(store, key, arg);
+    } else if constexpr (std::is_floating_point_v<V>) {
+      SimulatedGet<V>(store, key, arg, V{});
     } else {
-      SimulatedGet<V>(store, key, arg, SimulatedDefault<V>(Row.params[0].as));
+      SimulatedGet<V>(store, key, arg, static_cast<V>(Row.unset));
     }
   } else {
     SimulatedPut<A>(store, key, arg);
   }
   return S_OK;
-}
-
-// The inputs of a call, in order, as a tuple.
-template <class A>
-auto InputOf(A arg) {
-  if constexpr (kIsOutput<A>) {
-    return std::tuple<>();
-  } else {
-    return std::tuple<A>(arg);
-  }
 }
 
 // The item's number for its commands; a node without one has none.
@@ -152,37 +125,57 @@ int32_t CommandNumberOf(Node& node) {
   }
 }
 
+// The command's argument `I` of the row: a parameter or the item's number.
+template <const MemberRow& Row, size_t I, class Node, class Args>
+decltype(auto) CommandArg(Node& node, const Args& args) {
+  constexpr int8_t at = Row.commandArgs[I];
+  if constexpr (at == kItemNumberArg) {
+    return CommandNumberOf(node);
+  } else {
+    return std::get<static_cast<size_t>(at)>(args);
+  }
+}
+
+// Refuses a command input no instrument accepts: a number that is not
+// finite, a text that would end or split the message.
+template <const MemberRow& Row, size_t I, class Node, class Args>
+HRESULT CheckCommandArg(Node& node, const Args& args) {
+  constexpr int8_t at = Row.commandArgs[I];
+  if constexpr (at != kItemNumberArg) {
+    using V = std::tuple_element_t<static_cast<size_t>(at), Args>;
+    const std::string_view name = Row.params[static_cast<size_t>(at)].name;
+    const V& value = std::get<static_cast<size_t>(at)>(args);
+    if constexpr (std::is_floating_point_v<V>) {
+      if (!std::isfinite(value)) return node.ReportInvalidReal64(Row.memberName, name, value);
+    } else if constexpr (std::is_same_v<V, BSTR>) {
+      if (BreaksMessage(node, value)) return node.ReportInvalidBstr(Row.memberName, name, value);
+    }
+  }
+  return S_OK;
+}
+
 template <const MemberRow& Row, class Node, class... A>
 HRESULT Compose(Node& node, std::string* text, A... args) {
-  IEnumFormatter* enums = node.GetRootNode() != nullptr ? node.GetDriver() : nullptr;
-  auto inputs = std::tuple_cat(InputOf(args)...);
-  auto all = [&] {
-    if constexpr (Row.number == ItemNumber::First) {
-      return std::tuple_cat(std::make_tuple(CommandNumberOf(node)), inputs);
-    } else if constexpr (Row.number == ItemNumber::Last) {
-      return std::tuple_cat(inputs, std::make_tuple(CommandNumberOf(node)));
-    } else {
-      return inputs;
-    }
-  }();
-  return std::apply(
-      [&](const auto&... values) {
-        return CFormattedIo::FormatToString(text, enums, Row.command, values...);
-      },
-      all);
+  const std::tuple<A...> all(args...);
+  return [&]<size_t... I>(std::index_sequence<I...>) {
+    HRESULT hr = S_OK;
+    ((hr = FAILED(hr) ? hr : CheckCommandArg<Row, I>(node, all)), ...);
+    if (FAILED(hr)) return hr;
+    IEnumFormatter* enums = node.GetRootNode() != nullptr ? node.GetDriver() : nullptr;
+    return CFormattedIo::FormatToString(text, enums, Row.command, CommandArg<Row, I>(node, all)...);
+  }(std::make_index_sequence<Row.commandArgCount>());
 }
 
 template <const MemberRow& Row, class Node, class Slot, class... A>
 HRESULT Body(Node& node, const CallContext& context, Slot slot, A... args) {
   if constexpr (Row.keepsValue) {
-    static_assert(sizeof...(A) == 1, "a member that keeps a value has one parameter");
     if (node.GetSimulate()) return Simulate<Row>(node, context.memberKey, args...);
   }
   if constexpr (Row.command != nullptr) {
     std::string text;
     const HRESULT hr = Compose<Row>(node, &text, args...);
-    CPushedCommand pushed(node, std::move(text), Row.reply);
     if (FAILED(hr)) return hr;
+    CPushedCommand pushed(node, std::move(text), Row.reply);
     return std::invoke(slot, node, args...);
   } else {
     return std::invoke(slot, node, args...);
@@ -202,12 +195,11 @@ const CallContext& MemberContext() {
 // pointer to a member function of the node's class taking `args`).
 template <const MemberRow& Row, class Node, class Slot, class... A>
 HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
-  static_assert(sizeof...(A) <= kMaxMemberParams);
+  static_assert(sizeof...(A) == Row.paramCount);
   try {
     const CallContext& context = MemberContext<Row>();
     CMemberScope scope(node, context);
-    if (Row.checkInitialized && !node.GetInitialized())
-      return member_detail::ReportNotInitialized(node);
+    if (Row.checkInitialized && !node.GetInitialized()) return member_detail::ReportNotInitialized(node);
     SetErrorInfo(0, nullptr);
     HRESULT hr = member_detail::CheckOutputs<Row>(node, std::index_sequence_for<A...>(), args...);
     if (FAILED(hr)) return hr;
@@ -217,8 +209,7 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
     CTraceWriter* writer = node.GetTraceWriter();
     if (CMethodTrace::IsActive(writer)) {
       [&]<size_t... I>(std::index_sequence<I...>) {
-        CMethodTrace trace(writer, context, &hr,
-                           member_detail::TraceParameter(Row.params[I], args)...);
+        CMethodTrace trace(writer, context, &hr, member_detail::TraceParameter(Row.params[I], args)...);
         hr = CMethodTrace::Run(body);
       }(std::index_sequence_for<A...>());
     } else {
@@ -231,23 +222,24 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
   }
 }
 
-// The default body of a member's implementation slot, chosen by its row.
+// The default body of a member's implementation slot on `node`, for the
+// slot kinds that need nothing of the interface.
 template <const MemberRow& Row, class Node, class... A>
 HRESULT RunDefaultSlot(Node& node, A... args) {
   if constexpr (Row.slot == SlotDefault::Write) {
     return node.DefaultWrite(args...);
   } else if constexpr (Row.slot == SlotDefault::Query) {
-    return node.DefaultQuery(args...);
-  } else if constexpr (Row.slot == SlotDefault::QueryPair) {
-    return node.DefaultQueryPair(args...);
-  } else if constexpr (Row.slot == SlotDefault::QueryAfterInput) {
-    return node.DefaultQueryAfterInput(args...);
+    const std::tuple<A...> all(args...);
+    return [&]<size_t... I>(std::index_sequence<I...>) {
+      return node.QueryCommand(kKeepTimeout, std::get<static_cast<size_t>(Row.replyArgs[I])>(all)...);
+    }(std::make_index_sequence<Row.replyArgCount>());
   } else if constexpr (Row.slot == SlotDefault::NotImplemented) {
     return CNode::ReturnNotImplemented(args...);
   } else if constexpr (Row.slot == SlotDefault::Ok) {
     return CNode::ReturnOk(args...);
   } else {
-    static_assert(Row.slot != SlotDefault::Own, "a member with its own body has no default slot");
+    // Own slots are overridden (the mixins check it); the others are taken
+    // by the mixin before this.
     return E_NOTIMPL;
   }
 }

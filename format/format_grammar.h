@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "format/format_item.h"
+#include "format/format_scan.h"
 #include "platform/types.h"
 
 // The patterns of both grammars in kind order, each table ended by a null
@@ -13,10 +14,6 @@
 extern const char* const kWriteGrammarPatterns[];
 extern const char* const kReadGrammarPatterns[];
 
-// Cuts the next token off the start of `rest` (not empty). False when the
-// text there begins no token.
-bool ScanWriteToken(std::string_view rest, FormatItem* item);
-bool ScanReadToken(std::string_view rest, FormatItem* item);
 
 // Calls `onItem(const FormatItem&)` for each token of `format` in order,
 // stopping when it returns a failure. E_UNEXPECTED when some position begins

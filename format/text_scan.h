@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-inline size_t FindChar(std::string_view text, char c, size_t from = 0) {
+constexpr size_t FindChar(std::string_view text, char c, size_t from = 0) {
   for (size_t i = from; i < text.size(); ++i) {
     if (text[i] == c) return i;
   }

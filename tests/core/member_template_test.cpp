@@ -3,118 +3,37 @@
 // and reply, and each default slot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "core/member_template.h"
+#include "core/member_mixin.h"
 #include "core_fixture.h"
 #include "platform/bstr.h"
 #include "tests/core/trace/trace_files.h"
 
+// A small interface that uses every variant of declaration.
+// clang-format off
+#define ISynth_MEMBERS(X, I)                                                               \
+  X(I, PUT, Level,    LONG,         Send("LEV %d").Kept())                                 \
+  X(I, GET, Level,    LONG,         Query("LEV?", "%d").Kept())                            \
+  X(I, GET, Enabled,  VARIANT_BOOL, Query("OUTP?", "%{VARIANT_BOOL}[^\n]").Kept())         \
+  X(I, GET, Register, SHORT,        Query("REG?", "%hd").Kept())                           \
+  X(I, PUT, Name,     BSTR,         Ok().Kept())                                           \
+  X(I, GET, Name,     BSTR,         Ok().Kept())                                           \
+  X(I, CALL, Apply,   (),           Send("APPL"))                                          \
+  X(I, CALL, Measure, ((LONG, item), (LONG*, result)), Query("MEAS%d? %d", "%d").ItemLast()) \
+  X(I, CALL, Fetch,   ((LONG*, first), (LONG*, second)), Query("FETC?", "%d,%d"))          \
+  X(I, GET, Missing,  LONG,         NotImplemented())                                      \
+  X(I, CALL, Noop,    (),           Ok().NoInitCheck())                                    \
+  X(I, PUT, Broken,   double,       Send("BRK %0.15lg"))                                   \
+  X(I, CALL, Explode, ((BSTR*, text)), Own("BOOM"))
+// clang-format on
+VATOLBO_INTERFACE(ISynth, IUnknown, "{6A1F3D20-5B7C-4E11-9C3A-2F4B6D8E0A11}");
+VATOLBO_MEMBER_MIXIN(SynthMembers, ISynth);
+
 namespace {
-
-struct ISynth : IUnknown {
-  static constexpr IID iid = MakeGuid("{6A1F3D20-5B7C-4E11-9C3A-2F4B6D8E0A11}");
-  virtual HRESULT put_Level(LONG val) = 0;
-  virtual HRESULT get_Level(LONG* val) = 0;
-  virtual HRESULT get_Enabled(VARIANT_BOOL* val) = 0;
-  virtual HRESULT get_Register(SHORT* val) = 0;
-  virtual HRESULT put_Name(BSTR val) = 0;
-  virtual HRESULT get_Name(BSTR* val) = 0;
-  virtual HRESULT Apply() = 0;
-  virtual HRESULT Measure(LONG item, LONG* result) = 0;
-  virtual HRESULT Fetch(LONG* first, LONG* second) = 0;
-  virtual HRESULT get_Missing(LONG* val) = 0;
-  virtual HRESULT Noop() = 0;
-  virtual HRESULT put_Broken(double val) = 0;
-  virtual HRESULT Explode(BSTR* text) = 0;
-};
-
-constexpr IID kSynth = ISynth::iid;
-using enum SlotDefault;
-
-inline constexpr MemberRow kPutLevel = PropertyPutRow(kSynth, "ISynth", "put_Level", "LEV %d", true, Write);
-inline constexpr MemberRow kGetLevel =
-    PropertyGetRow(kSynth, "ISynth", "get_Level", "LEV?", "%d", true, Query);
-inline constexpr MemberRow kGetEnabled =
-    PropertyGetRow(kSynth, "ISynth", "get_Enabled", "OUTP?", "%d", true, Query);
-inline constexpr MemberRow kGetRegister =
-    PropertyGetRow(kSynth, "ISynth", "get_Register", "REG?", "%d", true, Query, TraceAs::Int16);
-inline constexpr MemberRow kPutName = PropertyPutRow(kSynth, "ISynth", "put_Name", nullptr, true, Ok);
-inline constexpr MemberRow kGetName =
-    PropertyGetRow(kSynth, "ISynth", "get_Name", nullptr, nullptr, true, Ok);
-inline constexpr MemberRow kApply = MemberRow{kSynth, "ISynth", "Apply", "APPL", nullptr, false, true, false, Write};
-inline constexpr MemberRow kMeasure = [] {
-  MemberRow row{kSynth, "ISynth", "Measure", "MEAS%d? %d", "%d", false, true, false, QueryAfterInput,
-                ItemNumber::Last};
-  row.params[0] = {"item"};
-  row.params[1] = {"result"};
-  return row;
-}();
-inline constexpr MemberRow kFetch = [] {
-  MemberRow row{kSynth, "ISynth", "Fetch", "FETC?", "%d,%d", false, true, false, QueryPair};
-  row.params[0] = {"first"};
-  row.params[1] = {"second"};
-  return row;
-}();
-inline constexpr MemberRow kGetMissing =
-    PropertyGetRow(kSynth, "ISynth", "get_Missing", nullptr, nullptr, false, NotImplemented);
-inline constexpr MemberRow kNoop = MemberRow{kSynth, "ISynth", "Noop", nullptr, nullptr, false, false, false, Ok};
-inline constexpr MemberRow kPutBroken =
-    PropertyPutRow(kSynth, "ISynth", "put_Broken", "BRK %d", false, Write);
-inline constexpr MemberRow kExplode = [] {
-  MemberRow row{kSynth, "ISynth", "Explode", "BOOM", nullptr, false, true, false, Own};
-  row.params[0] = {"text"};
-  return row;
-}();
-
-template <class T>
-class SynthMembers : public ISynth {
- public:
-  HRESULT put_Level(LONG val) override { return RunMember<kPutLevel>(Self(), &SynthMembers::ISynth_put_Level, val); }
-  HRESULT get_Level(LONG* val) override { return RunMember<kGetLevel>(Self(), &SynthMembers::ISynth_get_Level, val); }
-  HRESULT get_Enabled(VARIANT_BOOL* val) override {
-    return RunMember<kGetEnabled>(Self(), &SynthMembers::ISynth_get_Enabled, val);
-  }
-  HRESULT get_Register(SHORT* val) override {
-    return RunMember<kGetRegister>(Self(), &SynthMembers::ISynth_get_Register, val);
-  }
-  HRESULT put_Name(BSTR val) override { return RunMember<kPutName>(Self(), &SynthMembers::ISynth_put_Name, val); }
-  HRESULT get_Name(BSTR* val) override { return RunMember<kGetName>(Self(), &SynthMembers::ISynth_get_Name, val); }
-  HRESULT Apply() override { return RunMember<kApply>(Self(), &SynthMembers::ISynth_Apply); }
-  HRESULT Measure(LONG item, LONG* result) override {
-    return RunMember<kMeasure>(Self(), &SynthMembers::ISynth_Measure, item, result);
-  }
-  HRESULT Fetch(LONG* first, LONG* second) override {
-    return RunMember<kFetch>(Self(), &SynthMembers::ISynth_Fetch, first, second);
-  }
-  HRESULT get_Missing(LONG* val) override {
-    return RunMember<kGetMissing>(Self(), &SynthMembers::ISynth_get_Missing, val);
-  }
-  HRESULT Noop() override { return RunMember<kNoop>(Self(), &SynthMembers::ISynth_Noop); }
-  HRESULT put_Broken(double val) override {
-    return RunMember<kPutBroken>(Self(), &SynthMembers::ISynth_put_Broken, val);
-  }
-  HRESULT Explode(BSTR* text) override { return RunMember<kExplode>(Self(), &SynthMembers::ISynth_Explode, text); }
-
-  virtual HRESULT ISynth_put_Level(LONG val) { return RunDefaultSlot<kPutLevel>(Self(), val); }
-  virtual HRESULT ISynth_get_Level(LONG* val) { return RunDefaultSlot<kGetLevel>(Self(), val); }
-  virtual HRESULT ISynth_get_Enabled(VARIANT_BOOL* val) { return RunDefaultSlot<kGetEnabled>(Self(), val); }
-  virtual HRESULT ISynth_get_Register(SHORT* val) { return RunDefaultSlot<kGetRegister>(Self(), val); }
-  virtual HRESULT ISynth_put_Name(BSTR val) { return RunDefaultSlot<kPutName>(Self(), val); }
-  virtual HRESULT ISynth_get_Name(BSTR* val) { return RunDefaultSlot<kGetName>(Self(), val); }
-  virtual HRESULT ISynth_Apply() { return RunDefaultSlot<kApply>(Self()); }
-  virtual HRESULT ISynth_Measure(LONG item, LONG* result) { return RunDefaultSlot<kMeasure>(Self(), item, result); }
-  virtual HRESULT ISynth_Fetch(LONG* first, LONG* second) { return RunDefaultSlot<kFetch>(Self(), first, second); }
-  virtual HRESULT ISynth_get_Missing(LONG* val) { return RunDefaultSlot<kGetMissing>(Self(), val); }
-  virtual HRESULT ISynth_Noop() { return RunDefaultSlot<kNoop>(Self()); }
-  virtual HRESULT ISynth_put_Broken(double val) { return RunDefaultSlot<kPutBroken>(Self(), val); }
-  virtual HRESULT ISynth_Explode(BSTR*) { throw std::bad_alloc(); }
-
- private:
-  T& Self() { return static_cast<T&>(*this); }
-};
 
 // Records, at every slot call, the stacks as the slot sees them.
 class SynthRoot : public TestRoot, public SynthMembers<SynthRoot> {
@@ -143,6 +62,7 @@ class SynthRoot : public TestRoot, public SynthMembers<SynthRoot> {
     slotCalls.push_back({TopCommand(), TopResponseFormat()});
     return SynthMembers::ISynth_put_Broken(val);
   }
+  HRESULT ISynth_Explode(BSTR*) override { throw std::bad_alloc(); }
 };
 
 class MemberTemplate : public ::testing::Test {
@@ -249,7 +169,7 @@ TEST_F(MemberTemplate, NotInitializedComesBeforeThePointerCheck) {
 }
 
 TEST_F(MemberTemplate, AFailedCompositionSkipsTheSlot) {
-  EXPECT_EQ(synth().put_Broken(1.5), E_INVALIDARG);  // "%d" given a double
+  EXPECT_EQ(synth().put_Broken(std::nan("")), LookUpMessageId(msg::kInvalidValue).hr);
   EXPECT_TRUE(root().slotCalls.empty());
   EXPECT_TRUE(root().session.written.empty());
   ExpectCleanedUp();
@@ -278,7 +198,7 @@ TEST_F(MemberTemplate, TracedCallsRecordTheirParametersAndFailures) {
   EXPECT_EQ(synth().put_Level(5), S_OK);
   SHORT reg = 0;
   EXPECT_EQ(synth().get_Register(&reg), S_OK);
-  EXPECT_EQ(synth().put_Broken(2.0), E_INVALIDARG);
+  EXPECT_EQ(synth().put_Broken(HUGE_VAL), LookUpMessageId(msg::kInvalidValue).hr);
   EXPECT_EQ(synth().get_Level(nullptr), LookUpMessageId(msg::kNullPointer).hr);  // not traced
   writer.RequestClose();
   writer.CloseIfPending();
@@ -287,7 +207,7 @@ TEST_F(MemberTemplate, TracedCallsRecordTheirParametersAndFailures) {
   EXPECT_NE(text.find("get_Register"), std::string::npos);
   EXPECT_NE(text.find("put_Broken"), std::string::npos);
   EXPECT_EQ(text.find("get_Level"), std::string::npos);
-  EXPECT_NE(text.find("0x80070057"), std::string::npos) << text;  // the failed composition
+  EXPECT_NE(text.find("0x80047010"), std::string::npos) << text;  // the refused composition
   writer.SetTrace(false);
 }
 

@@ -6,50 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "core/member_template.h"
+#include "core/member_mixin.h"
 #include "core/message_ids.h"
 #include "driver/repcap_items.h"
 #include "tests/driver/driver_fixture.h"
 
+// clang-format off
+#define IPhaseLevel_MEMBERS(X, I)                                          \
+  X(I, PUT, Level, double, Send("VOLT %.1f").Kept())                       \
+  X(I, GET, Level, double, Query("VOLT?", "%lf").Kept())                   \
+  X(I, CALL, Apply, ((LONG, mode)), Send("APPL%d %d").ItemFirst())
+// clang-format on
+VATOLBO_INTERFACE(IPhaseLevel, IUnknown, "{3C0D6E81-92AF-4B57-A1E4-6F20C8B4D9A2}");
+VATOLBO_MEMBER_MIXIN(PhaseLevelMembers, IPhaseLevel);
+
 namespace {
-
-struct IPhaseLevel : IUnknown {
-  static constexpr IID iid = MakeGuid("{3C0D6E81-92AF-4B57-A1E4-6F20C8B4D9A2}");
-  virtual HRESULT put_Level(double val) = 0;
-  virtual HRESULT get_Level(double* val) = 0;
-  virtual HRESULT Apply(LONG mode) = 0;
-};
-
-inline constexpr MemberRow kPutLevel =
-    PropertyPutRow(IPhaseLevel::iid, "IPhaseLevel", "put_Level", "VOLT %.1f", true, SlotDefault::Write);
-inline constexpr MemberRow kGetLevel = PropertyGetRow(IPhaseLevel::iid, "IPhaseLevel", "get_Level",
-                                                      "VOLT?", "%lf", true, SlotDefault::Query);
-inline constexpr MemberRow kApply = [] {
-  MemberRow row{IPhaseLevel::iid, "IPhaseLevel", "Apply", "APPL%d %d", nullptr, false, true, false,
-                SlotDefault::Write, ItemNumber::First};
-  row.params[0] = {"mode"};
-  return row;
-}();
-
-template <class T>
-class PhaseLevelMembers : public IPhaseLevel {
- public:
-  HRESULT put_Level(double val) override {
-    return RunMember<kPutLevel>(Self(), &PhaseLevelMembers::IPhaseLevel_put_Level, val);
-  }
-  HRESULT get_Level(double* val) override {
-    return RunMember<kGetLevel>(Self(), &PhaseLevelMembers::IPhaseLevel_get_Level, val);
-  }
-  HRESULT Apply(LONG mode) override {
-    return RunMember<kApply>(Self(), &PhaseLevelMembers::IPhaseLevel_Apply, mode);
-  }
-  virtual HRESULT IPhaseLevel_put_Level(double val) { return RunDefaultSlot<kPutLevel>(Self(), val); }
-  virtual HRESULT IPhaseLevel_get_Level(double* val) { return RunDefaultSlot<kGetLevel>(Self(), val); }
-  virtual HRESULT IPhaseLevel_Apply(LONG mode) { return RunDefaultSlot<kApply>(Self(), mode); }
-
- private:
-  T& Self() { return static_cast<T&>(*this); }
-};
 
 std::vector<std::string> gApplied;
 

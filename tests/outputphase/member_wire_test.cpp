@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "outputphase/member_rows.h"
+#include "outputphase/interfaces.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
@@ -236,11 +236,16 @@ TEST(PhaseMembersOnEmulator, TheTableCoversEveryMemberThatSends) {
       if (c.iid == row.iid && c.member == row.memberName) return true;
     return false;
   };
-  for (const auto& rows : {std::span<const MemberRow>(outputphase_rows::kPerPhase),
-                           std::span<const MemberRow>(outputphase_rows::kAllPhases)})
-    for (const MemberRow& row : rows) {
-      if (row.command != nullptr) {
-        EXPECT_TRUE(covered(row)) << row.interfaceName << "::" << row.memberName;
+  for (const auto& rows : {std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhase>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatus>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatusOperation>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatusQuestionable>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesImpedance>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesPhaseControl>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesSoftStart>::kAll)})
+    for (const MemberRow* row : rows) {
+      if (row->command != nullptr) {
+        EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
       }
     }
 }
