@@ -25,6 +25,8 @@ function(vatolbo_tests label)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # Files under no_compile/ are compiled by tests that expect them to fail.
+  list(FILTER sources EXCLUDE REGEX "/no_compile/")
   set(target tests_${label})
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -33,4 +35,20 @@ function(vatolbo_tests label)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}
     ENVIRONMENT "VATOLBO_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# vatolbo_no_compile_test(<label> <source> <case> <expected error>)
+# A ctest case that compiles one case of a source that must not compile and
+# passes when the compiler reports the expected error; case 0 must compile.
+function(vatolbo_no_compile_test label source case expected)
+  get_filename_component(name ${source} NAME_WE)
+  set(command ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -I${PROJECT_SOURCE_DIR}
+      -DBAD_ROW=${case} ${CMAKE_CURRENT_SOURCE_DIR}/${source})
+  add_test(NAME ${label}.no_compile.${name}.${case} COMMAND ${command})
+  if(case EQUAL 0)
+    set_tests_properties(${label}.no_compile.${name}.${case} PROPERTIES LABELS ${label})
+  else()
+    set_tests_properties(${label}.no_compile.${name}.${case} PROPERTIES LABELS ${label}
+                         PASS_REGULAR_EXPRESSION "${expected}")
+  endif()
 endfunction()

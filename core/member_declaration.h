@@ -23,6 +23,7 @@
 
 #include "core/member_row.h"
 #include "platform/guid.h"
+#include "platform/unknown.h"
 
 #define VT_CAT(a, b) VT_CAT_I(a, b)
 #define VT_CAT_I(a, b) a##b

@@ -98,47 +98,59 @@ struct MemberRow {
   uint8_t replyRefCount = 0;
 
   // Modifiers of the declarations.
-  constexpr MemberRow Kept() const { return With([](MemberRow& r) { r.keepsValue = true; }); }
+  constexpr MemberRow Kept() const {
+    MemberRow r = *this;
+    r.keepsValue = true;
+    return r;
+  }
   // The value a kept integer, enum or boolean answers before any put.
   constexpr MemberRow Unset(int64_t value) const {
-    return With([value](MemberRow& r) {
-      r.unset = value;
-      r.unsetGiven = true;
-    });
+    MemberRow r = *this;
+    r.unset = value;
+    r.unsetGiven = true;
+    return r;
   }
-  constexpr MemberRow NoInitCheck() const { return With([](MemberRow& r) { r.checkInitialized = false; }); }
-  constexpr MemberRow PresetOutputs() const { return With([](MemberRow& r) { r.presetOutputs = true; }); }
+  constexpr MemberRow NoInitCheck() const {
+    MemberRow r = *this;
+    r.checkInitialized = false;
+    return r;
+  }
+  constexpr MemberRow PresetOutputs() const {
+    MemberRow r = *this;
+    r.presetOutputs = true;
+    return r;
+  }
   // The item's number (output phase index + 1, step number, ...) before or
   // after the inputs in the command.
-  constexpr MemberRow ItemFirst() const { return With([](MemberRow& r) { r.number = Number::First; }); }
-  constexpr MemberRow ItemLast() const { return With([](MemberRow& r) { r.number = Number::Last; }); }
+  constexpr MemberRow ItemFirst() const {
+    MemberRow r = *this;
+    r.number = Number::First;
+    return r;
+  }
+  constexpr MemberRow ItemLast() const {
+    MemberRow r = *this;
+    r.number = Number::Last;
+    return r;
+  }
   // The command's arguments in the command's order, by parameter name or
   // kItemNumber; without it, the inputs in declaration order.
   template <class... R>
   constexpr MemberRow Args(R... refs) const {
-    return With([&](MemberRow& r) {
-      r.argRefs = {ArgRef(refs)...};
-      r.argRefCount = sizeof...(R);
-    });
+    MemberRow r = *this;
+    r.argRefs = {ArgRef(refs)...};
+    r.argRefCount = sizeof...(R);
+    return r;
   }
   // The outputs in the reply's order; without it, declaration order.
   template <class... R>
   constexpr MemberRow ReplyInto(R... refs) const {
-    return With([&](MemberRow& r) {
-      r.replyRefs = {ArgRef(refs)...};
-      r.replyRefCount = sizeof...(R);
-    });
+    MemberRow r = *this;
+    r.replyRefs = {ArgRef(refs)...};
+    r.replyRefCount = sizeof...(R);
+    return r;
   }
 
   constexpr bool IsOutput(size_t i) const { return params[i].output; }
-
- private:
-  template <class F>
-  constexpr MemberRow With(F change) const {
-    MemberRow copy = *this;
-    change(copy);
-    return copy;
-  }
 };
 
 // The row builders the declarations use; a declaration starts with one and

@@ -28,7 +28,8 @@
   X(I, GET, Missing,  LONG,         NotImplemented())                                      \
   X(I, CALL, Noop,    (),           Ok().NoInitCheck())                                    \
   X(I, PUT, Broken,   double,       Send("BRK %0.15lg"))                                   \
-  X(I, CALL, Explode, ((BSTR*, text)), Own("BOOM"))
+  X(I, CALL, Explode, ((BSTR*, text)), Own("BOOM"))                                       \
+  X(I, PUT, Label,    BSTR,         Send("LAB %$Bs"))
 // clang-format on
 VATOLBO_INTERFACE(ISynth, IUnknown, "{6A1F3D20-5B7C-4E11-9C3A-2F4B6D8E0A11}");
 VATOLBO_MEMBER_MIXIN(SynthMembers, ISynth);
@@ -170,8 +171,25 @@ TEST_F(MemberTemplate, NotInitializedComesBeforeThePointerCheck) {
 
 TEST_F(MemberTemplate, AFailedCompositionSkipsTheSlot) {
   EXPECT_EQ(synth().put_Broken(std::nan("")), LookUpMessageId(msg::kInvalidValue).hr);
+  EXPECT_EQ(TakeErrorObject().description, "VarndelTolbo: Invalid value 'nan' for method 'put_Broken', parameter 'val'.");
   EXPECT_TRUE(root().slotCalls.empty());
   EXPECT_TRUE(root().session.written.empty());
+  ExpectCleanedUp();
+}
+
+// A caller's text composed into a command cannot end or split the message.
+TEST_F(MemberTemplate, TextThatWouldBreakTheMessageIsRefused) {
+  const std::u16string refused[] = {u"x\ny", std::u16string(u"x\0y", 3), u"\n"};
+  for (const std::u16string& text : refused) {
+    BSTR label = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+    EXPECT_EQ(synth().put_Label(label), LookUpMessageId(msg::kInvalidValue).hr);
+    EXPECT_EQ(TakeErrorObject().description.rfind("VarndelTolbo: Invalid value '", 0), 0u);
+    SysFreeString(label);
+  }
+  EXPECT_TRUE(root().session.written.empty());
+  BStr fine = BStr::FromUtf8("phase A, \"B\"");
+  EXPECT_EQ(synth().put_Label(fine), S_OK);
+  EXPECT_EQ(root().session.written, std::vector<std::string>{"LAB phase A, \"B\""});
   ExpectCleanedUp();
 }
 

@@ -1,5 +1,6 @@
 // Refusals of the output-phase members against the emulator, the
 // sub-interface getters, and an item a client keeps after Close.
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,6 +79,15 @@ TEST_F(PhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
        msg::kInvalidValue, "VarndelTolbo: Invalid value '5' for method 'put_OnEnabled', parameter 'nVal'."},
       {"soft start switch without a token", [](Driver& d) { return d.Get<Sst>(0)->put_RiseEnabled(7); },
        msg::kInvalidValue, "VarndelTolbo: Invalid value '7' for method 'put_RiseEnabled', parameter 'nVal'."},
+      // No instrument takes a number that is not finite.
+      {"voltage not a number", [](Driver& d) { return d.Get<P>(1)->put_VoltageLevel(std::nan("")); },
+       msg::kInvalidValue, "VarndelTolbo: Invalid value 'nan' for method 'put_VoltageLevel', parameter 'val'."},
+      {"infinite current", [](Driver& d) { return d.Get<P>(3)->put_CurrentLimit(HUGE_VAL); },
+       msg::kInvalidValue, "VarndelTolbo: Invalid value 'inf' for method 'put_CurrentLimit', parameter 'val'."},
+      {"negative infinite level", [](Driver& d) { return d.Get<Ctl>(0)->put_OnLevel(-HUGE_VAL); },
+       msg::kInvalidValue, "VarndelTolbo: Invalid value '-inf' for method 'put_OnLevel', parameter 'val'."},
+      {"one of three not a number", [](Driver& d) { return d.Get<Imp>(0)->Reals(1.0, std::nan(""), 3.0); },
+       msg::kInvalidValue, "VarndelTolbo: Invalid value 'nan' for method 'Reals', parameter 'V'."},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
