@@ -143,7 +143,8 @@ HRESULT CDriver::PollInstrumentErrors() {
 
 const IEnumCommandConverter* CDriver::RunningConverter(std::string_view typeName) {
   const CallContext* running = GetCallContext();
-  return running != nullptr ? GetEnumCommandConverter(typeName, running->memberKey) : nullptr;
+  return running != nullptr && vocabulary_ != nullptr ? vocabulary_->GetEnumCommandConverter(typeName, running->memberKey)
+                                                       : nullptr;
 }
 
 HRESULT CDriver::ConverterForConversion(std::string_view typeName, const void* out,

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model_services.h"
+#include "core/model_vocabulary.h"
 #include "core/node.h"
 #include "core/trace/trace_writer.h"
 #include "format/enum_formatter.h"
@@ -110,6 +110,10 @@ class CDriver : public CNode, public IEnumFormatter {
 
   // The session of a root that has one (the final root class), else null.
   virtual CVisaComSession* GetVisaComSession() { return nullptr; }
+
+  // The instrument models and command vocabulary the final class gives;
+  // null until it gives one (no models, no enum tokens).
+  const IModelVocabulary* GetModelVocabulary() const { return vocabulary_; }
 
   // Initialize and Close. A failed Initialize leaves nothing behind: the
   // session closed, the items released, the trace stopped.
@@ -240,6 +244,11 @@ class CDriver : public CNode, public IEnumFormatter {
 
   Lock lock_;
   CallContextStack callContexts_;
+  const IModelVocabulary* vocabulary_ = nullptr;
+
+ protected:
+  // Called by the final class's constructor.
+  void SetModelVocabulary(const IModelVocabulary* vocabulary) { vocabulary_ = vocabulary; }
 };
 
 // Announces a running member on its driver's call-context stack for the

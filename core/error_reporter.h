@@ -8,7 +8,7 @@
 
 #include "core/call_context.h"
 #include "core/message_ids.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 
 // The description of the thread's pending error object, which is taken
 // (the thread has none afterwards) and released; empty when there is none.

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 
 // Result of ExpandMessageText: 0 on success, else the system error code
 // that says why the text could not be formatted.

@@ -4,7 +4,6 @@
 
 #include "core/driver.h"
 #include "core/error_reporter.h"
-#include "core/model_services.h"
 #include "platform/bstr.h"
 
 void CNode::FinalRelease() {
@@ -29,8 +28,14 @@ void CNode::SetParent(CNode* parent) {
   if (parent_ != nullptr) parent_->AddRef();
 }
 
+const IModelVocabulary* CNode::ModelVocabulary() {
+  CDriver* driver = GetDriver();
+  return driver != nullptr ? driver->GetModelVocabulary() : nullptr;
+}
+
 bool CNode::IsModelSupported() {
-  return GetInitialized() && IsModelInModelTable(GetInstrumentModel());
+  const IModelVocabulary* vocabulary = ModelVocabulary();
+  return GetInitialized() && vocabulary != nullptr && vocabulary->IsModelInModelTable(GetInstrumentModel());
 }
 
 bool CNode::IsFeatureSupported(std::string_view family) {
@@ -42,7 +47,8 @@ bool CNode::IsModel(std::string_view model) {
 }
 
 bool CNode::IsModelInFamily(std::string_view model, std::string_view family) {
-  return IsModelInModelFamily(model, family);
+  const IModelVocabulary* vocabulary = ModelVocabulary();
+  return vocabulary != nullptr && vocabulary->IsModelInModelFamily(model, family);
 }
 
 HRESULT CNode::PrintfCommand(int32_t, ...) { return WriteThenEnd(true); }
@@ -146,8 +152,9 @@ HRESULT CNode::ParseEnumResponse(VARIANT_BOOL* result, int32_t timeout) {
   CDriver* owner = GetCallContextOwner();
   const CallContext* running = owner != nullptr ? owner->GetCallContext() : nullptr;
   if (running == nullptr) return E_FAIL;  // no member runs: no rows to choose
+  const IModelVocabulary* vocabulary = owner->GetModelVocabulary();
   const IEnumCommandConverter* converter =
-      GetEnumCommandConverter("VARIANT_BOOL", running->memberKey);
+      vocabulary != nullptr ? vocabulary->GetEnumCommandConverter("VARIANT_BOOL", running->memberKey) : nullptr;
   int32_t value = 0;
   if (converter != nullptr && converter->GetValue(GetInstrumentModel(), reply, value)) {
     *result = static_cast<VARIANT_BOOL>(value);

@@ -15,11 +15,12 @@
 #include "core/simulation_store.h"
 #include "platform/unknown.h"
 #include "platform/variant.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/instr_error_poller.h"
 #include "session/io_session.h"
 
 class CDriver;
+class IModelVocabulary;
 class CNode;
 class CTraceWriter;
 struct CRepCapInfo;
@@ -96,6 +97,8 @@ class CNode : public IUnknown,
     return IsModelInFamily(model, family);
   }
   virtual bool IsModelInFamily(std::string_view model, std::string_view family);
+  // The models and command vocabulary of the node's driver; null without one.
+  virtual const IModelVocabulary* ModelVocabulary();
 
   // Tree building.
   virtual HRESULT GetAdditionalPhysicalNames(std::string_view className,

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "core/model_services.h"
 #include "platform/visa/resource_manager.h"
 
 HRESULT CVarndelTolboRoot::FinalConstruct() {
@@ -17,7 +16,8 @@ HRESULT CVarndelTolboRoot::FinalConstruct() {
       .revision = "1.2.2.0",
       .groupCapabilities = "IviACPwrBase,IviACPwrExternalSync,IviACPwrCurrentProtection,"
                            "IviACPwrVoltageProtection,IviACPwrImpedance",
-      .supportedInstrumentModels = GetSupportedModelList(),
+      .supportedInstrumentModels =
+          GetModelVocabulary() != nullptr ? GetModelVocabulary()->GetSupportedModelList() : std::string(),
       .simulationModel = "TOL1000BO",
   };
   specificationMajorVersion_ = 1;

@@ -1,8 +1,7 @@
 // The root's repeated-capability declarations, creating the final item
 // classes.
-#include "core/model_services.h"
 #include "core/repcap_info.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 
 const CRepCapInfo* const* GetDriverRepCapTable() {

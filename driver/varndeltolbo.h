@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/varndeltolbo_root.h"
+#include "model/model_vocabulary.h"
 #include "outputphase/all_phases_members.h"
 
 class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
@@ -19,5 +20,8 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
   const CRepCapInfo* const* GetRepCapTable() override;
 
  protected:
-  VarndelTolbo() = default;
+  VarndelTolbo() { SetModelVocabulary(&DriverModelVocabulary()); }
 };
+
+// The root's repeated-capability declarations, ended by a null pointer.
+const CRepCapInfo* const* GetDriverRepCapTable();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/ivi_interfaces.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "examples/example_support.h"
 #include "outputphase/interfaces.h"

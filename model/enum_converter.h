@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model_services.h"
+#include "core/model_vocabulary.h"
 #include "platform/ascii.h"
 #include "model/enum_command.h"
 

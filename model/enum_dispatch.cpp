@@ -1,6 +1,7 @@
 // From an enum type name, as a format names it in braces, to its table function.
 #include "platform/ascii.h"
 #include "model/enum_tables.h"
+#include "model/model_vocabulary.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "model/enum_converter.h"
 #include "model/enums.h"
+#include "model/model_vocabulary.h"
 
 // Never null: a key without rows of its own gets the plain "1"/"0" rows.
 CEnumCommandConverter<int16_t>* GetVariantBoolConverter(std::string_view memberKey);
@@ -39,4 +40,4 @@ IEnumCommandConverter* GetVarndelTolboWaveformTypeConverter(std::string_view mem
 IEnumCommandConverter* GetVarndelTolboVoltageTerminalModeConverter(std::string_view memberKey);
 
 // GetEnumCommandConverter, the dispatch from an enum type name, is declared
-// with the converter interface.
+// with the model table's questions.

@@ -12,6 +12,7 @@
 
 #include "core/driver.h"
 #include "core/node.h"
+#include "model/model_vocabulary.h"
 
 class CRepCap : public CNode {
  public:
@@ -59,6 +60,8 @@ class CRepCap : public CNode {
   std::string GetQualifiedVirtualName(std::string_view repCapName, std::string_view physicalName) override {
     return Forward(&CNode::GetQualifiedVirtualName, {}, repCapName, physicalName);
   }
+  // The driver's models, also without a root.
+  const IModelVocabulary* ModelVocabulary() override { return &DriverModelVocabulary(); }
   // True while the root link is set (the root's own Initialized flag is not read).
   bool GetInitialized() override { return GetRootNode() != nullptr; }
   bool GetCache() override { return Forward(&CNode::GetCache, false); }

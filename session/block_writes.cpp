@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/number_text.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 #include "session/typed_arrays.h"

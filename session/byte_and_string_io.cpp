@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/bstr.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 

@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 
 CInstrBuffer::CInstrBuffer(ILowLevelIo* transport, IErrorReporter* reporter,
                            std::string readTerminator, std::string writeTerminator)

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/bstr.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/instr_buffer.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/bstr.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/instr_buffer.h"
 
 HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken, bool flush) {

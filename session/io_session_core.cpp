@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/instr_error_poller.h"
 #include "session/timeout_guard.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/safearray.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/typed_elements.h"
 
 namespace typed_io {

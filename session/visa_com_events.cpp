@@ -1,6 +1,6 @@
 // The event manager view of the VISA-COM session: the session's event
 // codes translated for VISA-COM's event manager.
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/visa_code_maps.h"
 #include "session/visa_com_session.h"
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 
 // The null-pointer report (message 22) of method and parameter; E_POINTER
 // when the session has no reporter yet.

@@ -4,7 +4,7 @@
 #include "platform/com_runtime.h"
 #include "platform/errorinfo.h"
 #include "platform/guid.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 
 namespace {
 

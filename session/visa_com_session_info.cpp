@@ -1,6 +1,6 @@
 // Session information read from the VISA-COM session's properties.
 #include "platform/bstr.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/visa_com_session.h"
 
 HRESULT CVisaComSession::TextProperty(HRESULT (IVisaSession::*getter)(BSTR*), std::string& text) {

@@ -3,7 +3,7 @@
 
 #include "platform/bstr.h"
 #include "platform/visa/visa_constants.h"
-#include "session/error_reporter.h"
+#include "session/error_reporting.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_session.h"
 

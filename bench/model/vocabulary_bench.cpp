@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/model_services.h"
+#include "model/model_vocabulary.h"
 #include "model/enum_tables.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/hresult_exception.h"
 #include "driver/module/com_server_module.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 
 namespace {

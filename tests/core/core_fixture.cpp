@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/model_services.h"
 #include "core/repcap_info.h"
 #include "platform/ascii.h"
 #include "platform/bstr.h"
@@ -57,30 +56,34 @@ FakeConverter gMode({{0, "SLOW"}, {1, "FAST"}});
 
 }  // namespace
 
-IEnumCommandConverter* GetEnumCommandConverter(std::string_view typeName,
-                                               std::string_view memberKey) {
-  if (ascii::EqualsNoCase(typeName, "VARIANT_BOOL"))
-    return ascii::EqualsNoCase(memberKey, kInvertedBoolKey) ? &gInvertedBool : &gDefaultBool;
-  if (ascii::EqualsNoCase(typeName, "TestMode") && ascii::EqualsNoCase(memberKey, kModeKey))
-    return &gMode;
-  return nullptr;
+// The models and vocabulary of the core tests.
+class FakeVocabulary final : public IModelVocabulary {
+ public:
+  IEnumCommandConverter* GetEnumCommandConverter(std::string_view typeName,
+                                                 std::string_view memberKey) const override {
+    if (ascii::EqualsNoCase(typeName, "VARIANT_BOOL"))
+      return ascii::EqualsNoCase(memberKey, kInvertedBoolKey) ? &gInvertedBool : &gDefaultBool;
+    if (ascii::EqualsNoCase(typeName, "TestMode") && ascii::EqualsNoCase(memberKey, kModeKey)) return &gMode;
+    return nullptr;
+  }
+  bool IsModelInModelTable(std::string_view model) const override {
+    return model == "TOL1000BO" || model == "TOL1000BOA";
+  }
+  bool IsModelInModelFamily(std::string_view model, std::string_view family) const override {
+    return (family == "TOLBO" && model == "TOL1000BO") || (family == "VUVIDA" && model == "TOL1000BOA");
+  }
+  const std::string& GetSupportedModelList() const override {
+    static const std::string list = "TOL1000BOA,TOL1000BO";
+    return list;
+  }
+};
+
+const IModelVocabulary& TestModelVocabulary() {
+  static const FakeVocabulary vocabulary;
+  return vocabulary;
 }
 
-bool IsModelInModelTable(std::string_view model) {
-  return model == "TOL1000BO" || model == "TOL1000BOA";
-}
-
-bool IsModelInModelFamily(std::string_view model, std::string_view family) {
-  return (family == "TOLBO" && model == "TOL1000BO") ||
-         (family == "VUVIDA" && model == "TOL1000BOA");
-}
-
-const std::string& GetSupportedModelList() {
-  static const std::string list = "TOL1000BOA,TOL1000BO";
-  return list;
-}
-
-const CRepCapInfo* const* GetDriverRepCapTable() {
+const CRepCapInfo* const* NoRepCaps() {
   static const CRepCapInfo* const none[] = {nullptr};
   return none;
 }
@@ -107,7 +110,7 @@ HRESULT RecordingSession::VScanf(const std::string& format, va_list* args, int32
 
 // --- objects ------------------------------------------------------------------
 
-const CRepCapInfo* const* TestItem::GetRepCapTable() { return GetDriverRepCapTable(); }
+const CRepCapInfo* const* TestItem::GetRepCapTable() { return NoRepCaps(); }
 
 ComPtr<ComObject<TestRoot>> MakeRoot() {
   ComPtr<ComObject<TestRoot>> root;

@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/model_services.h"
+#include "core/model_vocabulary.h"
 #include "core/varndeltolbo_root.h"
 #include "platform/com_object.h"
+
+// The stand-in models and converters of the core tests: TOL1000BO (TOLBO)
+// and TOL1000BOA (VUVIDA), booleans and TestMode.
+const IModelVocabulary& TestModelVocabulary();
+// An empty repeated-capability table.
+const CRepCapInfo* const* NoRepCaps();
 
 // Member keys that the stand-in converters know.
 inline constexpr const char* kInvertedBoolKey = "ITest.Inverted";  // "0" for true
@@ -50,10 +56,10 @@ class RecordingSession : public CVisaComSession {
 class CoreRoot : public _VarndelTolboRoot<CoreRoot> {
  public:
   using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces>;
-  const CRepCapInfo* const* GetRepCapTable() override { return GetDriverRepCapTable(); }
+  const CRepCapInfo* const* GetRepCapTable() override { return NoRepCaps(); }
 
  protected:
-  CoreRoot() = default;
+  CoreRoot() { SetModelVocabulary(&TestModelVocabulary()); }
 };
 
 // The driver root over a recording session, with its state open to tests.

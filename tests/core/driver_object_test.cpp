@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "core/model_services.h"
 #include "core/repcap_info.h"
 #include "platform/com_module.h"
 
@@ -42,7 +41,7 @@ TEST(DriverObject, ANewRootAnswersItsIdentityBeforeInitialize) {
   EXPECT_EQ(id.groupCapabilities,
             "IviACPwrBase,IviACPwrExternalSync,IviACPwrCurrentProtection,"
             "IviACPwrVoltageProtection,IviACPwrImpedance");
-  EXPECT_EQ(id.supportedInstrumentModels, GetSupportedModelList());
+  EXPECT_EQ(id.supportedInstrumentModels, TestModelVocabulary().GetSupportedModelList());
   EXPECT_EQ(id.simulationModel, "TOL1000BO");
   EXPECT_EQ(root.GetSpecificationMajorVersion(), 1);
   EXPECT_EQ(root.GetSpecificationMinorVersion(), 2);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "core/message_ids.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "core/trace/trace_writer.h"
 #include "model/repcap.h"
 #include "tests/driver/driver_fixture.h"

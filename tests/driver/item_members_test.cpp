@@ -8,7 +8,7 @@
 
 #include "core/member_mixin.h"
 #include "core/message_ids.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "tests/driver/driver_fixture.h"
 
 // clang-format off

@@ -8,7 +8,7 @@
 #include "core/ivi_interfaces.h"
 #include "driver/module/com_server_module.h"
 #include "driver/module/entry_points.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"

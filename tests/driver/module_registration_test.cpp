@@ -6,7 +6,7 @@
 
 #include "driver/module/com_server_module.h"
 #include "driver/module/entry_points.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "platform/com_runtime.h"
 #include "platform/guid.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/ivi_interfaces.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"

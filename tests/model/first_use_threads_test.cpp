@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/repcap_info.h"
-#include "core/model_services.h"
+#include "driver/varndeltolbo.h"
+#include "model/model_vocabulary.h"
 #include "model/enum_tables.h"
 #include "model/model_table.h"
 #include "tests/model/vocabulary_oracle.h"

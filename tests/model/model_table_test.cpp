@@ -1,6 +1,6 @@
 #include "model/model_table.h"
 
-#include "core/model_services.h"
+#include "model/model_vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/model_services.h"
+#include "model/model_vocabulary.h"
 #include "core/repcap_info.h"
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/varndeltolbo.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "platform/com_object.h"
 #include "tests/support/error_text.h"
 

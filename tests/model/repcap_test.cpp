@@ -3,7 +3,8 @@
 #include <string>
 
 #include "core/call_context.h"
-#include "core/model_services.h"
+#include "driver/varndeltolbo.h"
+#include "model/model_vocabulary.h"
 #include "model/repcap_items.h"
 #include "platform/dispatch.h"
 #include "tests/model/repcap_fixture.h"

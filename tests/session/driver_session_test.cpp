@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "core/varndeltolbo_root.h"
+#include "model/model_vocabulary.h"
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/visa/resource_manager.h"
@@ -23,7 +24,7 @@ class SessionRoot : public _VarndelTolboRoot<SessionRoot> {
   }
 
  protected:
-  SessionRoot() = default;
+  SessionRoot() { SetModelVocabulary(&DriverModelVocabulary()); }
 };
 
 class DriverSession : public ::testing::Test {
