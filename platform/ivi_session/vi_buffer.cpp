@@ -17,7 +17,7 @@ bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u)
 int32_t CopyToViBuffer(std::string_view text, char* buffer, int32_t bufferSize) {
   if (buffer == nullptr || bufferSize == 0) return SizeNeeded(text);
   if (bufferSize < 0 || text.size() < static_cast<size_t>(bufferSize)) {
-    std::memcpy(buffer, text.data(), text.size());
+    if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
     return 0;
   }
@@ -26,7 +26,7 @@ int32_t CopyToViBuffer(std::string_view text, char* buffer, int32_t bufferSize) 
   size_t cut = room;
   while (cut > 0 && room - cut < 3 && IsContinuationByte(text[cut])) --cut;
   if (IsContinuationByte(text[cut])) cut = room;  // not UTF-8: cut where it fits
-  std::memcpy(buffer, text.data(), cut);
+  if (cut > 0) std::memcpy(buffer, text.data(), cut);
   std::memset(buffer + cut, 0, static_cast<size_t>(bufferSize) - cut);
   return SizeNeeded(text);
 }
