@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
   ViInt32 errorCode = 0;
   int ok = 1;
 
+  setvbuf(stdout, NULL, _IOLBF, 0); /* lines in step with the emulator's log */
   printf("vatolbo_InitWithOptions(\"%s\", \"Simulate=perhaps\")\n", resource);
   Check("vatolbo_InitWithOptions", VI_NULL,
         vatolbo_InitWithOptions(resource, VI_TRUE, VI_FALSE, "Simulate=perhaps", &vi));
