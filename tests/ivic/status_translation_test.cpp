@@ -2,9 +2,12 @@
 // translation records.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
+#include <stdexcept>
 
 #include "core/message_ids.h"
+#include "ivic/export_guard.h"
 #include "ivic/status_tables.h"
 #include "ivic/status_translation.h"
 #include "platform/bstr.h"
@@ -144,6 +147,20 @@ TEST_F(StatusTranslation, RecordingOnAClosedHandleStillAnswersTheStatus) {
   EXPECT_EQ(HResultToViStatus(vi_, Hr(0x80044214)), VATOLBO_ERROR_IO);
   EXPECT_EQ(SetSessionError(vi_, VATOLBO_ERROR_IO_TIMEOUT, "lost too"), VATOLBO_ERROR_IO_TIMEOUT);
   EXPECT_EQ(TakeError(VI_NULL).status, VI_SUCCESS);
+}
+
+TEST_F(StatusTranslation, NoExceptionLeavesAnExport) {
+  EXPECT_EQ(GuardedExport(vi_, []() -> ViStatus { throw std::bad_alloc(); }), VATOLBO_ERROR_OUT_OF_MEMORY);
+  RecordedError recorded = TakeError(vi_);
+  EXPECT_EQ(recorded.status, VATOLBO_ERROR_OUT_OF_MEMORY);
+  EXPECT_EQ(recorded.text, "Could not allocate necessary memory.");
+
+  EXPECT_EQ(GuardedExport(VI_NULL, []() -> ViStatus { throw std::runtime_error("x"); }),
+            VATOLBO_ERROR_CANNOT_RECOVER);
+  recorded = TakeError(VI_NULL);
+  EXPECT_EQ(recorded.status, VATOLBO_ERROR_CANNOT_RECOVER);
+  EXPECT_EQ(recorded.text, "Failure cannot recover.");
+  EXPECT_EQ(GuardedExport(vi_, [] { return VATOLBO_WARN_NSUP_RESET; }), VATOLBO_WARN_NSUP_RESET);
 }
 
 }  // namespace
