@@ -18,6 +18,7 @@
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
 
+// Runs one COM call with the thread's error object cleared first.
 template <class Call>
 HRESULT FreshCall(Call&& call) {
   SetErrorInfo(0, nullptr);
