@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the example program of a build folder: first in simulation, then
+# Runs the example programs of a build folder: first in simulation, then
 # (unless --simulate-only) against the bundled instrument emulator on a
 # loopback port.
 #
@@ -9,6 +9,7 @@ dir=${1:?usage: demo.sh <builddir> [--simulate-only]}
 simulate_only=${2:-}
 example="$dir/examples/vatolbo-example"
 phases="$dir/examples/vatolbo-phases-example"
+c_example="$dir/examples/vatolbo-c-example"
 emulator="$dir/tools/emulator/vatolbo-emulator"
 [ -x "$example" ] || { echo "demo: $example is not built" >&2; exit 1; }
 out="$dir/demo"
@@ -17,6 +18,8 @@ mkdir -p "$out"
 echo "== simulation"
 "$example" "" "$out/simulated-trace"
 "$phases"
+echo "-- the C API"
+"$c_example"
 
 if [ "$simulate_only" = "--simulate-only" ]; then exit 0; fi
 if [ ! -x "$emulator" ]; then
@@ -38,3 +41,5 @@ port=${first_line##*:}
 echo "$first_line"
 "$example" "TCPIP0::127.0.0.1::${port}::SOCKET" "$out/instrument-trace"
 "$phases" "TCPIP0::127.0.0.1::${port}::SOCKET"
+echo "-- the C API"
+"$c_example" "TCPIP0::127.0.0.1::${port}::SOCKET"

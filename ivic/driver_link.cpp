@@ -1,0 +1,45 @@
+#include "ivic/driver_link.h"
+
+#include <cstdint>
+
+#include "ivic/com_thread.h"
+#include "ivic/status_translation.h"
+#include "platform/com_ptr.h"
+#include "platform/com_runtime.h"
+#include "platform/ivi_session/ivi_session.h"
+
+CSessionLockGuard::CSessionLockGuard(ViSession vi)
+    : vi_(vi != VI_NULL && IviSession_Lock(vi, nullptr) == VI_SUCCESS ? vi : VI_NULL) {}
+
+CSessionLockGuard::~CSessionLockGuard() {
+  if (vi_ != VI_NULL) IviSession_Unlock(vi_, nullptr);
+}
+
+HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table) {
+  return CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
+                          reinterpret_cast<void**>(table));
+}
+
+void* CookieToDataPtr(DWORD cookie) { return reinterpret_cast<void*>(static_cast<uintptr_t>(cookie)); }
+
+DWORD DataPtrToCookie(void* data) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(data)); }
+
+ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver) {
+  const CSessionLockGuard lock(vi);
+  if (FAILED(InitializeComForThread()))
+    return SetSessionError(vi, VATOLBO_ERROR_CANNOT_RECOVER, "Could not initialize COM.");
+  void* data = nullptr;
+  const ViStatus status = IviSession_GetDataPtr(vi, &data);
+  if (status != VI_SUCCESS) return status;
+  ComPtr<IGlobalInterfaceTable> table;
+  if (FAILED(CreateGlobalInterfaceTable(table.ReleaseAndGetAddressOf())) || !table)
+    return SetSessionError(vi, VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table.");
+  IUnknown* fetched = nullptr;
+  if (FAILED(table->GetInterfaceFromGlobal(DataPtrToCookie(data), IID_IUnknown,
+                                           reinterpret_cast<void**>(&fetched))) ||
+      fetched == nullptr)
+    return SetSessionError(vi, VATOLBO_ERROR_CANNOT_RECOVER,
+                           "Could not retrieve pointer to IVI-COM driver from global interface table.");
+  *driver = fetched;
+  return VI_SUCCESS;
+}

@@ -1,0 +1,32 @@
+// The link between an IVI-C session and its driver object: a cookie of the
+// global interface table kept as the session's data pointer.
+#pragma once
+
+#include "include/vatolbo.h"
+#include "platform/global_interface_table.h"
+
+// Holds the session lock for a scope (nothing for VI_NULL or a handle the
+// lock refused); released on every path.
+class CSessionLockGuard {
+ public:
+  explicit CSessionLockGuard(ViSession vi);
+  ~CSessionLockGuard();
+  CSessionLockGuard(const CSessionLockGuard&) = delete;
+  CSessionLockGuard& operator=(const CSessionLockGuard&) = delete;
+
+ private:
+  ViSession vi_;  // VI_NULL when nothing is held
+};
+
+HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table);
+
+// The cookie as the session keeps it, and back (its low 32 bits).
+void* CookieToDataPtr(DWORD cookie);
+DWORD DataPtrToCookie(void* data);
+
+// On 0, *driver holds a new reference to the session's driver object,
+// usable on the calling thread. Otherwise *driver is untouched: VI_NULL and
+// unknown or closed handles give the session library's status with nothing
+// recorded; COM and table failures give VATOLBO_ERROR_CANNOT_RECOVER
+// recorded on vi.
+ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver);

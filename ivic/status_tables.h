@@ -1,0 +1,32 @@
+// The two tables behind every ViStatus of the C API: HRESULT to ViStatus,
+// and ViStatus to its fixed text. Each is built once, on first use, also
+// under concurrent first use, and only read afterwards.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "include/vatolbo.h"
+#include "platform/types.h"
+
+// Every non-zero HRESULT without a row, success codes included.
+inline constexpr ViStatus kUnmappedStatus = INT32_MIN;
+
+struct StatusMapRow {
+  HRESULT hr;
+  ViStatus status;
+};
+struct StatusTextRow {
+  ViStatus status;
+  std::string_view text;
+};
+
+// The rows as data, in the order the tables are filled.
+std::span<const StatusMapRow> StatusMapRows();
+std::span<const StatusTextRow> StatusTextRows();
+
+// The status of an HRESULT that has a row.
+std::optional<ViStatus> LookUpStatus(HRESULT hr);
+// The fixed text of a status; empty for a status without one.
+std::string_view GetStatusMessage(ViStatus status);

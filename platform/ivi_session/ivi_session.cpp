@@ -1,0 +1,195 @@
+#include "platform/ivi_session/ivi_session.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <unordered_map>
+
+#include "platform/ivi_session/recorded_error.h"
+
+namespace {
+
+struct Session {
+  std::mutex mutex;  // guards every field below
+  std::condition_variable lockReleased;
+  std::thread::id owner;  // default id: nobody holds the lock
+  uint32_t depth = 0;
+  uint32_t waiters = 0;
+  bool disposed = false;
+  void* data = nullptr;
+  RecordedError error;
+};
+using SessionPtr = std::shared_ptr<Session>;
+
+class SessionTable {
+ public:
+  int32_t Add(uint32_t* vi) {
+    auto session = std::make_shared<Session>();
+    std::lock_guard hold(mutex_);
+    if (last_ == UINT32_MAX) return kIviSessionCannotRecover;
+    sessions_.emplace(last_ + 1, std::move(session));
+    *vi = ++last_;
+    return 0;
+  }
+  SessionPtr Find(uint32_t vi) {
+    if (vi == 0) return nullptr;
+    std::lock_guard hold(mutex_);
+    auto it = sessions_.find(vi);
+    return it != sessions_.end() ? it->second : nullptr;
+  }
+  SessionPtr Remove(uint32_t vi) {
+    std::lock_guard hold(mutex_);
+    auto it = sessions_.find(vi);
+    if (it == sessions_.end()) return nullptr;
+    SessionPtr session = std::move(it->second);
+    sessions_.erase(it);
+    return session;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<uint32_t, SessionPtr> sessions_;
+  uint32_t last_ = 0;
+};
+
+SessionTable& Sessions() {
+  static SessionTable* table = new SessionTable;  // outlives static destructors
+  return *table;
+}
+
+thread_local RecordedError t_nullSessionError;
+
+// Runs body(error) on the error record of vi under its session's mutex.
+template <class Body>
+int32_t WithError(uint32_t vi, Body body) {
+  if (vi == 0) return body(t_nullSessionError);
+  const SessionPtr session = Sessions().Find(vi);
+  if (!session) return kIviSessionInvalidHandle;
+  std::lock_guard hold(session->mutex);
+  return body(session->error);
+}
+
+template <class Body>
+int32_t Guarded(Body body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return kIviSessionCannotRecover;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t IviSession_New(uint32_t* vi) {
+  if (vi == nullptr) return kIviSessionNullPointer;
+  *vi = 0;
+  return Guarded([&] { return Sessions().Add(vi); });
+}
+
+int32_t IviSession_Dispose(uint32_t vi) {
+  return Guarded([&] {
+    const SessionPtr session = Sessions().Remove(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    std::lock_guard hold(session->mutex);
+    session->disposed = true;
+    session->lockReleased.notify_all();
+    return 0;
+  });
+}
+
+int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
+  return Guarded([&] {
+    const SessionPtr session = Sessions().Find(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    std::lock_guard hold(session->mutex);
+    session->data = data;
+    return 0;
+  });
+}
+
+int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
+  if (data == nullptr) return kIviSessionNullPointer;
+  *data = nullptr;
+  return Guarded([&] {
+    const SessionPtr session = Sessions().Find(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    std::lock_guard hold(session->mutex);
+    *data = session->data;
+    return 0;
+  });
+}
+
+int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
+  return Guarded([&] {
+    const SessionPtr session = Sessions().Find(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock hold(session->mutex);
+    if (session->disposed) return kIviSessionInvalidHandle;
+    if (session->owner != self) {
+      ++session->waiters;
+      session->lockReleased.wait(hold, [&] { return session->disposed || session->depth == 0; });
+      --session->waiters;
+      if (session->disposed) return kIviSessionInvalidHandle;
+      session->owner = self;
+    }
+    ++session->depth;
+    if (callerHasLock != nullptr) *callerHasLock = 1;
+    return 0;
+  });
+}
+
+int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
+  return Guarded([&] {
+    const SessionPtr session = Sessions().Find(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
+    std::lock_guard hold(session->mutex);
+    if (session->disposed) return kIviSessionInvalidHandle;
+    if (session->depth == 0 || session->owner != std::this_thread::get_id()) return kIviSessionNotLocked;
+    if (--session->depth == 0) {
+      session->owner = std::thread::id();
+      session->lockReleased.notify_one();
+    }
+    if (callerHasLock != nullptr) *callerHasLock = 0;
+    return 0;
+  });
+}
+
+int32_t IviSession_SetError(uint32_t vi, int32_t status, const char* description) {
+  return Guarded([&] {
+    return WithError(vi, [&](RecordedError& error) {
+      error.Record(status, description);
+      return 0;
+    });
+  });
+}
+
+int32_t IviSession_GetError(uint32_t vi, int32_t bufferSize, int32_t* status, char* description) {
+  return Guarded([&] {
+    return WithError(vi, [&](RecordedError& error) { return error.HandOut(bufferSize, status, description); });
+  });
+}
+
+int32_t IviSession_ClearError(uint32_t vi) {
+  return Guarded([&] {
+    return WithError(vi, [](RecordedError& error) {
+      error.Clear();
+      return 0;
+    });
+  });
+}
+
+}  // extern "C"
+
+uint32_t IviSessionLockWaiters(uint32_t vi) {
+  const SessionPtr session = Sessions().Find(vi);
+  if (!session) return 0;
+  std::lock_guard hold(session->mutex);
+  return session->waiters;
+}

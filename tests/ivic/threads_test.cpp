@@ -1,0 +1,136 @@
+// The C API from several threads: the session lock, calls racing close,
+// handles that outlive their session, and the tables' first use.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "ivic/status_tables.h"
+#include "ivic/status_translation.h"
+#include "platform/ivi_session/ivi_session.h"
+#include "tests/ivic/ivic_fixture.h"
+#include "tests/support/running_emulator.h"
+
+namespace {
+
+using vatolbo::test::RunningEmulator;
+
+class IvicThreads : public IvicTest {};
+
+TEST_F(IvicThreads, ALockHolderKeepsAnotherThreadsCallWaiting) {
+  RunningEmulator emulator;
+  const ViSession vi = OpenSession(emulator.resource(), "");
+  emulator->clear_received();
+
+  ViBoolean hasLock = VI_FALSE;
+  ASSERT_EQ(vatolbo_LockSession(vi, &hasLock), VI_SUCCESS);
+  ViStatus waited = -1;
+  std::thread other([&] { waited = vatolbo_reset(vi); });
+  while (IviSessionLockWaiters(vi) == 0) std::this_thread::yield();
+
+  // The holder's own calls take the lock again and go first.
+  ViInt16 result = 0;
+  ViChar message[256];
+  EXPECT_EQ(vatolbo_self_test(vi, &result, message), VI_SUCCESS);
+  EXPECT_EQ(vatolbo_LockSession(vi, &hasLock), VI_SUCCESS) << "already held: nothing to do";
+  EXPECT_EQ(vatolbo_UnlockSession(vi, &hasLock), VI_SUCCESS);
+  EXPECT_EQ(hasLock, VI_FALSE);
+  other.join();
+
+  EXPECT_EQ(waited, VI_SUCCESS);
+  EXPECT_EQ(emulator.commands(), (std::vector<std::string>{"*TST?", "*RST;*OPC?"}));
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+}
+
+TEST_F(IvicThreads, UnlockByAThreadThatDoesNotHoldTheLockIsRefused) {
+  const ViSession vi = OpenSimulated();
+  ASSERT_EQ(vatolbo_LockSession(vi, nullptr), VI_SUCCESS);
+  ViStatus refused = 0;
+  ViBoolean otherHasLock = VI_TRUE;
+  std::thread([&] { refused = vatolbo_UnlockSession(vi, &otherHasLock); }).join();
+  EXPECT_EQ(Hex(refused), Hex(VATOLBO_ERROR_SESSION_NOT_LOCKED));
+  EXPECT_EQ(otherHasLock, VI_TRUE);
+  EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VI_SUCCESS) << "the refusal took nothing away";
+  EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VATOLBO_ERROR_SESSION_NOT_LOCKED);
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+}
+
+TEST_F(IvicThreads, CallsRacingCloseFailCleanly) {
+  const std::set<ViStatus> allowed = {VI_SUCCESS, VATOLBO_ERROR_NOT_INITIALIZED,
+                                      VATOLBO_ERROR_INVALID_SESSION_HANDLE};
+  for (int round = 0; round < 10; ++round) {
+    const ViSession vi = OpenSimulated();
+    constexpr int kThreads = 4;
+    std::atomic<int> started{0};
+    std::vector<std::set<ViStatus>> seen(kThreads);
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+      callers.emplace_back([&, t] {
+        ViChar a[256];
+        ViChar b[256];
+        ViInt16 result = 0;
+        ViStatus status = VI_SUCCESS;
+        for (int i = 0; status != VATOLBO_ERROR_INVALID_SESSION_HANDLE; ++i) {
+          switch (i % 3) {
+            case 0: status = vatolbo_reset(vi); break;
+            case 1: status = vatolbo_self_test(vi, &result, a); break;
+            default: status = vatolbo_revision_query(vi, a, b); break;
+          }
+          seen[t].insert(status);
+          if (i == 0) ++started;
+        }
+      });
+    }
+    while (started.load() < kThreads) std::this_thread::yield();
+    EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+    for (std::thread& c : callers) c.join();
+    for (const std::set<ViStatus>& statuses : seen)
+      for (ViStatus status : statuses) EXPECT_TRUE(allowed.count(status)) << Hex(status);
+  }
+}
+
+TEST_F(IvicThreads, AnOldHandleNeverReachesANewSession) {
+  constexpr int kThreads = 4;
+  constexpr int kSessions = 8;
+  std::vector<std::vector<ViSession>> handles(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int s = 0; s < kSessions; ++s) {
+        const ViSession vi = OpenSimulated();
+        EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+        handles[t].push_back(vi);
+        for (ViSession old : handles[t]) EXPECT_EQ(vatolbo_reset(old), VATOLBO_ERROR_INVALID_SESSION_HANDLE);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  std::set<ViSession> unique;
+  for (const auto& list : handles) unique.insert(list.begin(), list.end());
+  EXPECT_EQ(unique.size(), static_cast<size_t>(kThreads * kSessions));
+}
+
+TEST_F(IvicThreads, TablesAreBuiltOnceUnderConcurrentFirstUse) {
+  constexpr int kThreads = 8;
+  std::barrier start(kThreads);
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      for (const StatusMapRow& row : StatusMapRows())
+        if (HResultToViStatus(VI_NULL, row.hr) != row.status) ++mismatches[t];
+      for (const StatusTextRow& row : StatusTextRows()) {
+        ViChar text[256];
+        if (vatolbo_error_message(VI_NULL, row.status, text) != VI_SUCCESS || row.text != text) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+}  // namespace
