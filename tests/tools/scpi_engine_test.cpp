@@ -46,6 +46,23 @@ TEST(ScpiEngine, SettingsReadBackPerChannelInEveryHeaderForm) {
                           });
 }
 
+TEST(ScpiEngine, IndexedSettingsKeepAValuePerNumberAndChannel) {
+  RunningEmulator emulator;
+  emulator->add_command({"PROGram:EDIT:VOLTage", emulator::CommandKind::IndexedSetting, "0"});
+  run_exchanges(emulator, {
+                              {"PROG:EDIT:VOLT 5,100.5,(@2)", ""},
+                              {"PROG:EDIT:VOLT? 5,(@2)", "100.5"},
+                              {"PROG:EDIT:VOLT? 5,(@1);VOLT? 6,(@2)", "0;0"},
+                              {"PROG:EDIT:VOLT 5,20,(@3)", ""},
+                              {"PROG:EDIT:VOLT? 5", "100.5,20"},  // the channels set, joined
+                              {"PROG:EDIT:VOLT 5,7", ""},          // all channels
+                              {"PROG:EDIT:VOLT? 5,(@1:3);VOLT? 5", "7,7,7;7"},
+                              {"PROG:EDIT:VOLT 1,2.5,3", ""},       // the value is the rest
+                              {"PROG:EDIT:VOLT? 1", "2.5,3"},
+                              {"*RST;PROG:EDIT:VOLT? 5", "0"},
+                          });
+}
+
 TEST(ScpiEngine, RelativeAndAbsoluteHeadersFollowThePathRule) {
   RunningEmulator emulator;
   run_exchanges(emulator, {

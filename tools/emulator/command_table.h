@@ -12,6 +12,7 @@ namespace vatolbo::emulator {
 enum class CommandKind {
   Setting,         // "HEADER value" stores per channel; "HEADER?" answers it
   BooleanSetting,  // a setting whose ON/OFF are stored as 1/0
+  IndexedSetting,  // "HEADER n,value" stores per number n and channel; "HEADER? n" answers it
   QueryOnly,       // answered from the canned table or the default only
   Event,           // accepted, nothing stored, no query form
   ErrorNext,       // answers and removes the oldest error queue entry

@@ -140,7 +140,58 @@ int Instrument::run_unit(const ProgramUnit& unit, Replies& replies, std::string&
   const int row = find_row(unit.nodes);
   key = unit_key(unit, row);
   if (row == kNoRow) return scpi_error::kUndefinedHeader;
+  if (rows_[static_cast<std::size_t>(row)].kind == CommandKind::IndexedSetting)
+    return unit.query ? run_indexed_query(row, unit, replies) : run_indexed_set(row, unit);
   return unit.query ? run_query(row, unit, replies) : run_set(row, unit);
+}
+
+// The first parameter is the number; a query without a channel list answers
+// the value stored for all channels, else the channels' values joined.
+int Instrument::run_indexed_query(int row, const ProgramUnit& unit, Replies& replies) {
+  if (unit.parameters.empty()) return scpi_error::kMissingParameter;
+  const std::string number = upper(unit.parameters[0].text);
+  const std::string& fallback = rows_[static_cast<std::size_t>(row)].default_reply;
+  auto value_of = [&](int channel) {
+    for (const int ch : {channel, 0})
+      if (const auto it = indexed_.find({row, number, ch}); it != indexed_.end()) return it->second.wire();
+    return fallback;
+  };
+  std::string reply;
+  if (unit.has_channel_list) {
+    for (std::size_t i = 0; i < unit.channels.size(); ++i) reply += (i ? "," : "") + value_of(unit.channels[i]);
+  } else if (const auto all = indexed_.find({row, number, 0}); all != indexed_.end()) {
+    reply = all->second.wire();
+  } else {
+    for (auto it = indexed_.lower_bound({row, number, 1});
+         it != indexed_.end() && std::get<0>(it->first) == row && std::get<1>(it->first) == number; ++it)
+      reply += (reply.empty() ? "" : ",") + it->second.wire();
+    if (reply.empty()) reply = fallback;
+  }
+  replies.push_back(std::move(reply));
+  return 0;
+}
+
+int Instrument::run_indexed_set(int row, const ProgramUnit& unit) {
+  if (unit.parameters.size() < 2) return scpi_error::kMissingParameter;
+  const std::string number = upper(unit.parameters[0].text);
+  Value value;
+  if (unit.parameters.size() == 2 && unit.parameters[1].block) {
+    value = Value{unit.parameters[1].text, true};
+  } else {
+    for (std::size_t i = 1; i < unit.parameters.size(); ++i) {
+      if (i > 1) value.bytes += ',';
+      value.bytes += unit.parameters[i].text;
+    }
+  }
+  if (!unit.has_channel_list) {
+    std::erase_if(indexed_, [&](const auto& entry) {
+      return std::get<0>(entry.first) == row && std::get<1>(entry.first) == number;
+    });
+    indexed_[{row, number, 0}] = std::move(value);
+    return 0;
+  }
+  for (const int ch : unit.channels) indexed_[{row, number, ch}] = value;
+  return 0;
 }
 
 int Instrument::run_query(int row, const ProgramUnit& unit, Replies& replies) {
@@ -237,6 +288,7 @@ int Instrument::common_idn(const ProgramUnit&, Replies& replies) {
 
 int Instrument::common_rst(const ProgramUnit&, Replies&) {
   settings_.clear();
+  indexed_.clear();
   return 0;
 }
 

@@ -80,6 +80,8 @@ class Instrument {
   int run_query(int row, const ProgramUnit& unit, Replies& replies);
   int run_set(int row, const ProgramUnit& unit);
   std::string value_for(int row, const std::string& parameter, int channel) const;
+  int run_indexed_query(int row, const ProgramUnit& unit, Replies& replies);
+  int run_indexed_set(int row, const ProgramUnit& unit);
   uint8_t status_byte() const;
 
   int common_idn(const ProgramUnit&, Replies&);
@@ -102,6 +104,8 @@ class Instrument {
   std::vector<Row> rows_;
   std::unordered_map<std::string, int> row_cache_;
   std::map<std::pair<int, int>, Value> settings_;
+  // Indexed settings: row, number (upper case), channel.
+  std::map<std::tuple<int, std::string, int>, Value> indexed_;
   std::map<std::tuple<int, std::string, int>, Value> canned_;
   std::deque<std::string> errors_;
   uint8_t esr_ = 0;
