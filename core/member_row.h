@@ -37,6 +37,10 @@ struct ParamSpec {
   std::string_view name;
   TraceAs as = TraceAs::Natural;
   bool output = false;  // the member writes through it (out or in/out)
+  // A pointer the member only reads (an array passed as SAFEARRAY**): traced
+  // as the array it points to, under "*name" unless null-checked.
+  bool inputPointer = false;
+  bool nullChecked = false;  // refused with message 22 when null
 };
 
 inline constexpr size_t kMaxMemberParams = 16;
@@ -96,6 +100,9 @@ struct MemberRow {
   uint8_t argRefCount = 0;
   std::array<ArgRef, kMaxMemberParams> replyRefs{};
   uint8_t replyRefCount = 0;
+  std::array<ArgRef, 4> inputPointerRefs{};
+  std::array<bool, 4> inputPointerChecked{};
+  uint8_t inputPointerCount = 0;
 
   // Modifiers of the declarations.
   constexpr MemberRow Kept() const {
@@ -141,6 +148,11 @@ struct MemberRow {
     r.argRefCount = sizeof...(R);
     return r;
   }
+  // A pointer parameter the member only reads: not an output, no null test,
+  // traced as the array it points to under "*name".
+  constexpr MemberRow InputPointer(const char* name) const { return WithInputPointer(name, false); }
+  // The same, refused with message 22 when null and traced under its name.
+  constexpr MemberRow CheckedInputPointer(const char* name) const { return WithInputPointer(name, true); }
   // The outputs in the reply's order; without it, declaration order.
   template <class... R>
   constexpr MemberRow ReplyInto(R... refs) const {
@@ -151,6 +163,14 @@ struct MemberRow {
   }
 
   constexpr bool IsOutput(size_t i) const { return params[i].output; }
+
+ private:
+  constexpr MemberRow WithInputPointer(const char* name, bool checked) const {
+    MemberRow r = *this;
+    r.inputPointerRefs[r.inputPointerCount] = ArgRef(name);
+    r.inputPointerChecked[r.inputPointerCount++] = checked;
+    return r;
+  }
 };
 
 // The row builders the declarations use; a declaration starts with one and
@@ -295,9 +315,19 @@ struct RowMaker<void(A...)> {
       row.params[i] = {names[i], int16[i] && !boolean ? TraceAs::Int16 : TraceAs::Natural, outputs[i]};
     }
     if (!row.unsetGiven && kCount == 1 && BaseSpelling(spellings[0]) == "VARIANT_BOOL") row.unset = VARIANT_TRUE;
+    std::array<bool, kCount> outputsNow = outputs;
+    for (size_t i = 0; i < row.inputPointerCount; ++i) {
+      const int8_t at = Find(row.inputPointerRefs[i].name, names);
+      if (at == kItemNumberArg || !outputs[static_cast<size_t>(at)]) member_row_error::UnknownParameterName();
+      ParamSpec& param = row.params[static_cast<size_t>(at)];
+      param.output = false;
+      param.inputPointer = true;
+      param.nullChecked = row.inputPointerChecked[i];
+      outputsNow[static_cast<size_t>(at)] = false;
+    }
 
-    ResolveCommandArgs(row, names, outputs);
-    ResolveReplyArgs(row, names, outputs);
+    ResolveCommandArgs(row, names, outputsNow);
+    ResolveReplyArgs(row, names, outputsNow);
     CheckSlot(row);
     if (row.keepsValue && kCount != 1) member_row_error::KeptValueNeedsOneParameter();
 

@@ -49,7 +49,9 @@ bool BreaksMessage(CNode& node, BSTR text);
 template <const MemberRow& Row, size_t I, class A>
 HRESULT CheckOutput(CNode& node, A arg) {
   if constexpr (kIsOutput<A>) {
-    if (arg == nullptr) return ReportNullPointer(node, Row.memberName, Row.params[I].name);
+    constexpr ParamSpec param = Row.params[I];
+    if ((param.output || param.nullChecked) && arg == nullptr)
+      return ReportNullPointer(node, Row.memberName, param.name);
   }
   return S_OK;
 }
@@ -63,9 +65,9 @@ HRESULT CheckOutputs(CNode& node, std::index_sequence<I...>, A... args) {
 
 // Getters (and the methods whose row says so) start from zero or null; a
 // pure BSTR output always starts null, so nothing reads a caller's garbage.
-template <const MemberRow& Row, class A>
+template <const MemberRow& Row, size_t I, class A>
 void PresetOutput(A arg) {
-  if constexpr (kIsOutput<A>) {
+  if constexpr (kIsOutput<A> && Row.params[I].output) {
     using V = std::remove_pointer_t<A>;
     if constexpr (std::is_same_v<V, BSTR>) {
       *arg = nullptr;
@@ -75,9 +77,24 @@ void PresetOutput(A arg) {
   }
 }
 
-template <class A>
-MethodTraceParameter TraceParameter(const ParamSpec& spec, A arg) {
-  if constexpr (std::is_same_v<A, VARIANT_BOOL>) {
+// The name an input pointer is traced under: "*name", or the name itself
+// for one that is null-checked.
+template <const MemberRow& Row, size_t I>
+std::string_view PointeeTraceName() {
+  if constexpr (Row.params[I].nullChecked) {
+    return Row.params[I].name;
+  } else {
+    static const std::string name = "*" + std::string(Row.params[I].name);
+    return name;
+  }
+}
+
+template <const MemberRow& Row, size_t I, class A>
+MethodTraceParameter TraceParameter(A arg) {
+  const ParamSpec& spec = Row.params[I];
+  if constexpr (std::is_same_v<A, SAFEARRAY**> && Row.params[I].inputPointer) {
+    return MethodTraceParameter(PointeeTraceName<Row, I>(), arg != nullptr ? *arg : nullptr);
+  } else if constexpr (std::is_same_v<A, VARIANT_BOOL>) {
     return spec.as == TraceAs::Int16 ? MethodTraceParameter::Int16(spec.name, arg)
                                      : MethodTraceParameter(spec.name, arg);
   } else if constexpr (std::is_same_v<A, VARIANT_BOOL*>) {
@@ -203,13 +220,15 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
     SetErrorInfo(0, nullptr);
     HRESULT hr = member_detail::CheckOutputs<Row>(node, std::index_sequence_for<A...>(), args...);
     if (FAILED(hr)) return hr;
-    (member_detail::PresetOutput<Row>(args), ...);
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      (member_detail::PresetOutput<Row, I>(args), ...);
+    }(std::index_sequence_for<A...>());
 
     auto body = [&]() -> HRESULT { return member_detail::Body<Row>(node, context, slot, args...); };
     CTraceWriter* writer = node.GetTraceWriter();
     if (CMethodTrace::IsActive(writer)) {
       [&]<size_t... I>(std::index_sequence<I...>) {
-        CMethodTrace trace(writer, context, &hr, member_detail::TraceParameter(Row.params[I], args)...);
+        CMethodTrace trace(writer, context, &hr, member_detail::TraceParameter<Row, I>(args)...);
         hr = CMethodTrace::Run(body);
       }(std::index_sequence_for<A...>());
     } else {

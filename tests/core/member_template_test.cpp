@@ -29,7 +29,9 @@
   X(I, CALL, Noop,    (),           Ok().NoInitCheck())                                    \
   X(I, PUT, Broken,   double,       Send("BRK %0.15lg"))                                   \
   X(I, CALL, Explode, ((BSTR*, text)), Own("BOOM"))                                       \
-  X(I, PUT, Label,    BSTR,         Send("LAB %$Bs"))
+  X(I, PUT, Label,    BSTR,         Send("LAB %$Bs"))                                     \
+  X(I, CALL, Load,    ((BSTR, Name), (SAFEARRAY**, Data)), NotImplemented().InputPointer("Data")) \
+  X(I, CALL, Store,   ((SAFEARRAY**, Block)), Ok().CheckedInputPointer("Block"))
 // clang-format on
 VATOLBO_INTERFACE(ISynth, IUnknown, "{6A1F3D20-5B7C-4E11-9C3A-2F4B6D8E0A11}");
 VATOLBO_MEMBER_MIXIN(SynthMembers, ISynth);
@@ -190,6 +192,35 @@ TEST_F(MemberTemplate, TextThatWouldBreakTheMessageIsRefused) {
   BStr fine = BStr::FromUtf8("phase A, \"B\"");
   EXPECT_EQ(synth().put_Label(fine), S_OK);
   EXPECT_EQ(root().session.written, std::vector<std::string>{"LAB phase A, \"B\""});
+  ExpectCleanedUp();
+}
+
+// An array passed by pointer for the member to read is an input: untouched,
+// traced as the array, null-checked only when the declaration says so.
+TEST_F(MemberTemplate, InputPointersAreReadNotWritten) {
+  EXPECT_EQ(synth().Load(nullptr, nullptr), E_NOTIMPL);
+  EXPECT_EQ(synth().Store(nullptr), LookUpMessageId(msg::kNullPointer).hr);
+  EXPECT_EQ(TakeErrorObject().description, "VarndelTolbo: Null pointer passed for method 'Store', parameter 'Block'.");
+  SAFEARRAY* block = SafeArrayCreateVector(VT_I2, 0, 3);
+  SAFEARRAY* held = block;
+  EXPECT_EQ(synth().Store(&held), S_OK);
+  EXPECT_EQ(held, block);
+
+  trace_test::TempFolder folder;
+  CTraceWriter& writer = *root().GetTraceWriter();
+  writer.SetTrace(true);
+  writer.SetTraceName(folder.File("inputs"));
+  ASSERT_EQ(writer.Start("VarndelTolbo"), S_OK);
+  EXPECT_EQ(synth().Load(nullptr, &held), E_NOTIMPL);
+  EXPECT_EQ(synth().Store(&held), S_OK);
+  writer.RequestClose();
+  writer.CloseIfPending();
+  writer.SetTrace(false);
+  const std::string text = trace_test::ReadFile(folder.File("inputs.xml"));
+  EXPECT_NE(text.find("*Data"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Block\""), std::string::npos) << text;
+  EXPECT_EQ(held, block);
+  SafeArrayDestroy(block);
   ExpectCleanedUp();
 }
 
