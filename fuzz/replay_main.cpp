@@ -76,7 +76,11 @@ std::string Mutate(std::string input, const std::vector<std::string>& corpus, st
   return input;
 }
 
+// With VATOLBO_REPLAY_LAST naming a file, each input is written there
+// before it runs, so the one that failed can be read back.
 void Run(const std::string& input) {
+  static const char* last = std::getenv("VATOLBO_REPLAY_LAST");
+  if (last != nullptr) std::ofstream(last, std::ios::binary | std::ios::trunc) << input;
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 

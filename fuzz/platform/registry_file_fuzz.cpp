@@ -59,11 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (RegSetString(HKEY_CURRENT_USER, "Software\\Fuzz", "v", "1") != ERROR_SUCCESS) std::abort();
   if (RegDeleteTree(HKEY_CURRENT_USER, "Software\\Fuzz") != ERROR_SUCCESS) std::abort();
   // What was saved is the tree as loaded, with the keys that loading and
-  // the change above leave behind.
+  // the change above leave behind (the machine's classes key made before
+  // the file is read, the user's Software key after it; "[]" ends the
+  // first key, so no value line of the file lands in it).
   std::ifstream saved(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
-  const std::string expected = RoundTrip(
-      std::string(input) + "\n[HKEY_LOCAL_MACHINE\\Software\\Classes]\n[HKEY_CURRENT_USER\\Software]\n");
+  const std::string expected = RoundTrip("[HKEY_LOCAL_MACHINE\\Software\\Classes]\n[]\n" + std::string(input) +
+                                         "\n[HKEY_CURRENT_USER\\Software]\n");
   if (text != expected) std::abort();
   unsetenv("VATOLBO_REGISTRY");
   RegistryReload();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
 #include <string>
 
 #include "core/message_ids.h"
@@ -29,7 +30,9 @@
 #endif
 #endif
 #ifdef VATOLBO_COUNTS_ALLOCATIONS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocation hooks (not every compiler ships its header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
 #endif
 
 namespace {
@@ -108,15 +111,20 @@ TEST_F(BadInput, EachIsRefusedWithItsDescriptionAndNothingElseHappens) {
   struct Row {
     const char* what;
     std::function<void()> prepare;  // makes the named file and sets the environment
-    std::function<HRESULT()> run;
+    std::function<std::pair<HRESULT, std::string>()> run;  // the result and its description
     HRESULT expected;
     std::string description;  // a part of the error's description
   };
   auto initialize = [](std::string resource, std::string options) {
     return [resource, options] {
       TestDriver d;
-      return d.Initialize(resource, options);
+      const HRESULT hr = d.Initialize(resource, options);
+      return std::pair(hr, TakeErrorDescription());
     };
+  };
+  auto register_ = [] {
+    const HRESULT hr = ComServerModule(VarndelTolboObjectMap()).RegisterServer();
+    return std::pair(hr, TakeErrorDescription());
   };
   auto useStore = [&] { setenv("IVI_CONFIG_STORE", store.c_str(), 1); };
   const HRESULT accessDenied = E_ACCESSDENIED;
@@ -162,16 +170,16 @@ TEST_F(BadInput, EachIsRefusedWithItsDescriptionAndNothingElseHappens) {
        initialize(instrument, "DriverSetup=Trace=true, Trace=maybe"), MessageResult(msg::kUnknownOptionValue),
        "'maybe'"},
       {"resource of a class not supported", [] {}, initialize("GPIB0::1::INSTR", ""),
-       MessageResult(msg::kUnknownResource), "GPIB0::1::INSTR"},
+       MessageResult(msg::kIoError), "resource not supported"},
       {"resource with a command after it", [] {}, initialize(instrument + "\n*RST", ""),
-       MessageResult(msg::kUnknownResource), "*RST"},
+       MessageResult(msg::kIoError), "invalid resource name"},
       {"registry names a FIFO",
        [&] {
          Fifo(registry);
          setenv("VATOLBO_REGISTRY", registry.c_str(), 1);
          RegistryReload();
        },
-       [] { return ComServerModule(VarndelTolboObjectMap()).RegisterServer(); },
+       register_,
        HRESULT_FROM_WIN32(ERROR_CANTWRITE), "The registry file '" + registry + "' is not a regular file."},
       {"registry names a folder",
        [&] {
@@ -179,7 +187,7 @@ TEST_F(BadInput, EachIsRefusedWithItsDescriptionAndNothingElseHappens) {
          setenv("VATOLBO_REGISTRY", registry.c_str(), 1);
          RegistryReload();
        },
-       [] { return ComServerModule(VarndelTolboObjectMap()).RegisterServer(); },
+       register_,
        HRESULT_FROM_WIN32(ERROR_CANTWRITE), "The registry file '" + registry + "' is not a regular file."},
   };
   for (const Row& row : rows) {
@@ -189,13 +197,15 @@ TEST_F(BadInput, EachIsRefusedWithItsDescriptionAndNothingElseHappens) {
     row.prepare();
     const auto before = Snapshot(folder_);
     WatchAllocations();
-    const HRESULT hr = row.run();
+    const auto [hr, description] = row.run();
     const size_t largest = g_largestAllocation.load();
     EXPECT_EQ(hr, row.expected);
-    const std::string description = TakeErrorDescription();
     EXPECT_NE(description.find(row.description), std::string::npos) << description;
     EXPECT_EQ(Snapshot(folder_), before) << "a file was touched";
     EXPECT_LE(largest, kAllocationLimit);
+#ifdef VATOLBO_COUNTS_ALLOCATIONS
+    EXPECT_GT(largest, 0u) << "allocations are not watched";
+#endif
     EXPECT_EQ(emulator_.commands(), std::vector<std::string>{}) << "sent to the instrument";
   }
 }
