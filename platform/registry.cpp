@@ -1,3 +1,5 @@
+// The Reg* operations: handles, the classes view and the lock, over the
+// key tree (registry/key_tree.h) kept in its file (registry/file_format.h).
 #include "platform/registry.h"
 
 #include <cstdlib>
