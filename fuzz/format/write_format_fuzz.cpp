@@ -57,7 +57,7 @@ struct Arguments {
   int16_t shorts[kPointerElements] = {-1, 0, 32767};
   int32_t longs[kPointerElements] = {7, -2147483647 - 1, 65536};
   double reals[kPointerElements] = {0.1, -1e300, 5e-324};
-  std::string text = "VOLT 1.5";
+  std::string strings[kPointerElements] = {"VOLT 1.5", "", "a,b"};
 };
 
 HRESULT Compose(uint8_t pick, std::string_view format, std::string* out) {
@@ -71,7 +71,7 @@ HRESULT Compose(uint8_t pick, std::string_view format, std::string* out) {
     case 4: return CFormattedIo::FormatToString(out, &enums, format, a.texts, 2, a.word);
     case 5: return CFormattedIo::FormatToString(out, &enums, format, 3, a.shorts, 3, a.longs);
     case 6: return CFormattedIo::FormatToString(out, &enums, format, 3, a.reals, -1.0 / 3);
-    case 7: return CFormattedIo::FormatToString(out, &enums, format, a.text, 'x', uint8_t{200});
+    case 7: return CFormattedIo::FormatToString(out, &enums, format, a.strings, 'x', uint8_t{200});
     case 8: return CFormattedIo::FormatToString(out, &enums, format, 5, 2, 1e10, "a%b");
     default: return CFormattedIo::FormatToString(out, &enums, format, int16_t{-5}, 1.0f, a.bytes, 4);
   }
