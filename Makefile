@@ -1,12 +1,18 @@
 # make demo        release build, runs the example in simulation, then against
 #                  the bundled instrument emulator on loopback
-# make test        installs missing packages, builds with ASan+UBSan, runs ctest
+# make test        installs missing packages, builds with ASan+UBSan, runs ctest,
+#                  then builds the whole tree with clang as well
+# make fuzz        clang build of every fuzz target as a libFuzzer binary, the
+#                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 REL_DIR := build/release
+CLANG_DIR := build/clang
+FUZZ_DIR := build/fuzz
+FUZZ_TIME ?= 0
 
-.PHONY: deps test demo bench tsan clean
+.PHONY: deps test clang demo bench tsan fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -16,6 +22,19 @@ test: deps
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --timeout 120
+	$(MAKE) clang
+
+# The whole tree, tests included, compiled with clang (-Werror as with g++);
+# nothing is run: the tests ran above.
+clang: deps
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(CLANG_DIR) -j $(JOBS)
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVATOLBO_FUZZ=ON -DVATOLBO_SANITIZE=ON -DVATOLBO_TESTS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@if [ "$(FUZZ_TIME)" != "0" ]; then bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME); fi
 
 tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_TSAN=ON

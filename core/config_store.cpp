@@ -9,6 +9,7 @@
 
 #include "core/option_text.h"
 #include "core/trace/trace_writer.h"
+#include "platform/os/file.h"
 
 namespace {
 
@@ -52,11 +53,30 @@ std::string CConfigStore::Location() {
   return path + "Data/IviConfigurationStore.xml";
 }
 
-bool CConfigStore::Load(const std::string& path) {
+int64_t CountVirtualNames(const std::vector<ConfigVirtualName>& names) {
+  int64_t count = 0;
+  for (const ConfigVirtualName& name : names) {
+    if (name.ranges.empty()) ++count;
+    for (const ConfigVirtualRange& range : name.ranges)
+      if (range.max >= range.min) count += range.max - range.min + 1;
+  }
+  return count;
+}
+
+CConfigStore::LoadResult CConfigStore::Load(const std::string& path, std::string* problem) {
+  problem->clear();
+  if (path.empty()) return LoadResult::kNone;
+  std::string text, why;
+  const HRESULT read = os::ReadRegularFile(path, kMaxFileBytes, &text, &why);
+  if (read == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) return LoadResult::kNone;
+  if (FAILED(read)) {
+    *problem = "The IVI Configuration Store '" + path + "' " + why + ".";
+    return LoadResult::kRefused;
+  }
   pugi::xml_document document;
-  if (path.empty() || !document.load_file(path.c_str())) return false;
+  if (!document.load_buffer(text.data(), text.size())) return LoadResult::kNone;
   const pugi::xml_node store = document.child("IviConfigurationStore");
-  if (!store) return false;
+  if (!store) return LoadResult::kNone;
 
   std::map<std::string, std::string, std::less<>> assets;
   for (const pugi::xml_node& asset : store.child("HardwareAssets").children("HardwareAsset"))
@@ -101,7 +121,7 @@ bool CConfigStore::Load(const std::string& path) {
 
   for (const pugi::xml_node& node : store.child("LogicalNames").children("LogicalName"))
     logicalNames_.emplace_back(node.attribute("name").value(), node.attribute("session").value());
-  return true;
+  return LoadResult::kLoaded;
 }
 
 const ConfigDriverSession* CConfigStore::FindDriverSession(std::string_view name) const {

@@ -28,6 +28,10 @@ struct ConfigVirtualName {
   std::vector<ConfigVirtualRange> ranges;
 };
 
+// How many names the virtual names map: one for a name without ranges,
+// max - min + 1 for each range (none for an empty one).
+int64_t CountVirtualNames(const std::vector<ConfigVirtualName>& names);
+
 struct ConfigSoftwareModule {
   std::string name;
   // Pairs of physical name and repeated-capability name.
@@ -56,8 +60,19 @@ class CConfigStore {
   // <IVI standard root>/Data/IviConfigurationStore.xml; empty when neither
   // is known.
   static std::string Location();
-  // Loads the file; false when it is missing or not a store.
-  bool Load(const std::string& path);
+  // A store file larger than this is refused.
+  static constexpr size_t kMaxFileBytes = 64 << 20;
+  // At most this many virtual names, all ranges of a session together.
+  static constexpr int64_t kMaxVirtualNames = 100000;
+
+  enum class LoadResult {
+    kLoaded,
+    kNone,     // no file of that name, or a file that is not a store
+    kRefused,  // the name denotes no regular file, or too large a one
+  };
+  // Loads the file. A refused file is neither read nor waited on;
+  // *problem then says why, naming the file.
+  LoadResult Load(const std::string& path, std::string* problem);
 
   // The session of that session name or logical name, or null.
   const ConfigDriverSession* FindDriverSession(std::string_view name) const;

@@ -2,6 +2,7 @@
 // the IVI Configuration Store first, the option string over it.
 #include <charconv>
 #include <limits>
+#include <map>
 
 #include "core/config_store.h"
 #include "core/driver.h"
@@ -44,6 +45,28 @@ std::optional<HRESULT> SettingValue(const ConfigSetting& setting, Variant& value
   return S_OK;
 }
 
+using NameMap = std::map<std::string, std::string, std::less<>>;
+
+// Fills the two virtual-name maps of a session; false, with nothing made,
+// when its names stand for more than the store allows (the ranges come from
+// a file, so they are counted first).
+bool MapVirtualNames(const ConfigDriverSession& session, NameMap& virtualToPhysical,
+                     NameMap& physicalToVirtual) {
+  if (CountVirtualNames(session.virtualNames) > CConfigStore::kMaxVirtualNames) return false;
+  auto map = [&](const std::string& virtualName, const std::string& physicalName) {
+    virtualToPhysical[ascii::UpperCopy(virtualName)] = physicalName;
+    physicalToVirtual[ascii::UpperCopy(physicalName)] = virtualName;
+  };
+  for (const ConfigVirtualName& name : session.virtualNames) {
+    if (name.ranges.empty()) map(name.name, name.mapTo);
+    for (const ConfigVirtualRange& range : name.ranges)
+      for (int64_t i = range.min; i <= range.max; ++i)
+        map(name.name + std::to_string(i),
+            name.mapTo + std::to_string(i + range.startingPhysicalIndex - range.min));
+  }
+  return true;
+}
+
 }  // namespace
 
 HRESULT CDriver::LoadConfiguration(BSTR resourceName, BSTR optionString) {
@@ -79,22 +102,20 @@ HRESULT CDriver::LoadConfiguration(BSTR resourceName, BSTR optionString) {
 
   HRESULT hr = S_OK;
   CConfigStore store;
-  if (!store.Load(CConfigStore::Location())) {
+  std::string problem;
+  const CConfigStore::LoadResult loaded = store.Load(CConfigStore::Location(), &problem);
+  if (loaded == CConfigStore::LoadResult::kRefused) {
+    hr = GetErrorReporter()->ReportCannotOpenFile(problem);
+  } else if (loaded == CConfigStore::LoadResult::kNone) {
     ioResourceDescriptor_ = resource;
     hr = ParseOptionString(optionString_);
   } else if (const ConfigDriverSession* session = store.FindDriverSession(resource)) {
     logicalName_ = resource;
-    for (const ConfigVirtualName& name : session->virtualNames) {
-      auto map = [&](const std::string& virtualName, const std::string& physicalName) {
-        virtualToPhysical_[ascii::UpperCopy(virtualName)] = physicalName;
-        physicalToVirtual_[ascii::UpperCopy(physicalName)] = virtualName;
-      };
-      if (name.ranges.empty()) map(name.name, name.mapTo);
-      for (const ConfigVirtualRange& range : name.ranges)
-        for (int64_t i = range.min; i <= range.max && i - range.min < 100000; ++i)
-          map(name.name + std::to_string(i),
-              name.mapTo + std::to_string(i + range.startingPhysicalIndex - range.min));
-    }
+    if (!MapVirtualNames(*session, virtualToPhysical_, physicalToVirtual_))
+      return GetErrorReporter()->ReportInvalidFileFormat(
+          "The virtual names of the driver session '" + session->name +
+          "' in the IVI Configuration Store stand for more than " +
+          std::to_string(CConfigStore::kMaxVirtualNames) + " names.");
     ioResourceDescriptor_ = session->ioResourceDescriptor.value_or("");
     flags_ = OperationFlags{session->cache,      session->interchangeCheck,
                             session->queryInstrStatus, session->rangeCheck,

@@ -17,6 +17,8 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     return GetErrorReporter()->ReportUnknownOptionValue(
         "True", "Interchange checking is not supported by the driver.");
   hr = traceWriter_->Start(driverIdentity_.identifier);
+  if (FAILED(hr) && !traceWriter_->GetStartProblem().empty())
+    return GetErrorReporter()->SetErrorDescription(hr, traceWriter_->GetStartProblem());
   if (FAILED(hr)) return hr;
   // From here on a failure undoes everything: the trace file, the session
   // and the items.

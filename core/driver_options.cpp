@@ -43,8 +43,8 @@ HRESULT CDriver::ParseOptionString(std::string_view options) {
     const HRESULT hr = ParseDriverSetup(*split.setup);
     if (FAILED(hr)) return hr;
   }
-  // Applied in the order written, so of two spellings of one name the last wins.
-  for (const auto& [name, value] : SplitOptionPairs(split.options)) {
+  // A later pair of a name replaces an earlier one before any is applied.
+  for (const auto& [name, value] : SurvivingPairs(SplitOptionPairs(split.options))) {
     const HRESULT hr = ProcessInitOption(name, value);
     if (FAILED(hr)) return hr;
   }
@@ -54,7 +54,7 @@ HRESULT CDriver::ParseOptionString(std::string_view options) {
 HRESULT CDriver::ParseDriverSetup(std::string_view setup) {
   driverSetupOptions_.clear();
   driverSetup_ = setup;
-  for (const auto& [key, value] : SplitOptionPairs(WithNumPhasesPairs(setup))) {
+  for (const auto& [key, value] : SurvivingPairs(SplitOptionPairs(WithNumPhasesPairs(setup)))) {
     const HRESULT hr = ProcessDriverSetupOption(key, value);
     if (FAILED(hr)) return hr;
   }

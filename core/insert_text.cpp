@@ -23,7 +23,8 @@ bool Parse(std::string_view format, Conversion& c) {
   if (percent == std::string_view::npos) return false;
   c.before = format.substr(0, percent);
   size_t i = percent + 1;
-  c.spec = "%";
+  c.spec.clear();  // not `= "%"`: GCC 12 at -O2 warns of a false overlap there
+  c.spec += '%';
   while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
     c.spec += format[i++];
   size_t digits = 0;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "platform/safearray.h"
+#include "resources/message_table.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ HRESULT FormatThenEnd(IIoSession* session, FormattedWrite write, const char* for
   if (FAILED(hr)) return hr;
   return session->FlushWrite(true, kKeepTimeout);
 }
+
+// The format text of a message-table id; null when the table has none.
+const char* FormatOfId(MessageId id) { return FindMessageText(id); }
 
 // The top command sent with END and no poll, then the reply read by `read`.
 template <class Read>
@@ -173,6 +177,26 @@ HRESULT CNodeSession::WriteFormattedNoFlush(const char* format, ...) {
   return hr;
 }
 
+HRESULT CNodeSession::WriteFormatted(MessageId format, ...) {
+  const char* text = FormatOfId(format);
+  if (text == nullptr) return E_INVALIDARG;
+  va_list args;
+  va_start(args, format);
+  const HRESULT hr = FormatThenEnd(GetIoSession(), &IIoSession::VPrintf, text, &args);
+  va_end(args);
+  return hr;
+}
+
+HRESULT CNodeSession::WriteFormattedNoFlush(MessageId format, ...) {
+  const char* text = FormatOfId(format);
+  if (text == nullptr) return E_INVALIDARG;
+  va_list args;
+  va_start(args, format);
+  const HRESULT hr = FormatThenEnd(GetIoSession(), &IIoSession::VPrintfNoFlush, text, &args);
+  va_end(args);
+  return hr;
+}
+
 HRESULT CNodeSession::QueryStringBuffer(const std::string& command, std::string* reply,
                                         int32_t size, int32_t timeout) {
   return GetIoSession()->QueryfWithTimeout(LiteralFormat(command).c_str(), kWordReadFormat, timeout,
@@ -201,13 +225,34 @@ HRESULT CNodeSession::QueryFormatted(const char* format, std::string* reply, int
   return hr;
 }
 
-#define VATOLBO_QUERY_FORMATTED_NUMBER(T)                                                 \
-  HRESULT CNodeSession::QueryFormatted(const char* format, T* value, int32_t unused, ...) { \
-    va_list args;                                                                         \
-    va_start(args, unused);                                                               \
-    const HRESULT hr = QueryFormattedNumber(GetIoSession(), format, value, &args);        \
-    va_end(args);                                                                         \
-    return hr;                                                                            \
+HRESULT CNodeSession::QueryFormatted(MessageId format, std::string* reply, int32_t unused, ...) {
+  const char* text = FormatOfId(format);
+  if (text == nullptr) return E_INVALIDARG;
+  IIoSession* session = GetIoSession();
+  va_list args;
+  va_start(args, unused);
+  const HRESULT hr = FormattedQuery(session, text, &args,
+                                    [&] { return session->ReadString(reply, kKeepTimeout); });
+  va_end(args);
+  return hr;
+}
+
+#define VATOLBO_QUERY_FORMATTED_NUMBER(T)                                                    \
+  HRESULT CNodeSession::QueryFormatted(const char* format, T* value, int32_t unused, ...) {    \
+    va_list args;                                                                            \
+    va_start(args, unused);                                                                  \
+    const HRESULT hr = QueryFormattedNumber(GetIoSession(), format, value, &args);           \
+    va_end(args);                                                                            \
+    return hr;                                                                               \
+  }                                                                                          \
+  HRESULT CNodeSession::QueryFormatted(MessageId format, T* value, int32_t unused, ...) {      \
+    const char* text = FormatOfId(format);                                                   \
+    if (text == nullptr) return E_INVALIDARG;                                                \
+    va_list args;                                                                            \
+    va_start(args, unused);                                                                  \
+    const HRESULT hr = QueryFormattedNumber(GetIoSession(), text, value, &args);             \
+    va_end(args);                                                                            \
+    return hr;                                                                               \
   }
 VATOLBO_QUERY_FORMATTED_NUMBER(uint8_t)
 VATOLBO_QUERY_FORMATTED_NUMBER(int16_t)

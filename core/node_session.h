@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/message_ids.h"
 #include "platform/variant.h"
 #include "session/io_session.h"
 
@@ -56,6 +57,10 @@ class CNodeSession {
   // WriteFormattedNoFlush does not.
   virtual HRESULT WriteFormatted(const char* format, ...);
   virtual HRESULT WriteFormattedNoFlush(const char* format, ...);
+  // The same with the format named by its id in the module's message table;
+  // an id without a text there gives E_INVALIDARG and sends nothing.
+  virtual HRESULT WriteFormatted(MessageId format, ...);
+  virtual HRESULT WriteFormattedNoFlush(MessageId format, ...);
 
   // Writes the command as it stands (never read as a format), then reads
   // one word of the reply, at most `size` characters, into *reply.
@@ -79,6 +84,14 @@ class CNodeSession {
   virtual HRESULT QueryFormatted(const char* format, int32_t* value, int32_t unused, ...);
   virtual HRESULT QueryFormatted(const char* format, float* value, int32_t unused, ...);
   virtual HRESULT QueryFormatted(const char* format, double* value, int32_t unused, ...);
+  // The same with the format named by its message-table id, as for
+  // WriteFormatted.
+  virtual HRESULT QueryFormatted(MessageId format, std::string* reply, int32_t unused, ...);
+  virtual HRESULT QueryFormatted(MessageId format, uint8_t* value, int32_t unused, ...);
+  virtual HRESULT QueryFormatted(MessageId format, int16_t* value, int32_t unused, ...);
+  virtual HRESULT QueryFormatted(MessageId format, int32_t* value, int32_t unused, ...);
+  virtual HRESULT QueryFormatted(MessageId format, float* value, int32_t unused, ...);
+  virtual HRESULT QueryFormatted(MessageId format, double* value, int32_t unused, ...);
 
   // Raw bytes; the reads discard the rest of the reply.
   virtual HRESULT ReadBytes(SAFEARRAY** bytes, int32_t count, int32_t timeout);

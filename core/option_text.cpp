@@ -1,6 +1,7 @@
 #include "core/option_text.h"
 
 #include <limits>
+#include <unordered_map>
 
 #include "platform/ascii.h"
 
@@ -36,21 +37,31 @@ std::vector<OptionPair> SplitOptionPairs(std::string_view text) {
   return pairs;
 }
 
+std::vector<OptionPair> SurvivingPairs(std::vector<OptionPair> pairs) {
+  std::unordered_map<std::string, size_t> last;
+  for (size_t i = 0; i < pairs.size(); ++i) last[ascii::LowerCopy(pairs[i].first)] = i;
+  std::vector<OptionPair> kept;
+  kept.reserve(last.size());
+  for (size_t i = 0; i < pairs.size(); ++i)
+    if (last[ascii::LowerCopy(pairs[i].first)] == i) kept.push_back(std::move(pairs[i]));
+  return kept;
+}
+
 DriverSetupSplit SplitAtDriverSetup(std::string_view optionString) {
   const std::string upper = ascii::UpperCopy(optionString);
-  constexpr std::string_view kWord = "DRIVERSETUP";
-  size_t from = 0;
-  while (true) {
-    const size_t at = upper.find(kWord, from);
-    if (at == std::string::npos) return {optionString, std::nullopt};
-    size_t i = at + kWord.size();
-    while (i < upper.size() && ascii::IsSpace(upper[i])) ++i;
-    if (i < upper.size() && upper[i] == '=')
-      return {optionString.substr(0, at), optionString.substr(i + 1)};
-    if (i == upper.size() && i > at + kWord.size())
-      return {optionString.substr(0, at), std::string_view()};
-    from = at + 1;
-  }
+  constexpr std::string_view kMarker = "DRIVERSETUP=";
+  if (const size_t at = upper.find(kMarker); at != std::string::npos)
+    return {optionString.substr(0, at), optionString.substr(at + kMarker.size())};
+  // "DriverSetup" and one blank, then only white space up to a '=' or the
+  // end; anything else after it means no DriverSetup at all.
+  constexpr std::string_view kSpaced = "DRIVERSETUP ";
+  const size_t at = upper.find(kSpaced);
+  if (at == std::string::npos) return {optionString, std::nullopt};
+  size_t i = at + kSpaced.size();
+  while (i < upper.size() && ascii::IsSpace(upper[i])) ++i;
+  if (i == upper.size()) return {optionString.substr(0, at), std::string_view()};
+  if (upper[i] == '=') return {optionString.substr(0, at), optionString.substr(i + 1)};
+  return {optionString, std::nullopt};
 }
 
 std::optional<bool> ParseOptionFlag(std::string_view value) {

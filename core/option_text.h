@@ -15,8 +15,14 @@ using OptionPair = std::pair<std::string, std::string>;
 // pieces is skipped.
 std::vector<OptionPair> SplitOptionPairs(std::string_view text);
 
-// Where the DriverSetup marker ("DriverSetup=", any case, blanks allowed
-// before the '=') is: the options before it and the setup text after it.
+// The pairs that survive when a later pair of the same name (compared
+// without regard to case) replaces an earlier one: the last of each name,
+// in the order written.
+std::vector<OptionPair> SurvivingPairs(std::vector<OptionPair> pairs);
+
+// Where the DriverSetup marker is: "DriverSetup=" anywhere (any case); else
+// the first "DriverSetup " (one blank) followed by white space only, up to
+// a '=' or the end. The options before it and the setup text after it.
 struct DriverSetupSplit {
   std::string_view options;
   std::optional<std::string_view> setup;  // absent: no marker

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "format/formatted_io.h"
 #include "format/read_handlers.h"
@@ -216,6 +217,25 @@ HRESULT ReadIntoNewArray(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r
   return status;
 }
 
+// Reads up to `bytes` bytes into `staged`, which grows with the data that
+// arrive (a block's stated length sizes nothing up front).
+HRESULT ReadStaged(IIoBuffer* buffer, std::vector<uint8_t>& staged, int64_t bytes, HRESULT status) {
+  staged.clear();
+  while (static_cast<int64_t>(staged.size()) < bytes) {
+    const auto have = static_cast<int64_t>(staged.size());
+    const int64_t want = std::min(bytes - have, std::max(have, kFirstArrayBytes));
+    staged.resize(static_cast<size_t>(have + want));
+    int64_t n = 0;
+    status = ReadRaw(buffer, staged.data() + have, want, &n, status);
+    staged.resize(static_cast<size_t>(have + n));
+    if (FAILED(status)) return status;
+    if (status != IO_S_MORE_DATA || n < want) break;
+  }
+  return status;
+}
+
+// The caller's buffer receives the bytes only once the read is whole: a
+// block that ends early or a failing read leaves it as it was.
 template <class T>
 HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) {
   constexpr int64_t size = sizeof(T);
@@ -223,23 +243,23 @@ HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) 
   T* target = nullptr;
   HRESULT hr = TakeTarget(args, &target);
   if (FAILED(hr)) return hr;
-  auto* bytes = reinterpret_cast<uint8_t*>(target);
   const int64_t asked = int64_t{r.width} * size;
-  int64_t got = 0;
+  std::vector<uint8_t> staged;
   HRESULT status;
   if (r.length >= 1) {
     const int64_t kept = std::min(asked, r.length);
-    status = ReadRaw(buffer, bytes, kept, &got, r.status);
+    status = ReadStaged(buffer, staged, kept, r.status);
     if (FAILED(status)) return status;
-    if (got < kept) return E_UNEXPECTED;
+    if (static_cast<int64_t>(staged.size()) < kept) return E_UNEXPECTED;
     if (r.length > kept) status = DropRestOfBlock(buffer, r.length - kept, kept > 0, status);
     if (FAILED(status)) return status;
   } else {
-    status = ReadRaw(buffer, bytes, asked, &got, r.status);
+    status = ReadStaged(buffer, staged, asked, r.status);
     if (FAILED(status)) return status;
   }
-  const int64_t elements = std::min<int64_t>(got / size, r.width);
-  if (r.swap) SwapElements(bytes, elements, size);
+  const int64_t elements = std::min<int64_t>(static_cast<int64_t>(staged.size()) / size, r.width);
+  if (r.swap) SwapElements(staged.data(), elements, size);
+  if (!staged.empty()) std::memcpy(target, staged.data(), staged.size());
   if (r.countArg != nullptr) *r.countArg = static_cast<int32_t>(elements);
   return status;
 }

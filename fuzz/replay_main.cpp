@@ -10,18 +10,28 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-constexpr int kMutationsPerSeed = 1500;
+constexpr int kDefaultMutationsPerSeed = 1500;
 constexpr size_t kMaxInput = 4096;
+
+// "-mutations=N" among the arguments, else the default.
+int MutationsPerSeed(int argc, char** argv) {
+  constexpr std::string_view kFlag = "-mutations=";
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]).starts_with(kFlag)) return std::atoi(argv[i] + kFlag.size());
+  return kDefaultMutationsPerSeed;
+}
 
 std::vector<std::string> LoadCorpus(int argc, char** argv) {
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-') continue;
     for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
       if (!entry.is_regular_file()) continue;
       std::ifstream file(entry.path(), std::ios::binary);
@@ -66,7 +76,11 @@ std::string Mutate(std::string input, const std::vector<std::string>& corpus, st
   return input;
 }
 
+// With VATOLBO_REPLAY_LAST naming a file, each input is written there
+// before it runs, so the one that failed can be read back.
 void Run(const std::string& input) {
+  static const char* last = std::getenv("VATOLBO_REPLAY_LAST");
+  if (last != nullptr) std::ofstream(last, std::ios::binary | std::ios::trunc) << input;
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 
@@ -78,12 +92,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no seed inputs\n");
     return 1;
   }
+  const int mutations = MutationsPerSeed(argc, argv);
   std::mt19937 rng(20261214);
   size_t runs = 0;
   for (const auto& seed : corpus) {
     Run(seed);
     ++runs;
-    for (int i = 0; i < kMutationsPerSeed; ++i, ++runs) Run(Mutate(seed, corpus, rng));
+    for (int i = 0; i < mutations; ++i, ++runs) Run(Mutate(seed, corpus, rng));
   }
   std::printf("%zu inputs ran\n", runs);
   return 0;

@@ -2,6 +2,8 @@
 
 #include "platform/bstr.h"
 #include "platform/com_object.h"
+#include "platform/com_ptr.h"
+#include "platform/text_codec.h"
 
 namespace {
 
@@ -68,4 +70,14 @@ HRESULT GetErrorInfo(ULONG /*reserved*/, IErrorInfo** out) {
   if (!out) return E_INVALIDARG;
   *out = t_error_info.Detach();
   return *out ? S_OK : S_FALSE;
+}
+
+HRESULT FailWithDescription(HRESULT code, std::u16string_view source, std::string_view description) {
+  ComPtr<ICreateErrorInfo> create;
+  if (FAILED(CreateErrorInfo(create.ReleaseAndGetAddressOf()))) return code;
+  std::u16string sourceText(source), text = Utf8ToUtf16(description);
+  create->SetSource(sourceText.data());
+  create->SetDescription(text.data());
+  if (ComPtr<IErrorInfo> info = create.As<IErrorInfo>()) SetErrorInfo(0, info.Get());
+  return code;
 }

@@ -2,6 +2,8 @@
 // and read by its caller. The slot is per thread.
 #pragma once
 
+#include <string_view>
+
 #include "platform/unknown.h"
 
 struct IErrorInfo : IUnknown {
@@ -39,3 +41,7 @@ HRESULT SetErrorInfo(ULONG reserved, IErrorInfo* info);
 // Hands the thread's error object to the caller and clears the slot;
 // S_FALSE and a null *out when there is none.
 HRESULT GetErrorInfo(ULONG reserved, IErrorInfo** out);
+
+// Sets a new error object with the source and the description (UTF-8) as
+// the thread's, and returns `code`.
+HRESULT FailWithDescription(HRESULT code, std::u16string_view source, std::string_view description);

@@ -1,45 +1,36 @@
+// The Reg* operations: handles, the classes view and the lock, over the
+// key tree (registry/key_tree.h) kept in its file (registry/file_format.h).
 #include "platform/registry.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/ascii.h"
-#include "platform/number_text.h"
+#include "platform/os/file.h"
+#include "platform/registry/file_format.h"
+#include "platform/registry/key_tree.h"
+
+using registry_tree::Node;
+using registry_tree::NodePtr;
+using registry_tree::Path;
+using registry_tree::Value;
+using registry_tree::IsText;
+using registry_tree::Join;
+using registry_tree::MarkDeleted;
+using registry_tree::NoCaseLess;
+using registry_tree::Split;
+using registry_tree::Walk;
+using registry_tree::WalkCreate;
 
 namespace {
 
-struct NoCaseLess {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const { return ascii::CompareNoCase(a, b) < 0; }
-};
-
-struct Value {
-  std::string name;
-  DWORD type = REG_NONE;
-  std::string data;  // the raw bytes
-};
-
-struct Node {
-  std::string name;
-  std::map<std::string, std::shared_ptr<Node>, NoCaseLess> children;
-  std::map<std::string, Value, NoCaseLess> values;
-  bool deleted = false;
-};
-using NodePtr = std::shared_ptr<Node>;
-using Path = std::vector<std::string>;
-
 enum class KeyKind { kMachineRoot, kUserRoot, kClassesRoot, kNode, kClassesView };
 
-constexpr const char* kMachineName = "HKEY_LOCAL_MACHINE";
-constexpr const char* kUserName = "HKEY_CURRENT_USER";
+// A registry file larger than this is refused.
+constexpr size_t kMaxFileBytes = 64 << 20;
 
 }  // namespace
 
@@ -55,185 +46,9 @@ RegistryKey g_classes_root{KeyKind::kClassesRoot, nullptr, {}};
 RegistryKey g_current_user{KeyKind::kUserRoot, nullptr, {}};
 RegistryKey g_local_machine{KeyKind::kMachineRoot, nullptr, {}};
 
-Path Split(const char* subKey) {
-  Path path;
-  if (!subKey) return path;
-  std::string_view rest(subKey);
-  while (!rest.empty()) {
-    const auto cut = rest.find('\\');
-    const std::string_view part = rest.substr(0, cut);
-    if (!part.empty()) path.emplace_back(part);
-    if (cut == std::string_view::npos) break;
-    rest.remove_prefix(cut + 1);
-  }
-  return path;
-}
-
-Path Join(const Path& a, const Path& b) {
-  Path r = a;
-  r.insert(r.end(), b.begin(), b.end());
-  return r;
-}
-
-NodePtr Walk(NodePtr node, const Path& path) {
-  for (const auto& part : path) {
-    if (!node) return nullptr;
-    auto it = node->children.find(part);
-    node = it == node->children.end() ? nullptr : it->second;
-  }
-  return node;
-}
-
-NodePtr WalkCreate(NodePtr node, const Path& path, bool* created) {
-  *created = false;
-  for (const auto& part : path) {
-    auto& slot = node->children[part];
-    if (!slot) {
-      slot = std::make_shared<Node>();
-      slot->name = part;
-      *created = true;
-    }
-    node = slot;
-  }
-  return node;
-}
-
-void MarkDeleted(Node& node) {
-  node.deleted = true;
-  for (auto& [name, child] : node.children) MarkDeleted(*child);
-}
-
 const Path& ClassesPath() {
   static const Path path{"Software", "Classes"};
   return path;
-}
-
-// --- file format ---------------------------------------------------------
-// [HKEY_LOCAL_MACHINE\Software\Classes]   a key (written for every key)
-// sz name=text                            values of the key above
-// dword name=1234
-// hex(3) name=00ff                        any other type, as hex bytes
-// Bytes below 0x20, '%' and the separators of a field are written as %XX.
-
-std::string Escape(std::string_view text, std::string_view specials) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || c == '%' || specials.find(c) != std::string_view::npos) {
-      out.push_back('%');
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0xF]);
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-bool Unescape(std::string_view text, std::string* out) {
-  out->clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out->push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) return false;
-    const int hi = ascii::HexValue(text[i + 1]), lo = ascii::HexValue(text[i + 2]);
-    if (hi < 0 || lo < 0) return false;
-    out->push_back(static_cast<char>(hi * 16 + lo));
-    i += 2;
-  }
-  return true;
-}
-
-bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
-
-const char* TypeWord(DWORD type) {
-  switch (type) {
-    case REG_SZ: return "sz";
-    case REG_EXPAND_SZ: return "expand_sz";
-    case REG_MULTI_SZ: return "multi_sz";
-    case REG_DWORD: return "dword";
-    case REG_QWORD: return "qword";
-    default: return nullptr;
-  }
-}
-
-void WriteNode(std::string& out, const std::string& path, const Node& node) {
-  out += '[' + path + "]\n";
-  for (const auto& [key, v] : node.values) {
-    std::string data;
-    if (IsText(v.type)) {
-      std::string_view text = v.data;
-      if (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-      data = Escape(text, "");
-    } else if (v.type == REG_DWORD && v.data.size() == 4) {
-      uint32_t x;
-      std::memcpy(&x, v.data.data(), 4);
-      data = std::to_string(x);
-    } else if (v.type == REG_QWORD && v.data.size() == 8) {
-      uint64_t x;
-      std::memcpy(&x, v.data.data(), 8);
-      data = std::to_string(x);
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      for (unsigned char b : v.data) {
-        data.push_back(kHex[b >> 4]);
-        data.push_back(kHex[b & 0xF]);
-      }
-      out += "hex(" + std::to_string(v.type) + ") " + Escape(v.name, "=") + "=" + data + "\n";
-      continue;
-    }
-    out += std::string(TypeWord(v.type)) + " " + Escape(v.name, "=") + "=" + data + "\n";
-  }
-  for (const auto& [key, child] : node.children) WriteNode(out, path + "\\" + Escape(child->name, "\\]"), *child);
-}
-
-bool ParseValueLine(std::string_view line, Value* v) {
-  const auto space = line.find(' ');
-  if (space == std::string_view::npos) return false;
-  const std::string_view word = line.substr(0, space);
-  line.remove_prefix(space + 1);
-  const auto eq = line.find('=');
-  if (eq == std::string_view::npos || !Unescape(line.substr(0, eq), &v->name)) return false;
-  const std::string_view data = line.substr(eq + 1);
-  auto number = [&](uint64_t max, std::size_t bytes) {
-    const auto p = number_text::ParseUInt64(data.data(), data.data() + data.size());
-    if (p.end != data.data() + data.size() || p.range || p.value > max || data.empty() || data[0] == '-') return false;
-    v->data.assign(bytes, '\0');
-    std::memcpy(v->data.data(), &p.value, bytes);  // little-endian host
-    return true;
-  };
-  for (DWORD t : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ}) {
-    if (word == TypeWord(t)) {
-      v->type = t;
-      if (!Unescape(data, &v->data)) return false;
-      v->data.push_back('\0');
-      return true;
-    }
-  }
-  if (word == "dword") {
-    v->type = REG_DWORD;
-    return number(0xFFFFFFFFu, 4);
-  }
-  if (word == "qword") {
-    v->type = REG_QWORD;
-    return number(~uint64_t{0}, 8);
-  }
-  if (word.size() > 5 && word.substr(0, 4) == "hex(" && word.back() == ')') {
-    const auto t = number_text::ParseUInt32(word.data() + 4, word.data() + word.size() - 1);
-    if (t.end != word.data() + word.size() - 1 || t.range || data.size() % 2) return false;
-    v->type = t.value;
-    v->data.clear();
-    for (std::size_t i = 0; i < data.size(); i += 2) {
-      const int hi = ascii::HexValue(data[i]), lo = ascii::HexValue(data[i + 1]);
-      if (hi < 0 || lo < 0) return false;
-      v->data.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return true;
-  }
-  return false;
 }
 
 class Registry {
@@ -258,27 +73,20 @@ class Registry {
     Load();
   }
 
-  // Writes the tree back to the file, when there is one.
+  // Writes the tree back to the file, when there is one. A refused file
+  // is never written.
   LSTATUS Save() {
     if (file_.empty()) return ERROR_SUCCESS;
-    std::string text = "# vatolbo registry\n";
-    WriteNode(text, kMachineName, *machine_);
-    WriteNode(text, kUserName, *user_);
-    const std::string temp = file_ + ".tmp" + std::to_string(::getpid());
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << text;
-      out.flush();
-      if (!out) {
-        std::remove(temp.c_str());
-        return ERROR_CANTWRITE;
-      }
-    }
-    if (std::rename(temp.c_str(), file_.c_str()) != 0) {
-      std::remove(temp.c_str());
+    if (!problem_.empty()) return ERROR_CANTWRITE;
+    std::string problem;
+    if (FAILED(os::ReplaceFile(file_, registry_file::Format(*machine_, *user_), &problem)))
       return ERROR_CANTWRITE;
-    }
     return ERROR_SUCCESS;
+  }
+
+  const std::string& Problem() {
+    Load();
+    return problem_;
   }
 
   bool IsOpen(HKEY key) const { return handles_.count(key) != 0; }
@@ -298,44 +106,27 @@ class Registry {
     if (loaded_) return;
     loaded_ = true;
     machine_ = std::make_shared<Node>();
-    machine_->name = kMachineName;
+    machine_->name = registry_file::kMachineName;
     user_ = std::make_shared<Node>();
-    user_->name = kUserName;
+    user_->name = registry_file::kUserName;
     bool created;
     WalkCreate(machine_, ClassesPath(), &created);  // as on any installed system
     const char* file = std::getenv("VATOLBO_REGISTRY");
     file_ = file ? file : "";
+    problem_.clear();
     if (file_.empty()) return;
-    std::ifstream in(file_, std::ios::binary);
-    std::string line;
-    NodePtr current;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty() || line[0] == '#') continue;
-      if (line[0] == '[') {
-        current = nullptr;
-        if (line.back() != ']') continue;
-        Path path = Split(line.substr(1, line.size() - 2).c_str());
-        if (path.empty()) continue;
-        NodePtr root = path[0] == kMachineName ? machine_ : path[0] == kUserName ? user_ : nullptr;
-        if (!root) continue;
-        path.erase(path.begin());
-        bool ok = true;
-        for (auto& part : path) {
-          std::string plain;
-          ok = ok && Unescape(part, &plain);
-          part = plain;
-        }
-        if (ok) current = WalkCreate(root, path, &created);
-        continue;
-      }
-      Value v;
-      if (current && ParseValueLine(line, &v)) current->values[v.name] = v;
+    std::string text, problem;
+    const HRESULT hr = os::ReadRegularFile(file_, kMaxFileBytes, &text, &problem);
+    if (SUCCEEDED(hr)) {
+      registry_file::Parse(text, machine_, user_);
+    } else if (hr != HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+      problem_ = "The registry file '" + file_ + "' " + problem + ".";
     }
   }
 
   bool loaded_ = false;
   std::string file_;
+  std::string problem_;  // why the file was refused; empty when it was not
   NodePtr machine_, user_;
   std::unordered_set<HKEY> handles_;
 };
@@ -418,17 +209,6 @@ std::map<std::string, const typename Map::mapped_type*, NoCaseLess> Union(const 
   return all;
 }
 
-LSTATUS CopyName(const std::string& name, char* out, DWORD* cch) {
-  if (!out || !cch) return ERROR_INVALID_PARAMETER;
-  if (name.size() + 1 > *cch) {
-    *cch = static_cast<DWORD>(name.size() + 1);
-    return ERROR_MORE_DATA;
-  }
-  std::memcpy(out, name.c_str(), name.size() + 1);
-  *cch = static_cast<DWORD>(name.size());
-  return ERROR_SUCCESS;
-}
-
 LSTATUS CopyData(const Value& v, DWORD* type, BYTE* data, DWORD* cbData) {
   if (type) *type = v.type;
   if (!cbData) return data ? LSTATUS(ERROR_INVALID_PARAMETER) : LSTATUS(ERROR_SUCCESS);
@@ -502,10 +282,12 @@ LSTATUS RegCreateKeyEx(HKEY key, const char* subKey, DWORD /*reserved*/, char* /
       // A new class key goes where its parent lives for the user, else to
       // the machine.
       const bool toUser = place.path.size() > 1 && UserClasses(Path(place.path.begin(), place.path.end() - 1));
-      WalkCreate(toUser ? Reg().User() : Reg().Machine(), Join(ClassesPath(), place.path), &created);
+      if (!WalkCreate(toUser ? Reg().User() : Reg().Machine(), Join(ClassesPath(), place.path), &created))
+        return ERROR_INVALID_PARAMETER;
     }
   } else {
     place.node = WalkCreate(place.node, sub, &created);
+    if (!place.node) return ERROR_INVALID_PARAMETER;
   }
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = HandleFor(place);
@@ -595,42 +377,6 @@ LSTATUS RegDeleteTree(HKEY key, const char* subKey) {
   return Reg().Save();
 }
 
-LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* /*reserved*/, char* /*keyClass*/,
-                     DWORD* cchClass, void* /*lastWriteTime*/) {
-  if (cchClass) *cchClass = 0;
-  std::lock_guard lock(Reg().mutex);
-  Place place;
-  const LSTATUS st = Resolve(key, &place);
-  if (st != ERROR_SUCCESS) return st;
-  const auto all = Union(Sources(place), &Node::children);
-  if (index >= all.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = all.begin();
-  std::advance(it, index);
-  return CopyName((*it->second)->name, name, cchName);
-}
-
-LSTATUS RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* /*reserved*/, DWORD* type,
-                     BYTE* data, DWORD* cbData) {
-  std::lock_guard lock(Reg().mutex);
-  Place place;
-  const LSTATUS st = Resolve(key, &place);
-  if (st != ERROR_SUCCESS) return st;
-  const auto all = Union(Sources(place), &Node::values);
-  if (index >= all.size()) return ERROR_NO_MORE_ITEMS;
-  auto it = all.begin();
-  std::advance(it, index);
-  const LSTATUS named = CopyName(it->second->name, name, cchName);
-  if (named != ERROR_SUCCESS) return named;
-  return CopyData(*it->second, type, data, cbData);
-}
-
-LSTATUS RegFlushKey(HKEY key) {
-  std::lock_guard lock(Reg().mutex);
-  Place place;
-  const LSTATUS st = Resolve(key, &place);
-  return st == ERROR_SUCCESS ? Reg().Save() : st;
-}
-
 LSTATUS RegGetString(HKEY key, const char* subKey, const char* valueName, std::string* out) {
   if (!out) return ERROR_INVALID_PARAMETER;
   HKEY sub;
@@ -653,19 +399,6 @@ LSTATUS RegGetString(HKEY key, const char* subKey, const char* valueName, std::s
   while (!data.empty() && data.back() == '\0') data.pop_back();
   *out = std::move(data);
   return ERROR_SUCCESS;
-}
-
-LSTATUS RegGetDword(HKEY key, const char* subKey, const char* valueName, DWORD* out) {
-  if (!out) return ERROR_INVALID_PARAMETER;
-  HKEY sub;
-  LSTATUS st = RegOpenKeyEx(key, subKey, 0, KEY_QUERY_VALUE, &sub);
-  if (st != ERROR_SUCCESS) return st;
-  DWORD type = 0, value = 0, size = sizeof value;
-  st = RegQueryValueEx(sub, valueName, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
-  RegCloseKey(sub);
-  if (st == ERROR_MORE_DATA || (st == ERROR_SUCCESS && (type != REG_DWORD || size != 4))) return ERROR_UNSUPPORTED_TYPE;
-  if (st == ERROR_SUCCESS) *out = value;
-  return st;
 }
 
 namespace {
@@ -697,6 +430,11 @@ LSTATUS RegListSubkeys(HKEY key, const char* subKey, std::vector<std::string>* n
   if (st != ERROR_SUCCESS) return st;
   for (const auto& [name, child] : Union(Sources(place), &Node::children)) names->push_back((*child)->name);
   return ERROR_SUCCESS;
+}
+
+std::string RegistryFileProblem() {
+  std::lock_guard lock(Reg().mutex);
+  return Reg().Problem();
 }
 
 void RegistryReload() {

@@ -8,8 +8,8 @@
 //
 // When the environment variable VATOLBO_REGISTRY names a file, the tree is
 // loaded from it on first use and every change is written back to it
-// (atomically, through a temporary file and a rename); otherwise the tree
-// lives in memory only. Thread-safe.
+// (atomically, through a new temporary file and a rename); otherwise the
+// tree lives in memory only. Keys nest at most 512 levels deep. Thread-safe.
 #pragma once
 
 #include <string>
@@ -51,6 +51,7 @@ constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 // ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER, ERROR_KEY_DELETED for a
 // handle whose key was deleted, ERROR_CANTWRITE when the file cannot be
 // written). Access masks and options are accepted and not checked.
+// A key deeper than 512 levels is refused with ERROR_INVALID_PARAMETER.
 LSTATUS RegCreateKeyEx(HKEY key, const char* subKey, DWORD reserved, char* keyClass, DWORD options,
                        REGSAM sam, void* security, HKEY* result, DWORD* disposition);
 LSTATUS RegOpenKeyEx(HKEY key, const char* subKey, DWORD options, REGSAM sam, HKEY* result);
@@ -67,20 +68,18 @@ LSTATUS RegDeleteValue(HKEY key, const char* valueName);
 LSTATUS RegDeleteKey(HKEY key, const char* subKey);
 // Deletes subKey and everything below it; a null subKey empties the key.
 LSTATUS RegDeleteTree(HKEY key, const char* subKey);
-// Subkey names in index order (sorted without regard to case);
-// ERROR_NO_MORE_ITEMS past the end. *cchName: buffer size in, length out.
-LSTATUS RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved, char* keyClass,
-                     DWORD* cchClass, void* lastWriteTime);
-LSTATUS RegEnumValue(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved, DWORD* type,
-                     BYTE* data, DWORD* cbData);
-LSTATUS RegFlushKey(HKEY key);
 
 // C++ conveniences over the same tree.
 LSTATUS RegGetString(HKEY key, const char* subKey, const char* valueName, std::string* out);
-LSTATUS RegGetDword(HKEY key, const char* subKey, const char* valueName, DWORD* out);
 LSTATUS RegSetString(HKEY key, const char* subKey, const char* valueName, std::string_view text);
 LSTATUS RegSetDword(HKEY key, const char* subKey, const char* valueName, DWORD value);
 LSTATUS RegListSubkeys(HKEY key, const char* subKey, std::vector<std::string>* names);
+
+// Why the file that VATOLBO_REGISTRY names was refused (it is no regular
+// file, or it is too large to be one), as a sentence naming it; empty when
+// it was read or is missing. A refused file is neither read nor written:
+// the tree lives in memory and every change answers ERROR_CANTWRITE.
+std::string RegistryFileProblem();
 
 // Drops the tree and reads it again from VATOLBO_REGISTRY (empty when unset
 // or missing). Open handles become stale (ERROR_KEY_DELETED).

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs (or those named as
 # arguments), when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libxml2-dev python3)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libxml2-dev python3)
 # Other package lists (scripts/bench-deps.sh) are given as arguments.
 if [ $# -gt 0 ]; then packages=("$@"); fi
 missing=()

@@ -16,7 +16,7 @@ namespace {
 class BoolTokens : public IEnumFormatter {
  public:
   HRESULT FormatEnumValue(std::string_view, int32_t value, std::string* token) override {
-    *token = value ? "1" : "0";
+    token->assign(1, value ? '1' : '0');  // not `= "1"`: GCC 12 at -O2 warns of a false overlap there
     return S_OK;
   }
   HRESULT ParseEnumValue(std::string_view, std::string_view, int32_t*) override { return E_NOTIMPL; }

@@ -191,8 +191,9 @@ void MethodTraceParameter::WriteArrayValue(CTraceWriter& writer, SAFEARRAY* arra
     ~Unlock() { SafeArrayUnlock(array); }
   } unlock{array};
   for (int64_t i = 0; i < count && i < limit; ++i) {
-    // Elements are counted from the array's own lower bound.
-    const LONG index = static_cast<LONG>(array->rgsabound[0].lLbound + i);
+    // Indices count from 0 whatever the lower bound; the first index
+    // outside the array ends the list.
+    const LONG index = static_cast<LONG>(i);
     void* element = nullptr;
     if (FAILED(SafeArrayPtrOfIndex(array, &index, &element)) || !element) break;
     // An element of another type is shown through a reference to it.

@@ -32,6 +32,7 @@ void CTraceWriter::SetTrace(bool on) {
 
 HRESULT CTraceWriter::Start(std::string_view driverName) {
   driverName_ = driverName;
+  startProblem_.clear();
   HRESULT hr = listeners_.Discover();
   if (FAILED(hr)) return hr;
   // A close that no record carried out ends the earlier file now.
@@ -77,8 +78,13 @@ HRESULT CTraceWriter::CreateDefaultNamedFile(const std::string& path) {
 
 HRESULT CTraceWriter::CreateTraceFile(const std::string& path, os::CreateMode mode) {
   os::PosixFile file;
-  const HRESULT hr = file.Create(path, mode);
-  if (FAILED(hr)) return hr;
+  std::string problem;
+  const HRESULT hr = file.Create(path, mode, &problem);
+  if (FAILED(hr)) {
+    startProblem_ = "The trace file '" + path + "' " + problem + ".";
+    return hr;
+  }
+  startProblem_.clear();
   file_ = std::move(file);
   filePath_ = path;
   ++fileNumber_;

@@ -54,6 +54,9 @@ class CTraceWriter {
   // Run by Initialize after the option string was applied: keeps the driver
   // name, finds the listeners anew and, with Trace on, creates the file.
   HRESULT Start(std::string_view driverName);
+  // Why the last Start could not create its file, naming it; empty when it
+  // did or did not try.
+  const std::string& GetStartProblem() const { return startProblem_; }
   // Run by Close: the file is closed at the end of the current outermost
   // record, so the record of Close is the last one in the file.
   void RequestClose() { closePending_ = true; }
@@ -127,6 +130,7 @@ class CTraceWriter {
   bool startTagOpen_ = false;
   os::PosixFile file_;
   std::string filePath_;
+  std::string startProblem_;
   uint64_t fileNumber_ = 0;
   std::string pending_;
   std::string listenerText_;

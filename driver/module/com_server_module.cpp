@@ -7,6 +7,7 @@
 #include <string>
 
 #include "driver/module/registrar.h"
+#include "platform/errorinfo.h"
 #include "platform/guid.h"
 
 namespace {
@@ -74,9 +75,20 @@ HRESULT ComServerModule::GetClassObject(REFCLSID clsid, REFIID iid, void** ppv) 
 
 HRESULT ComServerModule::CanUnloadNow() const { return ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 
-HRESULT ComServerModule::RegisterServer() { return RunScripts(true); }
+namespace {
 
-HRESULT ComServerModule::UnregisterServer() { return RunScripts(false); }
+// A failure that a refused registry file caused says so.
+HRESULT DescribeRegistryFailure(HRESULT hr) {
+  if (SUCCEEDED(hr)) return hr;
+  const std::string problem = RegistryFileProblem();
+  return problem.empty() ? hr : FailWithDescription(hr, u"VarndelTolbo", problem);
+}
+
+}  // namespace
+
+HRESULT ComServerModule::RegisterServer() { return DescribeRegistryFailure(RunScripts(true)); }
+
+HRESULT ComServerModule::UnregisterServer() { return DescribeRegistryFailure(RunScripts(false)); }
 
 HRESULT ComServerModule::Install(bool install, const char16_t* commandLine) {
   if (IsUserCommandLine(commandLine)) perUser_.store(true);

@@ -34,7 +34,6 @@ bool ImplementsAll(REFCLSID clsid, ULONG count, const CATID* categories) {
 
 class ClassEnumerator : public ComObjectRoot, public IEnumCLSID {
  public:
-  static constexpr bool kAggregatable = false;
   using Interfaces = InterfaceList<IEnumCLSID>;
 
   explicit ClassEnumerator(std::vector<CLSID> classes = {}, size_t position = 0)

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <random>
 #include <utility>
 
 namespace os {
@@ -40,6 +42,124 @@ HRESULT HResultFromErrno(int error) {
   }
 }
 
+namespace {
+
+// open() that retries when interrupted.
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Writes every byte, retrying short and interrupted writes.
+HRESULT WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HResultFromErrno(errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return S_OK;
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Closes a descriptor when the scope ends.
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text,
+                        std::string* problem) {
+  text->clear();
+  problem->clear();
+  // O_NONBLOCK: opening a FIFO must not wait for a writer.
+  const int fd = OpenRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    *problem = "cannot be opened (" + ErrnoText(error) + ")";
+    return HResultFromErrno(error);
+  }
+  FdCloser closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    *problem = "cannot be read (" + ErrnoText(error) + ")";
+    return HResultFromErrno(error);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *problem = "is not a regular file";
+    return E_ACCESSDENIED;
+  }
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > maxBytes) {
+    *problem = "is larger than " + std::to_string(maxBytes) + " bytes";
+    return E_OUTOFMEMORY;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The file may grow while it is read: never past the limit.
+  char piece[16384];
+  while (true) {
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      *problem = "cannot be read (" + ErrnoText(error) + ")";
+      text->clear();
+      return HResultFromErrno(error);
+    }
+    if (n == 0) break;
+    if (text->size() + static_cast<size_t>(n) > maxBytes) {
+      *problem = "is larger than " + std::to_string(maxBytes) + " bytes";
+      text->clear();
+      return E_OUTOFMEMORY;
+    }
+    text->append(piece, static_cast<size_t>(n));
+  }
+  return S_OK;
+}
+
+HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string* problem) {
+  problem->clear();
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *problem = "is not a regular file";
+    return E_ACCESSDENIED;
+  }
+  // A fresh name beside the file; an existing one (planted or left over)
+  // is never opened.
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
+    fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    *problem = "cannot be written: no temporary file beside it (" + ErrnoText(error) + ")";
+    return HResultFromErrno(error);
+  }
+  HRESULT hr = WriteAll(fd, bytes);
+  ::close(fd);
+  if (SUCCEEDED(hr) && ::rename(temp.c_str(), path.c_str()) != 0) hr = HResultFromErrno(errno);
+  if (FAILED(hr)) {
+    ::unlink(temp.c_str());
+    *problem = "cannot be written";
+  }
+  return hr;
+}
+
 PosixFile::~PosixFile() { Close(); }
 
 PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -52,31 +172,36 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
   return *this;
 }
 
-HRESULT PosixFile::Create(const std::string& path, CreateMode mode) {
+HRESULT PosixFile::Create(const std::string& path, CreateMode mode, std::string* problem) {
   Close();
+  auto refuse = [&](HRESULT hr, const std::string& why) {
+    if (problem != nullptr) *problem = why;
+    return hr;
+  };
   // Refuse special files before opening them: opening a FIFO for writing
   // blocks, and opening a device may act on it.
   struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) return E_ACCESSDENIED;
+  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+    return refuse(E_ACCESSDENIED, "is not a regular file");
 
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (mode == CreateMode::Exclusive) flags |= O_EXCL;
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return HResultFromErrno(errno);
+  const int fd = OpenRetrying(path.c_str(), flags, 0644);
+  if (fd < 0) {
+    const int error = errno;
+    return refuse(HResultFromErrno(error), "cannot be created (" + ErrnoText(error) + ")");
+  }
 
   // The name may have been replaced between the check and the open.
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
-    return E_ACCESSDENIED;
+    return refuse(E_ACCESSDENIED, "is not a regular file");
   }
   if (::ftruncate(fd, 0) != 0) {
     const int error = errno;
     ::close(fd);
-    return HResultFromErrno(error);
+    return refuse(HResultFromErrno(error), "cannot be emptied (" + ErrnoText(error) + ")");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
@@ -85,15 +210,7 @@ HRESULT PosixFile::Create(const std::string& path, CreateMode mode) {
 
 HRESULT PosixFile::Write(std::string_view bytes) {
   if (fd_ < 0) return E_HANDLE;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return HResultFromErrno(errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return S_OK;
+  return WriteAll(fd_, bytes);
 }
 
 HRESULT PosixFile::Sync() {

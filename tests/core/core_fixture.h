@@ -30,6 +30,8 @@ class RecordingSession : public CVisaComSession {
   HRESULT writeResult = S_OK;
   int clears = 0;
 
+  using CVisaComSession::ReadString;
+  using CVisaComSession::WriteString;
   HRESULT WriteString(const std::string& text, bool, int32_t) override { return Write(text); }
   HRESULT WriteStringNoPoll(const std::string& text, bool, int32_t) override {
     return Write(text);
@@ -100,7 +102,7 @@ class TestItem : public ComObjectRoot, public CNode, public ISupportErrorInfo {
  public:
   using Interfaces = InterfaceList<ISupportErrorInfo>;
   using ComObjectRoot::FinalConstruct;
-  void FinalRelease() { CNode::FinalRelease(); }
+  void FinalRelease() override { CNode::FinalRelease(); }
 
   std::string physicalName;
   int32_t index = -1;

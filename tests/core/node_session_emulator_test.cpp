@@ -2,9 +2,11 @@
 // real socket, on a driver root with its own instrument session.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "core/message_ids.h"
 #include "core/varndeltolbo_root.h"
 #include "tests/core/core_fixture.h"
 #include "platform/bstr.h"
@@ -108,6 +110,39 @@ TEST_F(NodeSessionOnEmulator, FormattedWritesAndQueriesRunTheFormatOverTheArgume
   EXPECT_EQ(emulator.commands(),
             (std::vector<std::string>{"TEST:VAL2 12.5", "TEST:VAL3 12", "TEST:NAME alpha", "TEST:VAL2?",
                                       "TEST:VAL3?", "TEST:NAME?"}));
+}
+
+// The formats may be named by their message-table id; an id the table does
+// not hold is refused before anything is sent.
+TEST_F(NodeSessionOnEmulator, FormattedWritesAndQueriesTakeMessageTableIds) {
+  EXPECT_EQ(node->WriteFormatted(msg::kSuccess), S_OK);
+  EXPECT_EQ(node->WriteFormattedNoFlush(msg::kUnrecoverableFailure), S_OK);
+  ASSERT_TRUE(emulator->wait_for_received(2, std::chrono::seconds(2)));
+  ASSERT_EQ(emulator.commands().size(), 2u);
+  EXPECT_EQ(emulator.commands()[0].rfind("VarndelTolbo: Success.", 0), 0u) << emulator.commands()[0];
+  EXPECT_EQ(emulator.commands()[1].rfind("VarndelTolbo: Unrecoverable failure.", 0), 0u)
+      << emulator.commands()[1];
+
+  std::string text = "kept";
+  uint8_t byte = 7;
+  int16_t shortValue = 7;
+  int32_t value = 7;
+  float single = 7;
+  double real = 7;
+  for (const MessageId id : {MessageId{0}, MessageId{61}, MessageId{70000}}) {
+    EXPECT_EQ(node->WriteFormatted(id, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->WriteFormattedNoFlush(id, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->QueryFormatted(id, &text, 0, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->QueryFormatted(id, &byte, 0, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->QueryFormatted(id, &shortValue, 0, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->QueryFormatted(id, &value, 0, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->QueryFormatted(id, &single, 0, 1), E_INVALIDARG) << id;
+    EXPECT_EQ(node->QueryFormatted(id, &real, 0, 1), E_INVALIDARG) << id;
+  }
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(real, 7);
+  EXPECT_EQ(Reply("*IDN?").empty(), false);  // everything sent before has arrived
+  EXPECT_EQ(emulator.commands().size(), 3u);
 }
 
 TEST_F(NodeSessionOnEmulator, QueryStringBufferWritesItsCommandLiterallyAndReadsOneWord) {

@@ -27,6 +27,19 @@ TEST(OptionText, PairsAreTheNameValuePiecesInWrittenOrder) {
   for (const auto& c : cases) EXPECT_EQ(SplitOptionPairs(c.text), c.pairs) << c.text;
 }
 
+TEST(OptionText, OnlyTheLastPairOfANameSurvives) {
+  const struct {
+    const char* text;
+    std::vector<OptionPair> pairs;
+  } cases[] = {
+      {"Simulate=maybe, Simulate=true", {{"Simulate", "true"}}},
+      {"Cache=1, RangeCheck=0, cache=0", {{"RangeCheck", "0"}, {"cache", "0"}}},
+      {"a=1, b=2, A=3, b=4", {{"A", "3"}, {"b", "4"}}},
+      {"x=1", {{"x", "1"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SurvivingPairs(SplitOptionPairs(c.text)), c.pairs) << c.text;
+}
+
 TEST(OptionText, TheDriverSetupMarkerInItsSpellings) {
   const struct {
     const char* text;
@@ -38,6 +51,13 @@ TEST(OptionText, TheDriverSetupMarkerInItsSpellings) {
       {"DriverSetup = Model=TOL2000BO", "", " Model=TOL2000BO"},
       {"DriverSetup   ", "", ""},
       {"DriverSetupX=1", "DriverSetupX=1", nullptr},
+      // "DriverSetup=" anywhere wins over an earlier spaced spelling.
+      {"DriverSetup =a=1, DriverSetup=b=2", "DriverSetup =a=1, ", "b=2"},
+      // Only the first "DriverSetup " counts; a word after it means none.
+      {"DriverSetup x, DriverSetup =b=2", "DriverSetup x, DriverSetup =b=2", nullptr},
+      // One blank opens the spaced spelling; a tab alone does not.
+      {"DriverSetup\t=b=2", "DriverSetup\t=b=2", nullptr},
+      {"DriverSetup \t =b=2", "", "b=2"},
       {"Simulate=1", "Simulate=1", nullptr},
   };
   for (const auto& c : cases) {

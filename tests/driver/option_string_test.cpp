@@ -35,6 +35,13 @@ TEST(OptionString, FlagsModelAndDriverSetupText) {
        " Model=TOL2000BO"},
       {"Simulate=1, Cache=1, cache=0", {false, true, false, false, true}, "TOL1000BO", ""},
       {"Simulate=1, QueryInstrStatus=1", {true, true, true, false, true}, "TOL1000BO", ""},
+      // A later pair of a name replaces an earlier one before either is applied.
+      {"Simulate=maybe, Simulate=true", {true, true, false, false, true}, "TOL1000BO", ""},
+      {"Simulate=1, DriverSetup=Trace=maybe, Model=X, trace=false, model=TOL2000BO",
+       {true, true, false, false, true}, "TOL2000BO", "Trace=maybe, Model=X, trace=false, model=TOL2000BO"},
+      // "DriverSetup=" is found before an earlier spaced spelling.
+      {"Simulate=1, DriverSetup Model=X, DriverSetup=Model=TOL2000BO", {true, true, false, false, true},
+       "TOL2000BO", "Model=TOL2000BO"},
   };
   for (const auto& c : cases) {
     TestDriver d;

@@ -130,17 +130,25 @@ TEST(ReadBlocks, RealElementsAndSocketSizedPieces) {
   EXPECT_EQ(out, 1.25);
 }
 
-// A reply that ends before the length its header states is malformed:
-// nothing is stored and the read fails.
+// A reply that ends before the length its header states is malformed, and
+// so is a read that fails inside the block: nothing is stored, not even the
+// bytes that did arrive, and the read fails.
 TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
   struct Case {
     const char* format;
-  } cases[] = {{"%$Shb"}, {"%#hb"}, {"%*#hb"}, {"%2hb"}};
+    int failAt;  // -1: the reply ends early; else the read fails at that byte
+  } cases[] = {{"%$Shb", -1}, {"%#hb", -1}, {"%*#hb", -1}, {"%2hb", -1}, {"%1hb", -1},
+               {"%#hb", 6},   {"%$Shb", 6}, {"%4hy", 2},   {"%8!olhy", -1}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.format);
-    ScriptedIoBuffer buffer("#210" + Bytes({0, 1, 0, 2}));
+    SCOPED_TRACE(c.format + std::string(" ") + std::to_string(c.failAt));
+    const std::string block = "#210" + Bytes({0, 1, 0, 2});
+    ScriptedIoBuffer buffer;
+    const bool raw = std::strchr(c.format, 'y') != nullptr;
+    buffer.AddReply(raw ? Bytes({1, 2, 3, 4}) : block);
+    if (c.failAt >= 0) buffer.FailReadAt(static_cast<size_t>(c.failAt), E_ABORT);
     SAFEARRAY* psa = nullptr;
-    int16_t values[8] = {};
+    int16_t values[8];
+    for (int16_t& v : values) v = 0x7777;
     int32_t count = 8;
     HRESULT hr;
     if (std::strstr(c.format, "$S"))
@@ -151,9 +159,17 @@ TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
       hr = CFormattedIo::Read(&buffer, nullptr, c.format, &count, static_cast<int16_t*>(values));
     else
       hr = CFormattedIo::Read(&buffer, nullptr, c.format, static_cast<int16_t*>(values));
-    EXPECT_EQ(hr, E_UNEXPECTED);
+    if (raw && c.failAt < 0) {
+      // Raw data of no stated length end where the reply ends: that is no
+      // fault, and what came is stored.
+      EXPECT_EQ(hr, kEnd);
+      EXPECT_EQ(values[0], 0x0201);
+      continue;
+    }
+    EXPECT_EQ(hr, c.failAt >= 0 ? E_ABORT : E_UNEXPECTED);
     EXPECT_EQ(psa, nullptr);
     EXPECT_EQ(count, 8);
+    for (int16_t v : values) EXPECT_EQ(v, 0x7777);
   }
 }
 

@@ -1,11 +1,14 @@
 // The registry stand-in: keys, values, the classes view and the file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -30,6 +33,17 @@ class Registry : public ::testing::Test {
     return RegGetString(root, key, name, &s) == ERROR_SUCCESS ? s : "<missing>";
   }
 };
+
+// A REG_DWORD value, or nothing when it is missing or of another type.
+std::optional<DWORD> Dword(HKEY root, const char* key, const char* name) {
+  HKEY sub;
+  if (RegOpenKeyEx(root, key, 0, KEY_READ, &sub) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, value = 0, size = sizeof value;
+  const LSTATUS st = RegQueryValueEx(sub, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+  RegCloseKey(sub);
+  if (st != ERROR_SUCCESS || type != REG_DWORD) return std::nullopt;
+  return value;
+}
 
 std::vector<std::string> Subkeys(HKEY root, const char* key) {
   std::vector<std::string> names;
@@ -67,9 +81,7 @@ TEST_F(Registry, KeysAndValuesWithWin32Results) {
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 
   EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "SOFTWARE\\ivi", "IviStandardRootDir"), "/opt/ivi");
-  DWORD read = 0;
-  EXPECT_EQ(RegGetDword(HKEY_LOCAL_MACHINE, "Software\\IVI", "Count", &read), ERROR_SUCCESS);
-  EXPECT_EQ(read, 7u);
+  EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, "Software\\IVI", "Count"), 7u);
   std::string text;
   EXPECT_EQ(RegGetString(HKEY_LOCAL_MACHINE, "Software\\IVI", "Count", &text), ERROR_UNSUPPORTED_TYPE);
   EXPECT_EQ(RegGetString(HKEY_LOCAL_MACHINE, "Software\\Nothing", "", &text), ERROR_FILE_NOT_FOUND);
@@ -77,13 +89,7 @@ TEST_F(Registry, KeysAndValuesWithWin32Results) {
   ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software\\IVI", 0, KEY_READ, &key), ERROR_SUCCESS);
   ASSERT_EQ(RegDeleteValue(key, "Count"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValue(key, "Count"), ERROR_FILE_NOT_FOUND);
-  char name[64];
-  DWORD cch = sizeof name;
-  ASSERT_EQ(RegEnumValue(key, 0, name, &cch, nullptr, &type, nullptr, nullptr), ERROR_SUCCESS);
-  EXPECT_EQ(std::string(name), "IviStandardRootDir");
-  EXPECT_EQ(cch, 18u);
-  cch = sizeof name;
-  EXPECT_EQ(RegEnumValue(key, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, "Software\\IVI", "Count"), std::nullopt);
   RegCloseKey(key);
 }
 
@@ -94,14 +100,6 @@ TEST_F(Registry, EnumerationDeletionAndStaleHandles) {
 
   HKEY test;
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Test", 0, KEY_READ, &test), ERROR_SUCCESS);
-  char name[2];
-  DWORD cch = sizeof name;
-  EXPECT_EQ(RegEnumKeyEx(test, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
-  EXPECT_STREQ(name, "A");
-  cch = 1;
-  EXPECT_EQ(RegEnumKeyEx(test, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
-  cch = sizeof name;
-  EXPECT_EQ(RegEnumKeyEx(test, 3, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
 
   HKEY deep;
   ASSERT_EQ(RegOpenKeyEx(test, "a\\DEEP", 0, KEY_READ, &deep), ERROR_SUCCESS);
@@ -168,9 +166,7 @@ TEST_F(Registry, FileKeepsTheTreeAcrossReloads) {
 
   RegistryReload();  // read back from the file
   EXPECT_EQ(Get(HKEY_CLASSES_ROOT, "odd name=1", "KEY = NAME"), awkward);
-  DWORD level = 0;
-  EXPECT_EQ(RegGetDword(HKEY_CURRENT_USER, "Software\\Settings", "Level", &level), ERROR_SUCCESS);
-  EXPECT_EQ(level, 0xFFFFFFFFu);
+  EXPECT_EQ(Dword(HKEY_CURRENT_USER, "Software\\Settings", "Level"), 0xFFFFFFFFu);
   HKEY key;
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Empty", 0, KEY_READ, &key), ERROR_SUCCESS);
   RegCloseKey(key);
@@ -182,10 +178,8 @@ TEST_F(Registry, FileKeepsTheTreeAcrossReloads) {
            "dword ok=5\nhex(3) b=0g\nsz bad=%4\n";
   }
   RegistryReload();
-  DWORD ok = 0;
-  EXPECT_EQ(RegGetDword(HKEY_LOCAL_MACHINE, "Software\\Late", "ok", &ok), ERROR_SUCCESS);
-  EXPECT_EQ(ok, 5u);
-  EXPECT_EQ(RegGetDword(HKEY_LOCAL_MACHINE, "Software\\Late", "n", &ok), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, "Software\\Late", "ok"), 5u);
+  EXPECT_EQ(Dword(HKEY_LOCAL_MACHINE, "Software\\Late", "n"), std::nullopt);
   EXPECT_EQ(Get(HKEY_LOCAL_MACHINE, "Software\\Late", "bad"), "<missing>");
   EXPECT_EQ(Get(HKEY_CLASSES_ROOT, "odd name=1", "key = name"), awkward);
 
@@ -226,10 +220,83 @@ TEST_F(Registry, ConcurrentWritersAndReadersKeepEveryValue) {
     });
   for (auto& th : threads) th.join();
   for (int t = 0; t < 4; ++t) {
-    DWORD v = 0;
     const std::string key = "Software\\Threads\\T" + std::to_string(t);
-    EXPECT_EQ(RegGetDword(HKEY_CURRENT_USER, key.c_str(), "v199", &v), ERROR_SUCCESS);
-    EXPECT_EQ(v, 199u);
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, key.c_str(), "v199"), 199u);
   }
   EXPECT_EQ(Subkeys(HKEY_CURRENT_USER, "Software\\Threads").size(), 4u);
+}
+
+// A registry file that is no regular file, or too large to be one, is
+// neither read (no hang on a FIFO) nor written: the tree lives in memory and
+// the refusal is described. Nothing beside the named file is touched.
+TEST_F(Registry, RefusedFilesAreDescribedAndLeftAlone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vatolbo-regbad-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string fifo = (dir / "fifo").string(), folder = (dir / "folder").string(),
+                    huge = (dir / "huge").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(folder);
+  { std::ofstream(huge) << "[HKEY_CURRENT_USER\\Software\\Big]\n"; }
+  std::filesystem::resize_file(huge, (64u << 20) + 1);  // sparse: nothing is written
+
+  const struct {
+    std::string path;
+    const char* problem;
+  } cases[] = {{fifo, "is not a regular file"}, {folder, "is not a regular file"}, {huge, "is larger than"}};
+  for (const auto& c : cases) {
+    setenv("VATOLBO_REGISTRY", c.path.c_str(), 1);
+    RegistryReload();
+    const std::string problem = RegistryFileProblem();
+    EXPECT_NE(problem.find("'" + c.path + "'"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    EXPECT_EQ(Subkeys(HKEY_CURRENT_USER, "Software"), std::vector<std::string>{}) << c.path;
+    EXPECT_EQ(RegSetString(HKEY_CURRENT_USER, "Software\\X", "v", "1"), ERROR_CANTWRITE) << c.path;
+    EXPECT_EQ(Get(HKEY_CURRENT_USER, "Software\\X", "v"), "1");
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(std::filesystem::file_size(huge), (64u << 20) + 1);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 3u) << "temporary file left behind";
+
+  // A missing file is no problem: it is created at the first change.
+  const std::string fresh = (dir / "fresh").string();
+  setenv("VATOLBO_REGISTRY", fresh.c_str(), 1);
+  RegistryReload();
+  EXPECT_EQ(RegistryFileProblem(), "");
+  EXPECT_EQ(RegSetString(HKEY_CURRENT_USER, "Software\\X", "v", "1"), ERROR_SUCCESS);
+  EXPECT_TRUE(std::filesystem::is_regular_file(fresh));
+
+  // A name that is a link to a file elsewhere is read through it; saving
+  // replaces the link, never the file it points at.
+  const std::string elsewhere = (dir / "elsewhere").string(), link = (dir / "link").string();
+  { std::ofstream(elsewhere) << "[HKEY_CURRENT_USER\\Software\\Linked]\nsz v=1\n"; }
+  std::filesystem::create_symlink(elsewhere, link);
+  setenv("VATOLBO_REGISTRY", link.c_str(), 1);
+  RegistryReload();
+  EXPECT_EQ(Get(HKEY_CURRENT_USER, "Software\\Linked", "v"), "1");
+  EXPECT_EQ(RegSetString(HKEY_CURRENT_USER, "Software\\Linked", "v", "2"), ERROR_SUCCESS);
+  std::ifstream original(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(original), {}),
+            "[HKEY_CURRENT_USER\\Software\\Linked]\nsz v=1\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+
+  unsetenv("VATOLBO_REGISTRY");
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Registry, KeysNestAtMost512Deep) {
+  std::string deep = "Software";
+  for (int i = 1; i < 512; ++i) deep += "\\k";
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, deep.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  HKEY deeper = nullptr;
+  EXPECT_EQ(RegCreateKeyEx(key, "one-more", 0, nullptr, 0, KEY_WRITE, nullptr, &deeper, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(deeper, nullptr);
+  RegCloseKey(key);
+  EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, "Software"), ERROR_SUCCESS);
 }

@@ -280,6 +280,7 @@ TEST_F(MethodTraceTest, ArraysShowShapeTypeAndLeadingElements) {
   };
   SafeArray doubles(vector(VT_R8, 0, 3));
   SafeArray oneBased(vector(VT_I4, 1, 3));
+  SafeArray fromMinusOne(vector(VT_I4, -1, 3));
   SafeArray strings(vector(VT_BSTR, 0, 2));
   SafeArray variants(vector(VT_VARIANT, 0, 2));
   SafeArray empty(vector(VT_I2, 0, 0));
@@ -291,6 +292,8 @@ TEST_F(MethodTraceTest, ArraysShowShapeTypeAndLeadingElements) {
     const LONG one = i + 1;
     SafeArrayPutElement(doubles, &i, &d);
     SafeArrayPutElement(oneBased, &one, &l);
+    const LONG minusOne = i - 1;
+    SafeArrayPutElement(fromMinusOne, &minusOne, &l);
   }
   BStr a(u"a&b"), b(u"");
   LONG i0 = 0, i1 = 1;
@@ -316,8 +319,10 @@ TEST_F(MethodTraceTest, ArraysShowShapeTypeAndLeadingElements) {
       {doubles, true, 2, "1", "3", "Double[]", {{"0.5", "Double"}, {"1.5", "Double"}}},
       {doubles, true, 0, "1", "3", "Double[]", {}},
       {doubles, true, -1, "1", "3", "Double[]", {}},
-      // Elements are counted from the array's own lower bound.
-      {oneBased, true, 10, "1", "3", "Int32[]", {{"10", "Int32"}, {"20", "Int32"}, {"30", "Int32"}}},
+      // Indices count from 0, not from the lower bound: the first index
+      // outside the array ends the list.
+      {oneBased, true, 10, "1", "3", "Int32[]", {}},
+      {fromMinusOne, true, 10, "1", "3", "Int32[]", {{"20", "Int32"}, {"30", "Int32"}}},
       {strings, true, 10, "1", "2", "String[]", {{"a&b", "String"}, {"", "String"}}},
       {variants, true, 10, "1", "2", "VARIANT[]", {{"7", "Int32"}, {"x", "String"}}},
       {empty, true, 10, "1", "0", "Int16[]", {}},

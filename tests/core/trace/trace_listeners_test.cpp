@@ -65,9 +65,6 @@ class TestListener : public ComObjectRoot, public IDispatch {
 // A class of the category that answers no IDispatch.
 class NotDispatch : public ComObjectRoot, public IUnknown {
  public:
-  struct IPlain : IUnknown {
-    static constexpr IID iid = MakeGuid("{9B1E6A52-0D3C-4F7A-8E21-5C4B3A291D06}");
-  };
   using Interfaces = InterfaceList<IUnknown>;
 };
 
