@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/ivi_interfaces.h"
-#include "driver/repcap_items.h"
+#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "model/repcap_collection.h"
 #include "platform/bstr.h"
