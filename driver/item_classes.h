@@ -1,6 +1,7 @@
 // The final repeated-capability item classes.
 #pragma once
 
+#include "acpwr/phase_members.h"
 #include "model/repcap_items.h"
 #include "outputphase/output_phase_members.h"
 
@@ -8,12 +9,14 @@ class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>
                                 public OutputPhaseMembers<VarndelTolboOutputPhase>,
                                 public OutputPhaseStatusMembers<VarndelTolboOutputPhase>,
                                 public OutputPhaseStatusOperationMembers<VarndelTolboOutputPhase>,
-                                public OutputPhaseStatusQuestionableMembers<VarndelTolboOutputPhase> {
+                                public OutputPhaseStatusQuestionableMembers<VarndelTolboOutputPhase>,
+                                public ClassCompliantPhaseMembers<VarndelTolboOutputPhase> {
  public:
   static constexpr CLSID kClsid = MakeGuid("{8D0C22D0-12BB-41C3-A652-9CAF45FFCA50}");
   using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboOutputPhase, IVarndelTolboOutputPhaseStatus,
                                    IVarndelTolboOutputPhaseStatusOperation,
-                                   IVarndelTolboOutputPhaseStatusQuestionable>;
+                                   IVarndelTolboOutputPhaseStatusQuestionable, IIviACPwrImpedance,
+                                   IIviACPwrCurrentProtection, IIviACPwrVoltageProtection>;
 
  protected:
   VarndelTolboOutputPhase() = default;

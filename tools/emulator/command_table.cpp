@@ -38,6 +38,15 @@ constexpr std::array kCommands{
     CommandDef{"OUTPut:SSTart[:STATe]:FALL", K::BooleanSetting, "0"},
     CommandDef{"OUTPut:SSTart:TIME[:RISE]", K::Setting, "0"},
     CommandDef{"OUTPut:SSTart:TIME:FALL", K::Setting, "0"},
+    // Protections of the class-compliant phase interfaces: the trip delay,
+    // the current protection switch, the voltage limits and the clear.
+    CommandDef{"[SOURce:]CURRent:PROTection:STATe", K::BooleanSetting, "0"},
+    CommandDef{"[SOURce:]CURRent:PROTection:TRIP:DELay", K::Setting, "0"},
+    CommandDef{"[SOURce:]VOLTage:PROTection:UPPer", K::Setting, "0"},
+    CommandDef{"[SOURce:]VOLTage:PROTection:LOWer", K::Setting, "0"},
+    CommandDef{"[SOURce:]VOLTage:PROTection:LOWer:STATe", K::BooleanSetting, "0"},
+    CommandDef{"[SOURce:]VOLTage:PROTection:PEAK:UPPer", K::Setting, "0"},
+    CommandDef{"OUTPut:PROTection:CLEar", K::Event, ""},
     // Summary registers of each phase below the instrument status registers.
     CommandDef{"STATus:OPERation:INSTrument:ISUM1:CONDition", K::QueryOnly, "0"},
     CommandDef{"STATus:OPERation:INSTrument:ISUM1:ENABle", K::Setting, "0"},

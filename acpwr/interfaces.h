@@ -1,0 +1,71 @@
+// The class-compliant AC power interfaces of each output-phase item:
+// current protection, voltage protection and output impedance. They derive
+// from IUnknown with the class's published identifiers; member order is the
+// class's and a contract (C and COM callers call members by position). Each
+// member is one declaration (core/member_declaration.h). Their commands name
+// no phase, so the three items send the same text; only QueryCapabilities
+// carries the phase number.
+#pragma once
+
+#include "core/member_declaration.h"
+#include "platform/unknown.h"
+
+// clang-format off
+
+// The trip flag reads the questionable condition register itself (the item
+// class writes the slot); while simulating it answers TRUE, a kept value
+// that has no setter.
+#define IIviACPwrCurrentProtection_MEMBERS(X, I)                                                            \
+  X(I, CALL, Configure, ((VARIANT_BOOL, Enabled), (double, Threshold), (double, Delay)),                    \
+    Send("CURR:PEAK %0.5lg;PROT:STAT %{VARIANT_BOOL}s;TRIP:DEL %0.15lg").Args("Threshold", "Enabled", "Delay")) \
+  X(I, CALL, Reset, (), Send("OUTP:PROT:CLE"))                                                              \
+  X(I, GET, Delay,     double,       Query("CURR:PROT:TRIP:DEL?", "%lf").Kept())                            \
+  X(I, PUT, Delay,     double,       Send("CURR:PROT:TRIP:DEL %0.15lg").Kept())                             \
+  X(I, GET, Enabled,   VARIANT_BOOL, Query("CURR:PROT:STAT?", "%{VARIANT_BOOL}[^\n]").Kept())               \
+  X(I, PUT, Enabled,   VARIANT_BOOL, Send("CURR:PROT:STAT %{VARIANT_BOOL}s").Kept())                        \
+  X(I, GET, Threshold, double,       Query("CURR:PEAK?", "%lf").Kept())                                     \
+  X(I, PUT, Threshold, double,       Send("CURR:PEAK %0.15lg").Kept())                                      \
+  X(I, GET, Tripped,   VARIANT_BOOL, Own().Kept())
+
+// The over-voltage limit is always enabled: the getter answers TRUE and the
+// setter sends nothing (both keep values while simulating). Configure never
+// sends OverEnabled and writes the over limit to the all-phase header,
+// while the OverLimit property uses the peak header.
+#define IIviACPwrVoltageProtection_MEMBERS(X, I)                                                            \
+  X(I, CALL, Configure, ((VARIANT_BOOL, UnderEnabled), (VARIANT_BOOL, OverEnabled), (double, UnderLimit),   \
+                         (double, OverLimit)),                                                              \
+    Send("VOLT:PROT:LOW %0.5lg;LOW:STAT %{VARIANT_BOOL}s;:VOLT:PROT:UPP %0.15lg")                           \
+        .Args("UnderLimit", "UnderEnabled", "OverLimit"))                                                   \
+  X(I, CALL, Reset, (), Send("OUTP:PROT:CLE"))                                                              \
+  X(I, GET, OverEnabled,  VARIANT_BOOL, Own().Kept())                                                       \
+  X(I, PUT, OverEnabled,  VARIANT_BOOL, Ok().Kept())                                                        \
+  X(I, GET, OverLimit,    double,       Query("VOLT:PROT:PEAK:UPP?", "%lf").Kept())                         \
+  X(I, PUT, OverLimit,    double,       Send("VOLT:PROT:PEAK:UPP %0.15lg").Kept())                          \
+  X(I, GET, UnderEnabled, VARIANT_BOOL, Query("VOLT:PROT:LOW:STAT?", "%{VARIANT_BOOL}[^\n]").Kept())        \
+  X(I, PUT, UnderEnabled, VARIANT_BOOL, Send("VOLT:PROT:LOW:STAT %{VARIANT_BOOL}s").Kept())                 \
+  X(I, GET, UnderLimit,   double,       Query("VOLT:PROT:LOW?", "%lf").Kept())                              \
+  X(I, PUT, UnderLimit,   double,       Send("VOLT:PROT:LOW %0.15lg").Kept())                               \
+  X(I, GET, Tripped,      VARIANT_BOOL, Own().Kept())
+
+// REAC is the inductive part, REAL the resistive one; the limits query
+// reads the inductive pair first.
+#define IIviACPwrImpedance_MEMBERS(X, I)                                                                    \
+  X(I, CALL, Configure, ((VARIANT_BOOL, Enabled), (double, ResistiveValue), (double, InductiveValue)),      \
+    Send("OUTP:IMP:REAL %0.15lg;REAC %0.15lg;STAT %{VARIANT_BOOL}s")                                        \
+        .Args("ResistiveValue", "InductiveValue", "Enabled"))                                               \
+  X(I, CALL, QueryCapabilities, ((double*, ResistiveMin), (double*, ResistiveMax), (double*, InductiveMin), \
+                                 (double*, InductiveMax)),                                                  \
+    Query("OUTP:IMP:REAC? MIN,(@%d);REAC? MAX,(@%d);REAL? MIN,(@%d);REAL? MAX,(@%d)", "%lf;%lf;%lf;%lf")    \
+        .Args(kItemNumber, kItemNumber, kItemNumber, kItemNumber)                                           \
+        .ReplyInto("InductiveMin", "InductiveMax", "ResistiveMin", "ResistiveMax"))                         \
+  X(I, GET, Inductive, double,       Query("OUTP:IMP:REAC?", "%lf").Kept())                                 \
+  X(I, PUT, Inductive, double,       Send("OUTP:IMP:REAC %0.15lg").Kept())                                  \
+  X(I, GET, Enabled,   VARIANT_BOOL, Query("OUTP:IMP?", "%{VARIANT_BOOL}[^\n]").Kept())                     \
+  X(I, PUT, Enabled,   VARIANT_BOOL, Send("OUTP:IMP %{VARIANT_BOOL}s").Kept())                              \
+  X(I, GET, Resistive, double,       Query("OUTP:IMP:REAL?", "%lf").Kept())                                 \
+  X(I, PUT, Resistive, double,       Send("OUTP:IMP:REAL %0.15lg").Kept())
+// clang-format on
+
+VATOLBO_INTERFACE(IIviACPwrCurrentProtection, IUnknown, "{47ED5445-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwrVoltageProtection, IUnknown, "{47ED5446-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwrImpedance, IUnknown, "{47ED5447-A398-11D4-BA58-000064657374}");

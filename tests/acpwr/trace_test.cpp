@@ -1,0 +1,82 @@
+// The call trace of the class-compliant phase members: every parameter under
+// its name, in signature order, with its direction and type, including the
+// over-voltage enable that voltage Configure never sends.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "acpwr/interfaces.h"
+#include "tests/outputphase/phase_fixture.h"
+
+namespace {
+
+// The text of the first "Method" record of `member` on interface `itf`.
+std::string Record(const std::string& trace, const std::string& itf, const std::string& member) {
+  for (size_t start = trace.find("<Method Name=\"" + member + "\""); start != std::string::npos;
+       start = trace.find("<Method Name=\"" + member + "\"", start + 1)) {
+    const size_t end = trace.find("</Method>", start);
+    std::string record = trace.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (record.find("Interface=\"" + itf + "\"") != std::string::npos) return record;
+  }
+  return {};
+}
+
+TEST(ClassCompliantTrace, RecordsEveryParameterInSignatureOrder) {
+  const std::string name = ::testing::TempDir() + "acpwr-trace";
+  std::remove((name + ".xml").c_str());
+  {
+    phase_test::Driver driver;
+    ASSERT_EQ(driver.Initialize("TCPIP0::nowhere::1::SOCKET",
+                                "Simulate=true, DriverSetup=Trace=true, TraceName=" + name),
+              S_OK);
+    driver.Get<IIviACPwrCurrentProtection>(1)->Configure(VARIANT_TRUE, 12.5, 0.25);
+    driver.Get<IIviACPwrVoltageProtection>(2)->Configure(VARIANT_FALSE, VARIANT_TRUE, 80, 300);
+    double limits[4] = {};
+    driver.Get<IIviACPwrImpedance>(3)->QueryCapabilities(&limits[0], &limits[1], &limits[2], &limits[3]);
+    VARIANT_BOOL tripped = 0;
+    driver.Get<IIviACPwrVoltageProtection>(1)->get_Tripped(&tripped);
+    ASSERT_EQ(driver.Close(), S_OK);
+  }
+  std::ifstream file(name + ".xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string trace = text.str();
+
+  struct Expected {
+    std::string itf;
+    std::string member;
+    std::vector<std::string> parameters;  // "name direction type", in order
+  };
+  const std::vector<Expected> expected = {
+      {"IIviACPwrCurrentProtection", "Configure",
+       {"Enabled In Boolean", "Threshold In Double", "Delay In Double"}},
+      {"IIviACPwrVoltageProtection", "Configure",
+       {"UnderEnabled In Boolean", "OverEnabled In Boolean", "UnderLimit In Double", "OverLimit In Double"}},
+      {"IIviACPwrImpedance", "QueryCapabilities",
+       {"ResistiveMin Out Double", "ResistiveMax Out Double", "InductiveMin Out Double", "InductiveMax Out Double"}},
+      {"IIviACPwrVoltageProtection", "get_Tripped", {"val Out Boolean"}},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.itf + "::" + e.member);
+    const std::string record = Record(trace, e.itf, e.member);
+    ASSERT_FALSE(record.empty()) << trace;
+    size_t at = 0;
+    for (const std::string& parameter : e.parameters) {
+      std::istringstream parts(parameter);
+      std::string pname, direction, type;
+      parts >> pname >> direction >> type;
+      at = record.find("<Parameter Name=\"" + pname + "\" Direction=\"" + direction + "\"", at);
+      ASSERT_NE(at, std::string::npos) << parameter << "\n" << record;
+      const size_t next = record.find("<Parameter", at + 1);
+      EXPECT_NE(record.substr(at, next - at).find("DataType=\"" + type + "\""), std::string::npos)
+          << parameter << "\n" << record;
+    }
+  }
+  std::remove((name + ".xml").c_str());
+}
+
+}  // namespace
