@@ -74,7 +74,8 @@ TEST_F(PhaseCollection, ItemAddsOneReferenceForTheCaller) {
 // With three phases an empty (or null) name selects none.
 TEST_F(PhaseCollection, ItemRefusesANameThatSelectsNoPhase) {
   const HRESULT unknown = LookUpMessageId(msg::kUnknownPhysicalSelector).hr;
-  for (const char16_t* name : {u"", u"OutputPhase0", u"OutputPhase4", u"Phase1", static_cast<const char16_t*>(nullptr)}) {
+  const char16_t* const names[] = {u"", u"OutputPhase0", u"OutputPhase4", u"Phase1", nullptr};
+  for (const char16_t* name : names) {
     SCOPED_TRACE(name == nullptr ? "null" : BstrToUtf8(BStr(name)));
     P* phase = reinterpret_cast<P*>(0x1);
     const BStr text = name == nullptr ? BStr() : BStr(name);

@@ -81,7 +81,8 @@ TEST_F(PhaseSettingsFailures, RefusedCallsSendNothingAndLeaveTheirValues) {
       {"frequency not a number", [](All* a) { return a->put_Frequency(std::nan("")); }, msg::kInvalidValue,
        "VarndelTolbo: Invalid value 'nan' for method 'put_Frequency', parameter 'val'."},
       {"infinite gain", [](All* a) { return a->VoltageExtInpVProgAdjGain(VarndelTolboChannelA, HUGE_VAL); },
-       msg::kInvalidValue, "VarndelTolbo: Invalid value 'inf' for method 'VoltageExtInpVProgAdjGain', parameter 'Gain'."},
+       msg::kInvalidValue,
+       "VarndelTolbo: Invalid value 'inf' for method 'VoltageExtInpVProgAdjGain', parameter 'Gain'."},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
