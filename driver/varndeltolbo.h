@@ -3,16 +3,18 @@
 #pragma once
 
 #include "core/varndeltolbo_root.h"
+#include "driver/item_classes.h"
 #include "model/model_vocabulary.h"
 #include "outputphase/all_phases_members.h"
 
 class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
+                     public OutputPhasesMembers<VarndelTolbo, VarndelTolboOutputPhase>,
                      public OutputPhasesImpedanceMembers<VarndelTolbo>,
                      public OutputPhasesPhaseControlMembers<VarndelTolbo>,
                      public OutputPhasesSoftStartMembers<VarndelTolbo> {
  public:
   using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces,
-                                   IVarndelTolboOutputPhasesImpedance,
+                                   IVarndelTolboOutputPhases, IVarndelTolboOutputPhasesImpedance,
                                    IVarndelTolboOutputPhasesPhaseControl,
                                    IVarndelTolboOutputPhasesSoftStart>;
 

@@ -1,5 +1,7 @@
-// A client of the output-phase interfaces: sets voltage and current limit
-// on the three phases, reads them back and measures each phase.
+// A client of the output-phase interfaces: sets frequency and output of all
+// phases, takes each phase from the collection, sets voltage and current
+// limit on it, reads them back and measures it; then reads the voltage
+// range, starts a measurement of all phases and fetches the total power.
 //
 //   vatolbo-phases-example [resource]
 //
@@ -7,10 +9,8 @@
 // driver and the measurements, which need an instrument, are refused.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "core/ivi_interfaces.h"
-#include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "examples/example_support.h"
 #include "outputphase/interfaces.h"
@@ -59,12 +59,29 @@ int main(int argc, char** argv) {
   if (!Check("Initialize", driver->Initialize(name, VARIANT_TRUE, VARIANT_FALSE, options))) return 1;
 
   bool ok = true;
-  std::vector<CNode*>* items = root->FindChildren(VarndelTolboOutputPhase::kClassName);
-  for (size_t i = 0; items != nullptr && i < items->size(); ++i) {
+  ComPtr<IVarndelTolboOutputPhases> phases;
+  driver->QueryInterface(IidOf<IVarndelTolboOutputPhases>, phases.ReleaseAndGetVoidAddressOf());
+  ok = Check("put_Frequency", phases->put_Frequency(60.0)) && ok;
+  ok = Check("put_Enabled", phases->put_Enabled(VARIANT_TRUE)) && ok;
+  double frequency = 0;
+  VARIANT_BOOL enabled = VARIANT_FALSE;
+  if (Check("get_Frequency", phases->get_Frequency(&frequency)) && Check("get_Enabled", phases->get_Enabled(&enabled)))
+    std::printf("All phases             %g Hz, output %s\n", frequency, enabled ? "on" : "off");
+  else
+    ok = false;
+
+  LONG count = 0;
+  ok = Check("get_Count", phases->get_Count(&count)) && ok;
+  for (LONG i = 1; i <= count; ++i) {
+    BStr phaseName;
     ComPtr<IVarndelTolboOutputPhase> phase;
-    (*items)[i]->QueryInterface(IidOf<IVarndelTolboOutputPhase>, phase.ReleaseAndGetVoidAddressOf());
-    std::printf("OutputPhase%zu\n", i + 1);
-    ok = Check("put_VoltageLevel", phase->put_VoltageLevel(100.0 + 10.0 * static_cast<double>(i))) && ok;
+    if (!Check("get_Name", phases->get_Name(i, phaseName.Receive())) ||
+        !Check("get_Item", phases->get_Item(phaseName, phase.ReleaseAndGetAddressOf()))) {
+      ok = false;
+      continue;
+    }
+    std::printf("%s\n", phaseName.ToUtf8().c_str());
+    ok = Check("put_VoltageLevel", phase->put_VoltageLevel(100.0 + 10.0 * static_cast<double>(i - 1))) && ok;
     ok = Check("put_CurrentLimit", phase->put_CurrentLimit(5.5)) && ok;
     double level = 0, limit = 0;
     if (Check("get_VoltageLevel", phase->get_VoltageLevel(&level)) &&
@@ -84,12 +101,25 @@ int main(int argc, char** argv) {
       std::printf("  %-20s %s\n", "voltage harmonics", Values(harmonics).c_str());
   }
 
+  if (!simulate) {
+    double min = 0, max = 0, total = 0;
+    if (Check("QueryVoltageLevelMinMax", phases->QueryVoltageLevelMinMax(&min, &max)))
+      std::printf("Voltage range          %g V to %g V\n", min, max);
+    else
+      ok = false;
+    ok = Check("InitiateMeasurement", phases->InitiateMeasurement()) && ok;
+    if (Check("FetchTotal", phases->FetchTotal(VarndelTolboMeasItemTotalPowerACReal, &total)))
+      std::printf("Total AC power         %g W\n", total);
+    else
+      ok = false;
+  }
+
   ComPtr<IVarndelTolboOutputPhasesSoftStart> softStart;
-  driver->QueryInterface(IidOf<IVarndelTolboOutputPhasesSoftStart>, softStart.ReleaseAndGetVoidAddressOf());
+  phases->get_SoftStart(softStart.ReleaseAndGetAddressOf());
   double riseTime = 0;
   ok = Check("put_RiseTime", softStart->put_RiseTime(0.5)) && ok;
   if (Check("get_RiseTime", softStart->get_RiseTime(&riseTime)))
-    std::printf("Soft start rise time  %g s\n", riseTime);
+    std::printf("Soft start rise time   %g s\n", riseTime);
   ok = Check("Close", driver->Close()) && ok;
   return ok ? 0 : 1;
 }

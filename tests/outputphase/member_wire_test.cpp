@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -97,12 +99,39 @@ WireCase Three(std::string_view member, HRESULT (I::*write)(double, double, doub
           wire, "ok"};
 }
 
+// A method that only writes, with its inputs.
+template <class I, class... A>
+WireCase Do(std::string_view member, HRESULT (I::*act)(A...), std::type_identity_t<std::tuple<A...>> args,
+            std::string_view wire) {
+  return {IidOf<I>, member,
+          [=](Driver& driver) {
+            I* itf = driver.Get<I>(0).Get();
+            const HRESULT hr = std::apply([&](A... a) { return (itf->*act)(a...); }, args);
+            return hr == S_OK ? std::string("ok") : FailureText(hr);
+          },
+          wire, "ok"};
+}
+
+// A method that reads one value for its one input.
+template <class I, class In, class V>
+WireCase Ask(std::string_view member, HRESULT (I::*read)(In, V*), std::type_identity_t<In> input,
+             std::string_view wire, Setup setup, std::string_view result) {
+  return {IidOf<I>, member,
+          [=](Driver& driver) {
+            V value{};
+            const HRESULT hr = (driver.Get<I>(0).Get()->*read)(input, &value);
+            return hr == S_OK ? Text(value) : FailureText(hr);
+          },
+          wire, result, setup};
+}
+
 using P = IVarndelTolboOutputPhase;
 using O = IVarndelTolboOutputPhaseStatusOperation;
 using Qs = IVarndelTolboOutputPhaseStatusQuestionable;
 using Imp = IVarndelTolboOutputPhasesImpedance;
 using Ctl = IVarndelTolboOutputPhasesPhaseControl;
 using Sst = IVarndelTolboOutputPhasesSoftStart;
+using All = IVarndelTolboOutputPhases;
 constexpr VARIANT_BOOL kTrue = VARIANT_TRUE;
 constexpr VARIANT_BOOL kFalse = VARIANT_FALSE;
 
@@ -209,6 +238,187 @@ std::vector<WireCase> Cases() {
       Put(0, "put_FallTime", &Sst::put_FallTime, 1e-05, "OUTP:SST:TIME:FALL 1e-05"),
       Get(0, "get_FallEnabled", &Sst::get_FallEnabled, "OUTP:SST:FALL?", {"OUTP:SST:FALL", 0, "0"}, "0"),
       Put(0, "put_FallEnabled", &Sst::put_FallEnabled, kFalse, "OUTP:SST:FALL 0"),
+      // All phases: output, frequency, synchronisation and triggers.
+      Do("InitiateTransition", &All::InitiateTransition, {}, "INIT:TRAN"),
+      Pair("QueryFrequencyMinMax", &All::QueryFrequencyMinMax, "FREQ? MIN;FREQ? MAX", "40;500"),
+      Pair("QueryVoltageLevelMinMax", &All::QueryVoltageLevelMinMax, "VOLT? MIN,(@1);VOLT? MAX,(@1)", "0;310"),
+      Do("InitiateProgram", &All::InitiateProgram, {}, "INIT:PROG"),
+      Do("InitiateSimulation", &All::InitiateSimulation, {}, "INIT:SIM"),
+      Get(0, "get_Enabled", &All::get_Enabled, "OUTP?", {"OUTP", 0, "1"}, "-1"),
+      Get(0, "get_Enabled", &All::get_Enabled, "OUTP?", {"OUTP", 0, "0"}, "0"),
+      Put(0, "put_Enabled", &All::put_Enabled, kTrue, "OUTP 1"),
+      Put(0, "put_Enabled", &All::put_Enabled, VARIANT_BOOL{1}, "OUTP 1"),
+      Put(0, "put_Enabled", &All::put_Enabled, kFalse, "OUTP 0"),
+      Get(0, "get_Frequency", &All::get_Frequency, "FREQ?", {"FREQ", 0, "60"}, "60"),
+      Put(0, "put_Frequency", &All::put_Frequency, 1234.5678901234567, "FREQ 1234.56789012346"),
+      Put(0, "put_Frequency", &All::put_Frequency, 0.00001, "FREQ 1e-05"),
+      Get(0, "get_SyncEnabled", &All::get_SyncEnabled, "FREQ:SYNC?", {"FREQ:SYNC", 0, "1"}, "-1"),
+      Put(0, "put_SyncEnabled", &All::put_SyncEnabled, kFalse, "FREQ:SYNC 0"),
+      Get(0, "get_SyncPhaseDelay", &All::get_SyncPhaseDelay, "FREQ:SYNC:PHAS:DEL?", {"FREQ:SYNC:PHAS:DEL", 0, "45"},
+          "45"),
+      Put(0, "put_SyncPhaseDelay", &All::put_SyncPhaseDelay, -90.0, "FREQ:SYNC:PHAS:DEL -90"),
+      Get(0, "get_SyncMode", &All::get_SyncMode, "FREQ:SYNC:MODE?", {"FREQ:SYNC:MODE", 0, "EXT"}, "1"),
+      Put(0, "put_SyncMode", &All::put_SyncMode, VarndelTolboSyncModeExternal, "FREQ:SYNC:MODE EXT"),
+      Put(0, "put_SyncMode", &All::put_SyncMode, VarndelTolboSyncModeLINE, "FREQ:SYNC:MODE LINE"),
+      Get(0, "get_FrequencyTrigger", &All::get_FrequencyTrigger, "FREQ:TRIG?", {"FREQ:TRIG", 0, "55.5"}, "55.5"),
+      Put(0, "put_FrequencyTrigger", &All::put_FrequencyTrigger, 50.0, "FREQ:TRIG 50"),
+      Get(0, "get_TriggerAcquireSource", &All::get_TriggerAcquireSource, "TRIG:ACQ:SOUR?",
+          {"TRIG:ACQ:SOUR", 0, "BUS"}, "1"),
+      Put(0, "put_TriggerAcquireSource", &All::put_TriggerAcquireSource, VarndelTolboTriggerSourceBus,
+          "TRIG:ACQ:SOUR BUS"),
+      Get(0, "get_TriggerTransitionSource", &All::get_TriggerTransitionSource, "TRIG:TRAN:SOUR?",
+          {"TRIG:TRAN:SOUR", 0, "IMM"}, "0"),
+      Put(0, "put_TriggerTransitionSource", &All::put_TriggerTransitionSource, VarndelTolboTriggerSourceImmediate,
+          "TRIG:TRAN:SOUR IMM"),
+      Get(0, "get_VoltageRange", &All::get_VoltageRange, "VOLT:RANG?", {"VOLT:RANG", 0, "300"}, "300"),
+      Put(0, "put_VoltageRange", &All::put_VoltageRange, 150.0, "VOLT:RANG 150"),
+      Get(0, "get_VoltageResponse", &All::get_VoltageResponse, "VOLT:RESP?", {"VOLT:RESP", 0, "MED"}, "1"),
+      Put(0, "put_VoltageResponse", &All::put_VoltageResponse, VarndelTolboResponseSpeedMedium, "VOLT:RESP MED"),
+      // All phases: protection and limits. Regulate is the token "1".
+      Pair("QueryCurrentLimitMinMax", &All::QueryCurrentLimitMinMax, "CURR? MIN,(@1);CURR? MAX,(@1)", "0;10"),
+      Do("ClearOutputProtection", &All::ClearOutputProtection, {}, "OUTP:PROT:CLE"),
+      Get(0, "get_CurrentLimitBehavior", &All::get_CurrentLimitBehavior, "CURR:PROT:STAT?",
+          {"CURR:PROT:STAT", 0, "0"}, "1"),
+      Get(0, "get_CurrentLimitBehavior", &All::get_CurrentLimitBehavior, "CURR:PROT:STAT?",
+          {"CURR:PROT:STAT", 0, "1"}, "0"),
+      Put(0, "put_CurrentLimitBehavior", &All::put_CurrentLimitBehavior, VarndelTolboCurrentLimitBehaviorRegulate,
+          "CURR:PROT:STAT 1"),
+      Put(0, "put_CurrentLimitBehavior", &All::put_CurrentLimitBehavior, VarndelTolboCurrentLimitBehaviorTrip,
+          "CURR:PROT:STAT 0"),
+      Get(0, "get_OVP", &All::get_OVP, "VOLT:PROT:UPP?", {"VOLT:PROT:UPP", 0, "264"}, "264"),
+      Put(0, "put_OVP", &All::put_OVP, 250.0, "VOLT:PROT:UPP 250"),
+      Get(0, "get_UVP", &All::get_UVP, "VOLT:PROT:LOW?", {"VOLT:PROT:LOW", 0, "90.5"}, "90.5"),
+      Put(0, "put_UVP", &All::put_UVP, 1.0 / 3, "VOLT:PROT:LOW 0.333333333333333"),
+      Get(0, "get_CurrentLimitTripDelay", &All::get_CurrentLimitTripDelay, "CURR:PROT:TRIP:DEL?",
+          {"CURR:PROT:TRIP:DEL", 0, "0.5"}, "0.5"),
+      Put(0, "put_CurrentLimitTripDelay", &All::put_CurrentLimitTripDelay, 0.00001, "CURR:PROT:TRIP:DEL 1e-05"),
+      Get(0, "get_VoltageLimitLower", &All::get_VoltageLimitLower, "VOLT:LIM:LOW?", {"VOLT:LIM:LOW", 0, "10"},
+          "10"),
+      Put(0, "put_VoltageLimitLower", &All::put_VoltageLimitLower, 10.0, "VOLT:LIM:LOW 10"),
+      Get(0, "get_VoltageLimitUpper", &All::get_VoltageLimitUpper, "VOLT:LIM:UPP?", {"VOLT:LIM:UPP", 0, "280"},
+          "280"),
+      Put(0, "put_VoltageLimitUpper", &All::put_VoltageLimitUpper, 280.0, "VOLT:LIM:UPP 280"),
+      Get(0, "get_VoltageLTLine", &All::get_VoltageLTLine, "VOLT:LTL?", {"VOLT:LTL", 0, "200"}, "200"),
+      Put(0, "put_VoltageLTLine", &All::put_VoltageLTLine, 200.0, "VOLT:LTL 200"),
+      Get(0, "get_VoltageOffsetLimitLower", &All::get_VoltageOffsetLimitLower, ":VOLT:OFFS:LIM:LOW?",
+          {"VOLT:OFFS:LIM:LOW", 0, "-400"}, "-400"),
+      Put(0, "put_VoltageOffsetLimitLower", &All::put_VoltageOffsetLimitLower, -400.0, "VOLT:OFFS:LIM:LOW -400"),
+      Get(0, "get_VoltageOffsetLimitUpper", &All::get_VoltageOffsetLimitUpper, "VOLT:OFFS:LIM:UPP?",
+          {"VOLT:OFFS:LIM:UPP", 0, "400"}, "400"),
+      Put(0, "put_VoltageOffsetLimitUpper", &All::put_VoltageOffsetLimitUpper, 400.0, "VOLT:OFFS:LIM:UPP 400"),
+      Get(0, "get_VoltageOffsetLTLine", &All::get_VoltageOffsetLTLine, "VOLT:OFFS:LTL?",
+          {"VOLT:OFFS:LTL", 0, "-2.5"}, "-2.5"),
+      Put(0, "put_VoltageOffsetLTLine", &All::put_VoltageOffsetLTLine, -2.5, "VOLT:OFFS:LTL -2.5"),
+      Get(0, "get_VoltageProtectionPeakLower", &All::get_VoltageProtectionPeakLower, "VOLT:PROT:PEAK:LOW?",
+          {"VOLT:PROT:PEAK:LOW", 0, "-400"}, "-400"),
+      Put(0, "put_VoltageProtectionPeakLower", &All::put_VoltageProtectionPeakLower, -400.0,
+          "VOLT:PROT:PEAK:LOW -400"),
+      Get(0, "get_VoltageProtectionPeakUpper", &All::get_VoltageProtectionPeakUpper, "VOLT:PROT:PEAK:UPP?",
+          {"VOLT:PROT:PEAK:UPP", 0, "400"}, "400"),
+      Put(0, "put_VoltageProtectionPeakUpper", &All::put_VoltageProtectionPeakUpper, 400.0,
+          "VOLT:PROT:PEAK:UPP 400"),
+      Get(0, "get_VoltageProtectionLowerState", &All::get_VoltageProtectionLowerState, "VOLT:PROT:LOW:STAT?",
+          {"VOLT:PROT:LOW:STAT", 0, "1"}, "-1"),
+      Put(0, "put_VoltageProtectionLowerState", &All::put_VoltageProtectionLowerState, kTrue,
+          "VOLT:PROT:LOW:STAT 1"),
+      Put(0, "put_VoltageProtectionLowerState", &All::put_VoltageProtectionLowerState, kFalse,
+          "VOLT:PROT:LOW:STAT 0"),
+      // All phases: measurement settings and total powers.
+      Do("InitiateMeasurement", &All::InitiateMeasurement, {}, "INIT:ACQ"),
+      Do("ClearCurrentPeakHold", &All::ClearCurrentPeakHold, {}, "SENS:CURR:HOLD:CLE"),
+      Do("ClearPeakVoltageHoldTime", &All::ClearPeakVoltageHoldTime, {}, "SENS:VOLT:HOLD:CLE"),
+      Ask("MeasureTotal", &All::MeasureTotal, VarndelTolboMeasItemTotalPowerACDCPowerFactor,
+          "MEAS:POW:ACDC:PFAC:TOT?", {"MEAS:POW:ACDC:PFAC:TOT", 0, "1.2345E+03"}, "1234.5"),
+      Ask("MeasureTotal", &All::MeasureTotal, VarndelTolboMeasItemTotalPowerACApparent, "MEAS:POW:AC:APP:TOT?", {},
+          "750.75"),
+      Ask("FetchTotal", &All::FetchTotal, VarndelTolboMeasItemTotalPowerDC, "FETC:POW:TOT?",
+          {"FETC:POW:TOT", 0, "0.1"}, "0.1"),
+      Ask("FetchTotal", &All::FetchTotal, VarndelTolboMeasItemTotalPowerACDCReactive, "FETC:POW:ACDC:REAC:TOT?",
+          {}, "105.6"),
+      Get(0, "get_AverageCount", &All::get_AverageCount, "SENS:AVER:COUN?", {"SENS:AVER:COUN", 0, "-2147483648"},
+          "-2147483648"),
+      Put(0, "put_AverageCount", &All::put_AverageCount, LONG{4}, "SENS:AVER:COUN 4"),
+      Get(0, "get_PeakHoldTime", &All::get_PeakHoldTime, "SENS:CURR:HOLD:TIME?", {"SENS:CURR:HOLD:TIME", 0, "0.3"},
+          "0.3"),
+      Put(0, "put_PeakHoldTime", &All::put_PeakHoldTime, 0.30000000000000004, "SENS:CURR:HOLD:TIME 0.3"),
+      Get(0, "get_VoltageAverageCount", &All::get_VoltageAverageCount, "SENS:VOLT:AVER:COUN?",
+          {"SENS:VOLT:AVER:COUN", 0, "16"}, "16"),
+      Put(0, "put_VoltageAverageCount", &All::put_VoltageAverageCount, int16_t{8}, "SENS:VOLT:AVER:COUN 8"),
+      Get(0, "get_VoltagePeakHoldTime", &All::get_VoltagePeakHoldTime, "SENS:VOLT:HOLD:TIME?",
+          {"SENS:VOLT:HOLD:TIME", 0, "2"}, "2"),
+      Put(0, "put_VoltagePeakHoldTime", &All::put_VoltagePeakHoldTime, 2.0, "SENS:VOLT:HOLD:TIME 2"),
+      // All phases: voltage compensation.
+      Get(0, "get_VoltageCompMode", &All::get_VoltageCompMode, "VOLT:COMP:MODE?", {"VOLT:COMP:MODE", 0, "SOFT"},
+          "2"),
+      Put(0, "put_VoltageCompMode", &All::put_VoltageCompMode, VarndelTolboVoltageCompModeRegAdjust,
+          "VOLT:COMP:MODE RADJ"),
+      Put(0, "put_VoltageCompMode", &All::put_VoltageCompMode, VarndelTolboVoltageCompModeDisabled,
+          "VOLT:COMP:MODE DIS"),
+      Get(0, "get_VoltageCompRegAdjust", &All::get_VoltageCompRegAdjust, "VOLT:COMP:RADJ?",
+          {"VOLT:COMP:RADJ", 0, "2.5E+00"}, "2.5"),
+      Put(0, "put_VoltageCompRegAdjust", &All::put_VoltageCompRegAdjust, 1.25, "VOLT:COMP:RADJ 1.25"),
+      Get(0, "get_VoltageCompSoftControl", &All::get_VoltageCompSoftControl, "VOLT:COMP:SOFT:CONT?",
+          {"VOLT:COMP:SOFT:CONT", 0, "DC"}, "1"),
+      Put(0, "put_VoltageCompSoftControl", &All::put_VoltageCompSoftControl, VarndelTolboSoftSensTargetDC,
+          "VOLT:COMP:SOFT:CONT DC"),
+      Get(0, "get_VoltageCompSoftTerminal", &All::get_VoltageCompSoftTerminal, "VOLT:COMP:SOFT:TERM?",
+          {"VOLT:COMP:SOFT:TERM", 0, "SENS"}, "1"),
+      Get(0, "get_VoltageCompSoftTerminal", &All::get_VoltageCompSoftTerminal, "VOLT:COMP:SOFT:TERM?",
+          {"VOLT:COMP:SOFT:TERM", 0, "OUTP"}, "0"),
+      Put(0, "put_VoltageCompSoftTerminal", &All::put_VoltageCompSoftTerminal, VarndelTolboSoftTerminalSensing,
+          "VOLT:COMP:SOFT:TERM SENS"),
+      // All phases: the external analog input. Each per-channel query reads
+      // what the setter before it stored on the instrument.
+      Do("VoltageExtInpExtDCSignalPol", &All::VoltageExtInpExtDCSignalPol,
+         {VarndelTolboChannelA, VarndelTolboPolarityInverted}, "VOLT:EXT:INP:EXTDC:SIGN:POL 0,INV"),
+      Ask("QueryVoltageExtInpExtDCSignalPol", &All::QueryVoltageExtInpExtDCSignalPol, VarndelTolboChannelA,
+          "VOLT:EXT:INP:EXTDC:SIGN:POL? 0", {}, "1"),
+      Ask("QueryVoltageExtInpExtDCSignalPol", &All::QueryVoltageExtInpExtDCSignalPol, VarndelTolboChannelC,
+          "VOLT:EXT:INP:EXTDC:SIGN:POL? 2", {}, "0"),
+      Get(0, "QueryVoltageExtInpExtDCSignalSource", &All::QueryVoltageExtInpExtDCSignalSource,
+          "VOLT:EXT:INP:EXTDC:SIGN:SOUR?", {"VOLT:EXT:INP:EXTDC:SIGN:SOUR", 0, "INT_EXT"}, "1"),
+      Do("VoltageExtInpVProgAdjGain", &All::VoltageExtInpVProgAdjGain, {VarndelTolboChannelB, 0.5},
+         "VOLT:EXT:INP:VPR:ADJ:GAIN 1,0.5"),
+      Ask("QueryVoltageExtInpVProgAdjGain", &All::QueryVoltageExtInpVProgAdjGain, VarndelTolboChannelB,
+          "VOLT:EXT:INP:VPR:ADJ:GAIN? 1", {}, "0.5"),
+      Do("VoltageExtInpVProgAdjOffset", &All::VoltageExtInpVProgAdjOffset, {VarndelTolboChannelC, -10.0},
+         "VOLT:EXT:INP:VPR:ADJ:OFFS 2,-10"),
+      Ask("QueryVoltageExtInpVProgAdjOffset", &All::QueryVoltageExtInpVProgAdjOffset, VarndelTolboChannelC,
+          "VOLT:EXT:INP:VPR:ADJ:OFFS? 2", {}, "-10"),
+      Do("VoltageExtInpVProgState", &All::VoltageExtInpVProgState, {VarndelTolboChannelA, kTrue},
+         "VOLT:EXT:INP:VPR:STAT 0,1"),
+      Ask("QueryVoltageExtInpVProgState", &All::QueryVoltageExtInpVProgState, VarndelTolboChannelA,
+          "VOLT:EXT:INP:VPR:STAT? 0", {}, "-1"),
+      Do("VoltageExtInpVProgState", &All::VoltageExtInpVProgState, {VarndelTolboChannelA, kFalse},
+         "VOLT:EXT:INP:VPR:STAT 0,0"),
+      Ask("QueryVoltageExtInpVProgState", &All::QueryVoltageExtInpVProgState, VarndelTolboChannelA,
+          "VOLT:EXT:INP:VPR:STAT? 0", {}, "0"),
+      Do("VoltageExtInpExtDCAdjustGain", &All::VoltageExtInpExtDCAdjustGain, {VarndelTolboChannelB, 2.5},
+         "VOLT:EXT:INP:EXTDC:ADJ:GAIN 1,2.5"),
+      Ask("QueryVoltageExtInpExtDCAdjustGain", &All::QueryVoltageExtInpExtDCAdjustGain, VarndelTolboChannelB,
+          "VOLT:EXT:INP:EXTDC:ADJ:GAIN? 1", {}, "2.5"),
+      Ask("QueryVoltageExtInpExtDCAdjustGain", &All::QueryVoltageExtInpExtDCAdjustGain, VarndelTolboChannelA,
+          "VOLT:EXT:INP:EXTDC:ADJ:GAIN? 0", {}, "1"),
+      Do("VoltageExtInpExtDCAdjustOffset", &All::VoltageExtInpExtDCAdjustOffset, {VarndelTolboChannelC, 0.5},
+         "VOLT:EXT:INP:EXTDC:ADJ:OFFS 2,0.5"),
+      Ask("QueryVoltageExtInpExtDCAdjustOffset", &All::QueryVoltageExtInpExtDCAdjustOffset, VarndelTolboChannelC,
+          "VOLT:EXT:INP:EXTDC:ADJ:OFFS? 2", {}, "0.5"),
+      Get(0, "get_VoltageExtInpExtDCAperture", &All::get_VoltageExtInpExtDCAperture, "VOLT:EXT:INP:EXTDC:APER?",
+          {"VOLT:EXT:INP:EXTDC:APER", 0, "0.2"}, "0.2"),
+      Put(0, "put_VoltageExtInpExtDCAperture", &All::put_VoltageExtInpExtDCAperture, 0.1,
+          "VOLT:EXT:INP:EXTDC:APER 0.1"),
+      Get(0, "get_VoltageExtInpFuncMode", &All::get_VoltageExtInpFuncMode, "VOLT:EXT:INP:FUNC:MODE?",
+          {"VOLT:EXT:INP:FUNC:MODE", 0, "EXTDC"}, "1"),
+      Put(0, "put_VoltageExtInpFuncMode", &All::put_VoltageExtInpFuncMode, VarndelTolboFunctionModeVProgram,
+          "VOLT:EXT:INP:FUNC:MODE VPR"),
+      Get(0, "get_VoltageExtInpVProgMap", &All::get_VoltageExtInpVProgMap, "VOLT:EXT:INP:VPR:MAP?",
+          {"VOLT:EXT:INP:VPR:MAP", 0, "ACV"}, "1"),
+      Put(0, "put_VoltageExtInpVProgMap", &All::put_VoltageExtInpVProgMap, VarndelTolboVprogramMapDCVoltage,
+          "VOLT:EXT:INP:VPR:MAP DCV"),
+      Get(0, "get_VoltageExtInpExtDCSignalSource", &All::get_VoltageExtInpExtDCSignalSource,
+          "VOLT:EXT:INP:EXTDC:SIGN:SOUR?", {"VOLT:EXT:INP:EXTDC:SIGN:SOUR", 0, "EXT"}, "0"),
+      Put(0, "put_VoltageExtInpExtDCSignalSource", &All::put_VoltageExtInpExtDCSignalSource,
+          VarndelTolboSignalSourceExternal, "VOLT:EXT:INP:EXTDC:SIGN:SOUR EXT"),
   };
 }
 
@@ -242,7 +452,8 @@ TEST(PhaseMembersOnEmulator, TheTableCoversEveryMemberThatSends) {
                            std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatusQuestionable>::kAll),
                            std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesImpedance>::kAll),
                            std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesPhaseControl>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesSoftStart>::kAll)})
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesSoftStart>::kAll),
+                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhases>::kAll)})
     for (const MemberRow* row : rows) {
       if (row->command != nullptr) {
         EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;

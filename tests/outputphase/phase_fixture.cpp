@@ -56,6 +56,8 @@ std::string Text(double value) {
 
 std::string Text(int16_t value) { return std::to_string(value); }
 
+std::string Text(int32_t value) { return std::to_string(value); }
+
 std::string Text(SAFEARRAY* array) {
   if (array == nullptr) return "null";
   LONG upper = -1;

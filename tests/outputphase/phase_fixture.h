@@ -46,9 +46,11 @@ class Driver {
 // The description of the thread's error object, taken from it; empty when
 using vatolbo::test::TakeErrorDescription;
 
-// Result texts: reals in their shortest form, arrays as "[a,b]".
+// Result texts: reals in their shortest form, enums and integers in
+// decimal, arrays as "[a,b]".
 std::string Text(double value);
 std::string Text(int16_t value);
+std::string Text(int32_t value);
 std::string Text(SAFEARRAY* array);  // destroys the array
 std::string FailureText(HRESULT hr);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bstr.h"
 #include "tests/outputphase/phase_fixture.h"
 
 namespace {
@@ -41,6 +42,17 @@ TEST(PhaseTrace, RecordsEachMembersParametersByNameDirectionAndType) {
     driver.Get<IVarndelTolboOutputPhase>(1)->Fetch(VarndelTolboMeasItemVoltageAC, &values);
     ComPtr<IVarndelTolboOutputPhaseStatus> status;
     EXPECT_EQ(driver.Get<IVarndelTolboOutputPhase>(3)->get_Status(status.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IVarndelTolboOutputPhases> phases = driver.Get<IVarndelTolboOutputPhases>(0);
+    ComPtr<IVarndelTolboOutputPhase> phase;
+    const BStr phaseName(u"OutputPhase2");
+    EXPECT_EQ(phases->get_Item(phaseName, phase.ReleaseAndGetAddressOf()), S_OK);
+    BSTR nameOfFirst = nullptr;
+    EXPECT_EQ(phases->get_Name(1, &nameOfFirst), S_OK);
+    SysFreeString(nameOfFirst);
+    EXPECT_EQ(phases->put_VoltageAverageCount(-5), S_OK);
+    phases->VoltageExtInpVProgState(VarndelTolboChannelB, VARIANT_TRUE);
+    double total = 0;
+    phases->FetchTotal(VarndelTolboMeasItemTotalPowerDC, &total);
     ASSERT_EQ(driver.Close(), S_OK);
   }
   std::ifstream file(name + ".xml");
@@ -61,6 +73,14 @@ TEST(PhaseTrace, RecordsEachMembersParametersByNameDirectionAndType) {
       {"QueryRealsMinMax", {Parameter("Min", "Out"), Parameter("Max", "Out"), "DataType=\"Double\""}},
       {"Fetch", {Parameter("MeasItem", "In"), Parameter("Values", "Out")}},
       {"get_Status", {Parameter("val", "Out"), "DataType=\"IUnknown\""}},
+      {"get_Item",
+       {Parameter("Name", "In"), "DataType=\"String\"", Parameter("val", "Out"), "DataType=\"IUnknown\"",
+        "Interface=\"IVarndelTolboOutputPhases\""}},
+      {"get_Name", {Parameter("Index", "In"), "DataType=\"Int32\"", Parameter("val", "Out")}},
+      {"put_VoltageAverageCount", {Parameter("val", "In"), "DataType=\"Int16\""}},
+      {"VoltageExtInpVProgState",
+       {Parameter("Channel", "In"), "DataType=\"Int32\"", Parameter("On", "In"), "DataType=\"Boolean\""}},
+      {"FetchTotal", {Parameter("MeasItem", "In"), Parameter("Value", "Out"), "DataType=\"Double\""}},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.member);
