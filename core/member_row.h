@@ -44,6 +44,8 @@ struct ParamSpec {
 };
 
 inline constexpr size_t kMaxMemberParams = 16;
+// The most models a row can name as refusing the member.
+inline constexpr size_t kMaxRefusingModels = 8;
 // In a row's argument lists: the item's number instead of a parameter.
 inline constexpr int8_t kItemNumberArg = -1;
 
@@ -82,6 +84,10 @@ struct MemberRow {
   bool presetOutputs = false;
   // The row whose slot a Forward slot calls.
   const MemberRow* forward = nullptr;
+  // Models that refuse the member with message 44, asked in this order once
+  // the call is traced, before the simulation branch.
+  std::array<const char*, kMaxRefusingModels> refusingModels{};
+  uint8_t refusingModelCount = 0;
 
   // Parameters in declaration order.
   std::array<ParamSpec, kMaxMemberParams> params{};
@@ -125,6 +131,15 @@ struct MemberRow {
   constexpr MemberRow PresetOutputs() const {
     MemberRow r = *this;
     r.presetOutputs = true;
+    return r;
+  }
+  // The instrument models (exact names) on which the member is refused.
+  template <class... M>
+  constexpr MemberRow RefusedOn(M... models) const {
+    static_assert(sizeof...(M) > 0 && sizeof...(M) <= kMaxRefusingModels, "one to kMaxRefusingModels models");
+    MemberRow r = *this;
+    r.refusingModels = {static_cast<const char*>(models)...};
+    r.refusingModelCount = sizeof...(M);
     return r;
   }
   // The item's number (output phase index + 1, step number, ...) before or

@@ -14,6 +14,12 @@ HRESULT ReportNullPointer(CNode& node, std::string_view member, std::string_view
                              : LookUpMessageId(msg::kNullPointer).hr;
 }
 
+HRESULT ReportModelRefusal(CNode& node, std::string_view member) {
+  IErrorReporter* reporter = node.GetErrorReporter();
+  return reporter != nullptr ? reporter->ReportModelNotSupported(member, "")
+                             : LookUpMessageId(msg::kModelNotSupported).hr;
+}
+
 bool BreaksMessage(CNode& node, BSTR text) {
   IIoSession* session = node.GetIoSession();
   const std::string terminator = session != nullptr ? session->GetWriteTerminator() : std::string("\n");

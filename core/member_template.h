@@ -5,9 +5,10 @@
 // RunMember takes the driver lock and the call context, refuses the call
 // before Initialize, clears the error object, checks and presets the
 // outputs, traces the call (parameter records only while the trace records),
-// answers from the simulation store or composes and pushes the command, and
-// calls the implementation slot; clean-up runs on every path and an
-// exception becomes the member's HRESULT inside the trace's scope.
+// refuses it on the models its row names, answers from the simulation store
+// or composes and pushes the command, and calls the implementation slot;
+// clean-up runs on every path and an exception becomes the member's HRESULT
+// inside the trace's scope.
 #pragma once
 
 #include <cmath>
@@ -42,6 +43,8 @@ inline constexpr bool kIsInterfaceOutput =
 // still answer their HRESULTs.
 HRESULT ReportNotInitialized(CNode& node);
 HRESULT ReportNullPointer(CNode& node, std::string_view member, std::string_view parameter);
+// Message 44 naming the member.
+HRESULT ReportModelRefusal(CNode& node, std::string_view member);
 // True when a caller's text would end or split the instrument message: it
 // holds NUL or a character of the session's write terminator.
 bool BreaksMessage(CNode& node, BSTR text);
@@ -183,8 +186,19 @@ HRESULT Compose(Node& node, std::string* text, A... args) {
   }(std::make_index_sequence<Row.commandArgCount>());
 }
 
+// Message 44 when the current instrument model is one the row names.
+template <const MemberRow& Row, class Node>
+HRESULT RefuseModels(Node& node) {
+  for (size_t i = 0; i < Row.refusingModelCount; ++i)
+    if (node.IsCurrentModel(Row.refusingModels[i])) return ReportModelRefusal(node, Row.memberName);
+  return S_OK;
+}
+
 template <const MemberRow& Row, class Node, class Slot, class... A>
 HRESULT Body(Node& node, const CallContext& context, Slot slot, A... args) {
+  if constexpr (Row.refusingModelCount > 0) {
+    if (const HRESULT hr = RefuseModels<Row>(node); FAILED(hr)) return hr;
+  }
   if constexpr (Row.keepsValue) {
     if (node.GetSimulate()) return Simulate<Row>(node, context.memberKey, args...);
   }

@@ -6,17 +6,20 @@
 #include "driver/item_classes.h"
 #include "model/model_vocabulary.h"
 #include "outputphase/all_phases_members.h"
+#include "status/status_members.h"
 
 class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesMembers<VarndelTolbo, VarndelTolboOutputPhase>,
                      public OutputPhasesImpedanceMembers<VarndelTolbo>,
                      public OutputPhasesPhaseControlMembers<VarndelTolbo>,
-                     public OutputPhasesSoftStartMembers<VarndelTolbo> {
+                     public OutputPhasesSoftStartMembers<VarndelTolbo>,
+                     public StatusAndSystemMembers<VarndelTolbo> {
  public:
   using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces,
                                    IVarndelTolboOutputPhases, IVarndelTolboOutputPhasesImpedance,
                                    IVarndelTolboOutputPhasesPhaseControl,
-                                   IVarndelTolboOutputPhasesSoftStart>;
+                                   IVarndelTolboOutputPhasesSoftStart,
+                                   StatusAndSystemInterfaces>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;

@@ -261,3 +261,85 @@ TEST_F(MemberTemplate, TracedCallsRecordTheirParametersAndFailures) {
 }
 
 }  // namespace
+
+// Members that some instrument models refuse.
+// clang-format off
+#define IRefusing_MEMBERS(X, I)                                                                  \
+  X(I, GET, Wiring, LONG, Query("WIR?", "%d").Kept().RefusedOn("TOL2000BO", "TOL1000BOA"))       \
+  X(I, PUT, Wiring, LONG, Send("WIR %d").Kept().RefusedOn("TOL2000BO", "TOL1000BOA"))            \
+  X(I, CALL, Rewire, ((LONG, wiring)), Send("REW %d"))
+// clang-format on
+VATOLBO_INTERFACE(IRefusing, IUnknown, "{3E5C1B7A-2D4F-4A8B-9C61-7F0E2B4D6A93}");
+VATOLBO_MEMBER_MIXIN(RefusingMembers, IRefusing);
+
+namespace {
+
+class RefusingRoot : public TestRoot, public RefusingMembers<RefusingRoot> {
+ public:
+  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces, IRefusing>;
+};
+
+class ModelRefusal : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(CreateComObject<RefusingRoot>(&object_), S_OK); }
+  RefusingRoot& root() { return *object_.Get(); }
+  IRefusing& refusing() { return *object_.Get(); }
+
+  ComPtr<ComObject<RefusingRoot>> object_;
+};
+
+// The refusal comes before the simulation branch and the command, for
+// exactly the models named; a member without the modifier is never refused.
+TEST_F(ModelRefusal, NamedModelsRefuseAlsoWhileSimulating) {
+  const HRESULT refused = LookUpMessageId(msg::kModelNotSupported).hr;
+  for (const bool simulate : {false, true}) {
+    root().Flags().simulate = simulate;
+    for (const char* model : {"TOL2000BO", "TOL1000BOA"}) {
+      root().SetInitialized(true, model);
+      LONG wiring = 9;
+      EXPECT_EQ(refusing().put_Wiring(3), refused);
+      EXPECT_EQ(TakeErrorObject().description,
+                "VarndelTolbo: Instrument model does not support this feature: put_Wiring.");
+      EXPECT_EQ(refusing().get_Wiring(&wiring), refused);
+      EXPECT_EQ(TakeErrorObject().description,
+                "VarndelTolbo: Instrument model does not support this feature: get_Wiring.");
+      EXPECT_EQ(wiring, 0);  // preset before the refusal
+    }
+  }
+  EXPECT_TRUE(root().session.written.empty());
+  root().Flags().simulate = false;
+  EXPECT_EQ(refusing().Rewire(2), S_OK);
+  EXPECT_EQ(root().session.written, std::vector<std::string>{"REW 2"});
+}
+
+TEST_F(ModelRefusal, OtherModelsAndCaseVariantsAnswer) {
+  root().Flags().simulate = true;
+  for (const char* model : {"TOL1000BO", "tol2000bo", "TOL2000BO2"}) {
+    root().SetInitialized(true, model);
+    LONG wiring = 0;
+    EXPECT_EQ(refusing().put_Wiring(3), S_OK) << model;
+    EXPECT_EQ(refusing().get_Wiring(&wiring), S_OK) << model;
+    EXPECT_EQ(wiring, 3);
+  }
+  // Before Initialize the call is refused as not initialized, not by model.
+  root().SetInitialized(false, "TOL2000BO");
+  EXPECT_EQ(refusing().put_Wiring(3), LookUpMessageId(msg::kNotInitialized).hr);
+}
+
+TEST_F(ModelRefusal, TheRefusalIsTraced) {
+  trace_test::TempFolder folder;
+  CTraceWriter& writer = *root().GetTraceWriter();
+  writer.SetTrace(true);
+  writer.SetTraceName(folder.File("refusal"));
+  ASSERT_EQ(writer.Start("VarndelTolbo"), S_OK);
+  root().SetInitialized(true, "TOL2000BO");
+  EXPECT_EQ(refusing().put_Wiring(3), LookUpMessageId(msg::kModelNotSupported).hr);
+  writer.RequestClose();
+  writer.CloseIfPending();
+  const std::string text = trace_test::ReadFile(folder.File("refusal.xml"));
+  EXPECT_NE(text.find("put_Wiring"), std::string::npos);
+  EXPECT_NE(text.find("0x80044216"), std::string::npos) << text;
+  writer.SetTrace(false);
+}
+
+}  // namespace

@@ -221,5 +221,45 @@ TEST(ScpiEngine, OversizedMessageIsRejectedAndTheConnectionGoesOn) {
   EXPECT_EQ(client.query(":SYST:ERR?;:SYST:ERR?"), "-223,\"Too much data\";-223,\"Too much data\"");
 }
 
+
+// The preset returns every enable register and transition filter of the
+// STATus subsystem to its default and leaves other settings alone.
+TEST(ScpiEngine, StatusPresetResetsEnableRegistersAndTransitionFilters) {
+  RunningEmulator emulator;
+  run_exchanges(emulator, {
+                              {"STAT:OPER:INST:ENAB -1;NTR 2147483647;PTR 5", ""},
+                              {"STAT:QUES:INST:ENAB -32768;:STAT:OPER:PTR 7;:STAT:QUES:ENAB 9", ""},
+                              {"STAT:OPER:INST:ISUM2:ENAB 4;:SYST:CONF:WIR 3;:SYST:CONF:ACC 0", ""},
+                              {"STAT:OPER:INST:ENAB?;NTR?;PTR?", "-1;2147483647;5"},
+                              {"STAT:PRES", ""},
+                              {"STAT:OPER:INST:ENAB?;NTR?;PTR?", "0;0;0"},
+                              {"STAT:QUES:INST:ENAB?;:STAT:OPER:PTR?;:STAT:QUES:ENAB?", "0;0;0"},
+                              {"STAT:OPER:INST:ISUM2:ENAB?;:SYST:CONF:WIR?;:SYST:CONF:ACC?", "0;3;0"},
+                              {"STAT:PRES?", ""},
+                          });
+  EXPECT_EQ(emulator->errors(), (std::vector<std::string>{"-113,\"Undefined header\""}));
+}
+
+TEST(ScpiEngine, StatusSubRegistersAndSystemConfigurationAnswer) {
+  RunningEmulator emulator;
+  emulator->set_setting("STAT:OPER:INST:COND", 0, "32768");
+  run_exchanges(emulator, {
+                              {"STAT:QUES:INST?;:STAT:QUES:INST:ISUM3?;:STAT:OPER:INST:ISUM1:EVEN?", "0;0;0"},
+                              {"STAT:OPER:INST:COND?", "32768"},
+                              {"SYST:CONF:ACC?;ADJ:VOLT:TERM:MODE?", "1;OTERM"},
+                              {"SYST:CONF:ADJ:VOLT:TERM:MODE STERM;MODE?", "STERM"},
+                          });
+}
+
+TEST(ScpiEngine, BulkReplyIsTenThousandBytes) {
+  RunningEmulator emulator;
+  SocketClient client(emulator.port());
+  ASSERT_TRUE(client.send("DIAG:BULK?\n"));
+  const auto reply = client.read_until("\n");
+  ASSERT_EQ(reply.bytes.size(), 10000u);
+  EXPECT_EQ(reply.bytes.substr(0, 12), "012345678901");
+  EXPECT_EQ(reply.bytes.find('\n'), 9999u);
+}
+
 }  // namespace
 }  // namespace vatolbo::test

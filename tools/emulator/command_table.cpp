@@ -7,6 +7,14 @@ namespace vatolbo::emulator {
 namespace {
 using K = CommandKind;
 
+// A reply of 10000 bytes with its terminator, digits without separators.
+constexpr std::size_t kBulkReplyLength = 9999;
+constexpr auto kBulkReply = [] {
+  std::array<char, kBulkReplyLength> text{};
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('0' + i % 10);
+  return text;
+}();
+
 constexpr std::array kCommands{
     CommandDef{"SYSTem:ERRor[:NEXT]", K::ErrorNext, ""},
     CommandDef{"SYSTem:ERRor:COUNt", K::ErrorCount, ""},
@@ -200,6 +208,31 @@ constexpr std::array kCommands{
     CommandDef{"[SOURce:]VOLTage:EXTernal:INPut:VPRogram:ADJust:GAIN", K::IndexedSetting, "1"},
     CommandDef{"[SOURce:]VOLTage:EXTernal:INPut:VPRogram:ADJust:OFFSet", K::IndexedSetting, "0"},
     CommandDef{"[SOURce:]VOLTage:EXTernal:INPut:VPRogram:STATe", K::IndexedSetting, "0"},
+    // Status registers below QUEStionable and OPERation, the preset of their
+    // filters, and the system configuration.
+    CommandDef{"STATus:PRESet", K::StatusPreset, ""},
+    CommandDef{"STATus:OPERation:NTRansition", K::Setting, "0"},
+    CommandDef{"STATus:OPERation:PTRansition", K::Setting, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:CONDition", K::QueryOnly, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:ENABle", K::Setting, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:NTRansition", K::Setting, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:PTRansition", K::Setting, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:ISUM1[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:ISUM2[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:QUEStionable:INSTrument:ISUM3[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:OPERation:INSTrument[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:CONDition", K::QueryOnly, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:ENABle", K::Setting, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:NTRansition", K::Setting, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:PTRansition", K::Setting, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:ISUM1[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:ISUM2[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"STATus:OPERation:INSTrument:ISUM3[:EVENt]", K::QueryOnly, "0"},
+    CommandDef{"SYSTem:CONFigure:ACCoupling", K::BooleanSetting, "1"},
+    CommandDef{"SYSTem:CONFigure:ADJust:VOLTage:TERMinal:MODE", K::Setting, "OTERM"},
+    // A long reply for whole-message reads.
+    CommandDef{"DIAGnostic:BULK", K::QueryOnly, std::string_view(kBulkReply.data(), kBulkReply.size())},
 };
 
 constexpr std::array kCanned{

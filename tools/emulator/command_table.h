@@ -17,6 +17,8 @@ enum class CommandKind {
   Event,           // accepted, nothing stored, no query form
   ErrorNext,       // answers and removes the oldest error queue entry
   ErrorCount,      // answers the number of queued errors
+  StatusPreset,    // accepted, no query form: every STATus enable register and
+                   // transition filter back to its default
 };
 
 struct CommandDef {

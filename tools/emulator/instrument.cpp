@@ -12,6 +12,12 @@ namespace vatolbo::emulator {
 namespace {
 constexpr int kNoRow = -1;
 
+// An enable register or a transition filter of the STATus subsystem.
+bool is_status_filter(std::string_view pattern) {
+  return pattern.starts_with("STATus:") &&
+         (pattern.ends_with(":ENABle") || pattern.ends_with(":NTRansition") || pattern.ends_with(":PTRansition"));
+}
+
 std::string join_nodes(const std::vector<std::string>& nodes) {
   std::string out;
   for (const std::string& node : nodes) {
@@ -197,6 +203,7 @@ int Instrument::run_indexed_set(int row, const ProgramUnit& unit) {
 int Instrument::run_query(int row, const ProgramUnit& unit, Replies& replies) {
   switch (rows_[static_cast<std::size_t>(row)].kind) {
     case CommandKind::Event:
+    case CommandKind::StatusPreset:
       return scpi_error::kUndefinedHeader;
     case CommandKind::ErrorNext:
       replies.push_back(errors_.empty() ? format_error_entry(0, error_text(0)) : errors_.front());
@@ -232,6 +239,7 @@ std::string Instrument::value_for(int row, const std::string& parameter, int cha
 int Instrument::run_set(int row, const ProgramUnit& unit) {
   const CommandKind kind = rows_[static_cast<std::size_t>(row)].kind;
   if (kind == CommandKind::Event) return 0;
+  if (kind == CommandKind::StatusPreset) return run_status_preset();
   if (kind != CommandKind::Setting && kind != CommandKind::BooleanSetting)
     return scpi_error::kUndefinedHeader;
   if (unit.parameters.empty()) return scpi_error::kMissingParameter;
@@ -254,6 +262,13 @@ int Instrument::run_set(int row, const ProgramUnit& unit) {
     return 0;
   }
   for (const int ch : unit.channels) settings_[{row, ch}] = value;
+  return 0;
+}
+
+int Instrument::run_status_preset() {
+  std::erase_if(settings_, [this](const auto& entry) {
+    return is_status_filter(rows_[static_cast<std::size_t>(entry.first.first)].pattern.text());
+  });
   return 0;
 }
 

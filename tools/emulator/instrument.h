@@ -79,6 +79,7 @@ class Instrument {
   int run_common(const ProgramUnit& unit, Replies& replies);
   int run_query(int row, const ProgramUnit& unit, Replies& replies);
   int run_set(int row, const ProgramUnit& unit);
+  int run_status_preset();
   std::string value_for(int row, const std::string& parameter, int channel) const;
   int run_indexed_query(int row, const ProgramUnit& unit, Replies& replies);
   int run_indexed_set(int row, const ProgramUnit& unit);
