@@ -119,20 +119,26 @@ struct CallbackSet {
 
   template <AttributeType T>
   constexpr Callback<T>& Of() {
-    if constexpr (T == AttributeType::Int32) return int32;
-    if constexpr (T == AttributeType::Int64) return int64;
-    if constexpr (T == AttributeType::Real64) return real64;
-    if constexpr (T == AttributeType::Boolean) return boolean;
-    if constexpr (T == AttributeType::Session) return session;
-    if constexpr (T == AttributeType::String) return string;
+    return Select<T>(*this);
   }
   template <AttributeType T>
   constexpr Callback<T> Of() const {
-    return const_cast<CallbackSet&>(*this).Of<T>();
+    return Select<T>(*this);
   }
   constexpr bool Any() const {
     return int32 != nullptr || int64 != nullptr || real64 != nullptr || boolean != nullptr || session != nullptr ||
            string != nullptr;
+  }
+
+ private:
+  template <AttributeType T, class Self>
+  static constexpr auto& Select(Self& self) {
+    if constexpr (T == AttributeType::Int32) return self.int32;
+    if constexpr (T == AttributeType::Int64) return self.int64;
+    if constexpr (T == AttributeType::Real64) return self.real64;
+    if constexpr (T == AttributeType::Boolean) return self.boolean;
+    if constexpr (T == AttributeType::Session) return self.session;
+    if constexpr (T == AttributeType::String) return self.string;
   }
 };
 

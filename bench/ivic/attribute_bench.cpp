@@ -2,7 +2,9 @@
 // through the C API beside the same put and get called on the COM
 // interface, on one simulated session. The C pair reports its ratio to the
 // COM pair, timed side by side in the same run, as the counter ratio_to_com
-// (target: at most 2).
+// (target: at most 2), and the share of the C pair that fetching the driver
+// object takes (session lock, data pointer, global interface table, the
+// interface's QueryInterface: twice per pair) as fetch_share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstdio>
 
 #include "include/vatolbo.h"
+#include "ivic/driver_call.h"
 #include "ivic/driver_link.h"
 #include "outputphase/interfaces.h"
 #include "platform/com_ptr.h"
@@ -44,6 +47,12 @@ void BM_CAttributeSetGet(benchmark::State& state) {
     benchmark::DoNotOptimize(vatolbo_GetAttributeViReal64(vi, VI_NULL, VATOLBO_ATTR_RISE_TIME, &read));
     value += 1.0;
   };
+  auto fetchPair = [&] {
+    for (int i = 0; i < 2; ++i) {
+      ComPtr<IVarndelTolboOutputPhasesSoftStart> fetched;
+      benchmark::DoNotOptimize(FetchDriverInterface(vi, &fetched));
+    }
+  };
   auto comPair = [&] {
     benchmark::DoNotOptimize(softStart->put_RiseTime(value));
     benchmark::DoNotOptimize(softStart->get_RiseTime(&read));
@@ -54,8 +63,11 @@ void BM_CAttributeSetGet(benchmark::State& state) {
   const int64_t pairs = std::max<int64_t>(state.iterations(), 100000);
   const double c = Seconds(cPair, pairs);
   const double com = Seconds(comPair, pairs);
+  const double fetch = Seconds(fetchPair, pairs);
   state.counters["ratio_to_com"] = c / com;
-  std::printf("C attribute set+get / COM put+get  %.2f  (target at most 2)\n", c / com);
+  state.counters["fetch_share"] = fetch / c;
+  std::printf("C attribute set+get / COM put+get  %.2f  (target at most 2); fetching the driver: %.0f%% of the C pair\n",
+              c / com, 100 * fetch / c);
   softStart.Reset();
   driver.Reset();
   vatolbo_close(vi);
