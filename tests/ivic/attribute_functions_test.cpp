@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/hresult_exception.h"
@@ -17,6 +18,52 @@
 namespace {
 
 using vatolbo::test::RunningEmulator;
+
+// The attribute functions by name with the attribute each stands for and
+// the command it sends.
+struct BooleanByName {
+  const char* name;
+  ViAttr id;
+  ViStatus (*get)(ViSession, ViBoolean*);
+  ViStatus (*set)(ViSession, ViBoolean);
+  const char* command;
+  const char* trueToken;
+};
+constexpr BooleanByName kBooleansByName[] = {
+    {"Enabled2", VATOLBO_ATTR_ENABLED2, vatolbo_GetEnabled2, vatolbo_SetEnabled2, "OUTP:IMP", "1"},
+    {"OffEnabled", VATOLBO_ATTR_OFF_ENABLED, vatolbo_GetOffEnabled, vatolbo_SetOffEnabled, "OUTP:PHAS:OFF", "1"},
+    // The instrument speaks this one inverted.
+    {"OnEnabled", VATOLBO_ATTR_ON_ENABLED, vatolbo_GetOnEnabled, vatolbo_SetOnEnabled, "OUTP:PHAS:ON", "0"},
+    {"Enabled3", VATOLBO_ATTR_ENABLED3, vatolbo_GetEnabled3, vatolbo_SetEnabled3, "OUTP:SST", "1"},
+    {"FallEnabled", VATOLBO_ATTR_FALL_ENABLED, vatolbo_GetFallEnabled, vatolbo_SetFallEnabled, "OUTP:SST:FALL", "1"},
+};
+
+struct RealByName {
+  const char* name;
+  ViAttr id;
+  ViStatus (*get)(ViSession, ViReal64*);
+  ViStatus (*set)(ViSession, ViReal64);
+  const char* command;
+};
+constexpr RealByName kRealsByName[] = {
+    {"OffLevel", VATOLBO_ATTR_OFF_LEVEL, vatolbo_GetOffLevel, vatolbo_SetOffLevel, "OUTP:PHAS:OFF:LEV"},
+    {"OnLevel", VATOLBO_ATTR_ON_LEVEL, vatolbo_GetOnLevel, vatolbo_SetOnLevel, "OUTP:PHAS:ON:LEV"},
+    {"RiseTime", VATOLBO_ATTR_RISE_TIME, vatolbo_GetRiseTime, vatolbo_SetRiseTime, "OUTP:SST:TIME"},
+    {"FallTime", VATOLBO_ATTR_FALL_TIME, vatolbo_GetFallTime, vatolbo_SetFallTime, "OUTP:SST:TIME:FALL"},
+};
+
+// Reads an attribute through its function by name, if it has one.
+std::optional<double> ReadByName(ViSession vi, ViAttr id) {
+  for (const BooleanByName& f : kBooleansByName) {
+    ViBoolean value = 7;
+    if (f.id == id) return f.get(vi, &value) == VI_SUCCESS ? std::optional<double>(value) : std::nullopt;
+  }
+  for (const RealByName& f : kRealsByName) {
+    ViReal64 value = -7;
+    if (f.id == id) return f.get(vi, &value) == VI_SUCCESS ? std::optional<double>(value) : std::nullopt;
+  }
+  return std::nullopt;
+}
 
 class AttributesSimulated : public IvicTest {
  protected:
@@ -158,12 +205,17 @@ void SetAndReadBack(ViSession vi, const AttributeRow& row, double* expected) {
 
 TEST_F(AttributesSimulated, EveryKeptAttributeReadsBackAndSitsUnderItsMemberKey) {
   int kept = 0;
+  int byNames = 0;
   for (const AttributeRow& row : AttributeRows()) {
     if (!row.Readable() || !row.Writable() || row.putMember == nullptr || !row.putMember->keepsValue) continue;
     SCOPED_TRACE(row.id);
     ++kept;
     double expected = 0;
     SetAndReadBack(vi_, row, &expected);
+    if (const std::optional<double> byName = ReadByName(vi_, row.id)) {
+      ++byNames;
+      EXPECT_EQ(*byName, row.type == AttributeType::Boolean ? (expected != 0 ? 1 : 0) : expected);
+    }
     ComPtr<IUnknown> driver;
     CNode& node = NodeOf(row, driver);
     const std::string key =
@@ -173,6 +225,7 @@ TEST_F(AttributesSimulated, EveryKeptAttributeReadsBackAndSitsUnderItsMemberKey)
     EXPECT_TRUE(StoreHolds(node.SimulationStore(), key, row.comValue, expected));
   }
   EXPECT_GE(kept, 7);
+  EXPECT_GE(byNames, 7);
 }
 
 TEST_F(AttributesSimulated, InherentAttributesReadAndWriteTheDriversOwnSettings) {
@@ -269,23 +322,8 @@ class AttributesOnEmulator : public IvicTest {
 };
 
 TEST_F(AttributesOnEmulator, EachFunctionByNameIsItsTypedFunction) {
-  const struct {
-    const char* name;
-    ViAttr id;
-    ViStatus (*get)(ViSession, ViBoolean*);
-    ViStatus (*set)(ViSession, ViBoolean);
-    const char* command;
-    const char* trueToken;
-  } booleans[] = {
-      {"Enabled2", VATOLBO_ATTR_ENABLED2, vatolbo_GetEnabled2, vatolbo_SetEnabled2, "OUTP:IMP", "1"},
-      {"OffEnabled", VATOLBO_ATTR_OFF_ENABLED, vatolbo_GetOffEnabled, vatolbo_SetOffEnabled, "OUTP:PHAS:OFF", "1"},
-      // The instrument speaks this one inverted.
-      {"OnEnabled", VATOLBO_ATTR_ON_ENABLED, vatolbo_GetOnEnabled, vatolbo_SetOnEnabled, "OUTP:PHAS:ON", "0"},
-      {"Enabled3", VATOLBO_ATTR_ENABLED3, vatolbo_GetEnabled3, vatolbo_SetEnabled3, "OUTP:SST", "1"},
-      {"FallEnabled", VATOLBO_ATTR_FALL_ENABLED, vatolbo_GetFallEnabled, vatolbo_SetFallEnabled, "OUTP:SST:FALL",
-       "1"},
-  };
-  for (const auto& f : booleans) {
+
+  for (const auto& f : kBooleansByName) {
     SCOPED_TRACE(f.name);
     emulator_->clear_received();
     ASSERT_EQ(Hex(f.set(vi_, 2)), Hex(VI_SUCCESS)) << TakeError(vi_).text;
@@ -300,19 +338,8 @@ TEST_F(AttributesOnEmulator, EachFunctionByNameIsItsTypedFunction) {
               (std::vector<std::string>{header + " " + f.trueToken, header + "?", header + "?"}));
   }
 
-  const struct {
-    const char* name;
-    ViAttr id;
-    ViStatus (*get)(ViSession, ViReal64*);
-    ViStatus (*set)(ViSession, ViReal64);
-    const char* command;
-  } reals[] = {
-      {"OffLevel", VATOLBO_ATTR_OFF_LEVEL, vatolbo_GetOffLevel, vatolbo_SetOffLevel, "OUTP:PHAS:OFF:LEV"},
-      {"OnLevel", VATOLBO_ATTR_ON_LEVEL, vatolbo_GetOnLevel, vatolbo_SetOnLevel, "OUTP:PHAS:ON:LEV"},
-      {"RiseTime", VATOLBO_ATTR_RISE_TIME, vatolbo_GetRiseTime, vatolbo_SetRiseTime, "OUTP:SST:TIME"},
-      {"FallTime", VATOLBO_ATTR_FALL_TIME, vatolbo_GetFallTime, vatolbo_SetFallTime, "OUTP:SST:TIME:FALL"},
-  };
-  for (const auto& f : reals) {
+
+  for (const auto& f : kRealsByName) {
     SCOPED_TRACE(f.name);
     emulator_->clear_received();
     ASSERT_EQ(Hex(f.set(vi_, 0.125)), Hex(VI_SUCCESS)) << TakeError(vi_).text;
