@@ -14,6 +14,12 @@ BSTR ToBstr(const char* text) {
 
 BStr ToBStr(const char* text) { return BStr::Attaching(ToBstr(text)); }
 
+BStr ToBStr(std::string_view text) {
+  BSTR converted = SysAllocStringUtf8(text);
+  if (converted == nullptr) throw std::bad_alloc();
+  return BStr::Attaching(converted);
+}
+
 ViStatus CopyBstrToViBuffer(BSTR text, ViChar* buffer, ViInt32 bufferSize) {
   if (text == nullptr) {
     if (buffer == nullptr || bufferSize == 0) return 1;

@@ -2,6 +2,8 @@
 // into a caller's ViChar buffer by the IVI-C copy rule.
 #pragma once
 
+#include <string_view>
+
 #include "include/vatolbo.h"
 #include "platform/bstr.h"
 
@@ -10,6 +12,8 @@
 BSTR ToBstr(const char* text);
 // The same, held.
 BStr ToBStr(const char* text);
+// A text that need not end in NUL, held; never null.
+BStr ToBStr(std::string_view text);
 
 // A null BSTR writes "" and answers 0 when there is a buffer with a
 // non-zero size, and answers 1 otherwise; any other text goes by

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ivic/attribute_rows.h"
 #include "ivic/status_tables.h"
 #include "ivic/status_translation.h"
 #include "platform/ivi_session/ivi_session.h"
@@ -126,6 +127,28 @@ TEST_F(IvicThreads, TablesAreBuiltOnceUnderConcurrentFirstUse) {
       for (const StatusTextRow& row : StatusTextRows()) {
         ViChar text[256];
         if (vatolbo_error_message(VI_NULL, row.status, text) != VI_SUCCESS || row.text != text) ++mismatches[t];
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+}
+
+TEST_F(IvicThreads, TheAttributeTableIsBuiltOnceUnderConcurrentFirstUse) {
+  constexpr int kThreads = 8;
+  std::barrier start(kThreads);
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      start.arrive_and_wait();
+      // Each id reaches its own row: a typed function of another type is
+      // refused for the type, not for an unknown id.
+      for (const AttributeRow& row : AttributeRows()) {
+        const ViStatus status = row.type == AttributeType::Real64
+                                    ? vatolbo_SetAttributeViInt64(VI_NULL, "", row.id, 0)
+                                    : vatolbo_SetAttributeViReal64(VI_NULL, "", row.id, 0);
+        if (status != VATOLBO_ERROR_TYPES_DO_NOT_MATCH) ++mismatches[t];
       }
     });
   }

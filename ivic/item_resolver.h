@@ -1,0 +1,80 @@
+// The items a repeated-capability selector names, looked up one by one in a
+// collection of the session's driver object. A resolver is one row of
+// ItemResolver: the collection's item member and the interface the caller
+// wants of each item.
+//
+//   using PhaseItems = ItemResolver<RepCap::OutputPhase, &IPhases::get_Item, IPhaseStatus>;
+//   ItemList<IPhaseStatus> items;
+//   ViStatus status = PhaseItems::Resolve(vi, "OutputPhase1-OutputPhase3", true, items);
+//
+// The collection judges the names: an unknown one comes back as the
+// collection's failure with its description.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "include/vatolbo.h"
+#include "ivic/driver_call.h"
+#include "ivic/repcap_selector.h"
+#include "platform/com_ptr.h"
+
+// The repeated capability a selector names instances of.
+enum class RepCap : uint8_t { None, OutputPhase, Step, WaveformBank };
+
+// Items in selector order, one reference each.
+template <class I>
+using ItemList = std::vector<ComPtr<I>>;
+
+template <class Member>
+struct ItemMemberTraits;
+template <class C, class I>
+struct ItemMemberTraits<HRESULT (C::*)(BSTR, I**)> {
+  using Collection = C;
+  using Item = I;
+};
+
+template <RepCap Kind, auto GetItem, class Kept = typename ItemMemberTraits<decltype(GetItem)>::Item>
+struct ItemResolver {
+  using Collection = typename ItemMemberTraits<decltype(GetItem)>::Collection;
+  using Item = typename ItemMemberTraits<decltype(GetItem)>::Item;
+  using KeptInterface = Kept;
+  static constexpr RepCap kRepCap = Kind;
+
+  // Reads the selector (ranges only when allowed) and appends each entry's
+  // item to `items`, stopping at the first non-zero status. The list keeps
+  // what was found before a failure.
+  static ViStatus Resolve(ViSession vi, ViConstString selector, bool allowRanges, ItemList<Kept>& items) {
+    CRepCapSelector parsed(selector);
+    ViStatus status = parsed.Parse(vi, allowRanges);
+    const SelectorEntries& entries = parsed.Entries();
+    // Every repeated capability of the driver has one level: the first
+    // name of each entry is the item's.
+    for (size_t i = 0; status == VI_SUCCESS && i < entries.Count(); ++i)
+      status = AppendItem(vi, entries.Name(i, 0), items);
+    return status;
+  }
+
+ private:
+  static ViStatus AppendItem(ViSession vi, std::string_view name, ItemList<Kept>& items) {
+    ComPtr<Collection> collection;
+    ViStatus status = FetchDriverInterface(vi, &collection);
+    if (status != VI_SUCCESS) return status;
+    const BStr wideName = ToBStr(name);
+    ComPtr<Item> item;
+    status = CallMember(vi, collection.Get(), GetItem, wideName.Get(), item.ReleaseAndGetAddressOf());
+    if (status != VI_SUCCESS) return status;
+    if (!item) return kUnmappedStatus;
+    if constexpr (std::is_same_v<Kept, Item>) {
+      items.push_back(std::move(item));
+    } else {
+      ComPtr<Kept> kept;
+      if (FAILED(item->QueryInterface(IidOf<Kept>, kept.ReleaseAndGetVoidAddressOf())) || !kept)
+        return kUnmappedStatus;
+      items.push_back(std::move(kept));
+    }
+    return VI_SUCCESS;
+  }
+};
