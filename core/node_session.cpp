@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "platform/safearray.h"
+#include "session/error_reporter.h"
 
 namespace {
 
@@ -175,6 +176,8 @@ HRESULT CNodeSession::WriteFormattedNoFlush(const char* format, ...) {
 
 HRESULT CNodeSession::QueryStringBuffer(const std::string& command, std::string* reply,
                                         int32_t size, int32_t timeout) {
+  if (reply == nullptr) return GetErrorReporter()->ReportCurrentNullPointer("reply", "");
+  if (size < 0) return GetErrorReporter()->ReportCurrentInvalidValueInteger("size", size, "%d", "");
   return GetIoSession()->QueryfWithTimeout(LiteralFormat(command).c_str(), kWordReadFormat, timeout,
                                            &size, reply);
 }

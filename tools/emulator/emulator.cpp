@@ -132,6 +132,7 @@ ReplyPlan Emulator::Impl::process(int connection, const MessageFramer::Message& 
   {
     std::lock_guard lock(mutex);
     received.push_back(ReceivedMessage{connection, message.bytes});
+    ++sending;  // not quiet until this round has sent what the message asks for
     Instrument::Outcome outcome;
     if (message.oversized) instrument.reject_oversized_message();
     else outcome = instrument.execute(without_terminator(message.bytes));
@@ -343,8 +344,6 @@ bool Emulator::wait_for_received(std::size_t count, std::chrono::milliseconds ti
 
 bool Emulator::wait_for_quiet(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
-  // The round that takes in a message also queues its reply: a message
-  // received is seen only after that round.
   return impl_->changed.wait_for(lock, timeout, [&] { return impl_->sending == 0; });
 }
 
