@@ -23,8 +23,9 @@ class IInstrLine {
   // past its timeout.
   virtual HRESULT CheckDeadline() = 0;
   // Drops every byte the transport has received, without waiting; with
-  // `settle`, goes on until the line is quiet (kLineQuietMs), at most
-  // until the operation's deadline (a failure when bytes still came then).
+  // `settle`, first waits for the end of the reply that is still coming,
+  // until the line is quiet (kLineQuietMs), at most until the operation's
+  // deadline (a failure when bytes still came then).
   // `*messages` receives the number of whole messages dropped. Leaves the
   // thread's error object as it was, unless it fails.
   virtual HRESULT DropPendingInput(bool settle, int32_t* messages) = 0;

@@ -193,7 +193,9 @@ HRESULT CVisaComSession::DropPendingInput(bool settle, int32_t* messages) {
     if (FAILED(visaSession_->get_Timeout(&saved))) return S_OK;
     for (;;) {
       const int32_t left = CallDeadline().TransferTimeout();
-      int32_t wait = settle ? kLineQuietMs : 0;
+      // Settling ends with the first whole message: the end of the reply
+      // that was awaited has come, and what follows it is already here.
+      int32_t wait = settle && *messages == 0 ? kLineQuietMs : 0;
       if (left != kKeepTimeout) wait = std::min(wait, left);
       visaSession_->put_Timeout(wait);
       SAFEARRAY* piece = nullptr;
