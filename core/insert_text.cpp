@@ -23,7 +23,7 @@ bool Parse(std::string_view format, Conversion& c) {
   if (percent == std::string_view::npos) return false;
   c.before = format.substr(0, percent);
   size_t i = percent + 1;
-  c.spec = "%";
+  c.spec.assign(1, '%');
   while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
     c.spec += format[i++];
   size_t digits = 0;

@@ -21,7 +21,10 @@ constexpr size_t kSwapPiece = 8192;
 
 std::string BlockHeader(int64_t bytes) {
   const std::string count = number_text::FormatInt(bytes);
-  return "#" + std::to_string(count.size()) + count;
+  std::string header(1, '#');
+  header += std::to_string(count.size());
+  header += count;
+  return header;
 }
 
 std::string ShortWriteDetail(int64_t sent, int64_t total) {

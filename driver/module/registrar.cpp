@@ -29,7 +29,7 @@ class OpenKeys {
   void Set(int level, HKEY key) {
     const size_t index = static_cast<size_t>(level) + 1;
     CloseFrom(index);
-    keys_.resize(index);
+    while (keys_.size() < index) keys_.push_back(nullptr);
     keys_.push_back(key);
   }
 
@@ -37,7 +37,7 @@ class OpenKeys {
   void CloseFrom(size_t index) {
     for (size_t i = index; i < keys_.size(); ++i)
       if (keys_[i] != nullptr) RegCloseKey(keys_[i]);
-    if (index < keys_.size()) keys_.resize(index);
+    if (index < keys_.size()) keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(index), keys_.end());
   }
   std::vector<HKEY> keys_;
 };

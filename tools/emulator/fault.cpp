@@ -128,7 +128,7 @@ void apply_fault(const FaultRule& rule, ReplyPlan& plan) {
       plan.bytes = rule.bytes;
       plan.fill_count = rule.byte_count;
       plan.fill_for = rule.delay;
-      plan.fill_tail = "\n";
+      plan.fill_tail.assign(1, '\n');
       break;
   }
 }
