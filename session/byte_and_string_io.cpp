@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <new>
 #include <vector>
 
@@ -15,10 +14,8 @@
 
 namespace {
 
-// Bytes read per piece, so that storage grows with what arrives.
+// Bytes read per piece of a whole reply read as text.
 constexpr int32_t kReadPiece = 64 << 10;
-constexpr std::string_view kTooMany = "One read delivers at most 268435456 bytes.";
-static_assert(session_limits::kMaxReadBytes == 268435456);
 
 }  // namespace
 
@@ -104,24 +101,15 @@ HRESULT CIoSession::ReadBytesNoPoll(SAFEARRAY** bytes, int32_t count, bool flush
   if (bytes == nullptr) return Reporter()->ReportCurrentNullPointer("ppsaBuf", "");
   *bytes = nullptr;
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
-  if (count > session_limits::kMaxReadBytes) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", kTooMany);
+  if (count > session_limits::kMaxReadBytes)
+    return Reporter()->ReportCurrentInvalidValueInteger(
+        "lCount", count, "%d",
+        "One read delivers at most " + std::to_string(session_limits::kMaxReadBytes) + " bytes.");
   CTimeoutGuard guard(this, timeout);
   // The array is made for the bytes that came, not for the count asked.
   std::string data;
-  HRESULT hr = S_OK;
-  int32_t got = 0;
-  do {
-    const int32_t piece = std::min(count - got, kReadPiece);
-    try {
-      data.resize(static_cast<size_t>(got) + static_cast<size_t>(piece));
-    } catch (const std::bad_alloc&) {
-      return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
-    }
-    int32_t n = 0;
-    hr = buffer_->Read(data.data() + got, piece, &n, false);
-    got += n;
-    if (FAILED(hr) || n < piece) break;
-  } while (got < count && hr == IO_S_MORE_DATA);
+  HRESULT hr = buffer_->ReadGrowing(&data, count, "Could not allocate SAFEARRAY memory for Read.");
+  const auto got = static_cast<int32_t>(data.size());
   if (SUCCEEDED(hr) && flush) hr = buffer_->FlushRead();
   if (FAILED(hr)) return hr;
   SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(got));

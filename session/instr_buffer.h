@@ -53,6 +53,12 @@ class CInstrBuffer final : public IIoBuffer {
   bool GetByteSwapEnabled() override { return byteSwap_; }
   void SetByteSwapEnabled(bool enabled) override { byteSwap_ = enabled; }
 
+  // The core read of up to `count` bytes into `bytes`, which grows with
+  // the bytes that come (a large count costs nothing until they do); the
+  // status of the core read. A failed allocation is reported with
+  // `outOfMemory`.
+  HRESULT ReadGrowing(std::string* bytes, int32_t count, const char* outOfMemory);
+
   // Set the capacities; a failure to allocate is reported and leaves that
   // side without storage (its reads or writes then fail with a report).
   HRESULT SetReadCapacity(int32_t size);

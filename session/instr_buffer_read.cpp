@@ -134,24 +134,11 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
   if (text == nullptr) return reporter_->ReportCurrentNullPointer("pbstrBuf", "");
   *text = nullptr;
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
-  if (count > session_limits::kMaxReadBytes) return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  // Read in pieces into storage that grows with the reply: a large count
-  // costs nothing until the bytes come.
+  if (count > session_limits::kMaxReadBytes)
+    return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   std::string bytes;
-  HRESULT hr = S_OK;
-  int32_t got = 0;
-  do {
-    const int32_t piece = std::min(count - got, kReadPiece);
-    try {
-      bytes.resize(static_cast<size_t>(got) + static_cast<size_t>(piece));
-    } catch (const std::bad_alloc&) {
-      return reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
-    }
-    int32_t n = 0;
-    hr = Read(bytes.data() + got, piece, &n, false);
-    got += n;
-    if (FAILED(hr) || n < piece) break;
-  } while (got < count && hr == IO_S_MORE_DATA);
+  HRESULT hr = ReadGrowing(&bytes, count, "Could not allocate BSTR memory for Read.");
+  const auto got = static_cast<int32_t>(bytes.size());
   if (delivered != nullptr) *delivered = got;
   if (FAILED(hr)) return hr;
   if (flush) hr = FlushRead();
@@ -159,6 +146,27 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
   // The bytes as they came, without character conversion.
   *text = SysAllocStringByteLen(bytes.data(), static_cast<UINT>(got));
   if (*text == nullptr) return reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
+  return hr;
+}
+
+HRESULT CInstrBuffer::ReadGrowing(std::string* bytes, int32_t count, const char* outOfMemory) {
+  bytes->clear();
+  HRESULT hr = S_OK;
+  int32_t got = 0;
+  do {
+    const int32_t piece = std::min(count - got, kReadPiece);
+    try {
+      bytes->resize(static_cast<size_t>(got) + static_cast<size_t>(piece));
+    } catch (const std::bad_alloc&) {
+      bytes->resize(static_cast<size_t>(got));
+      return reporter_->ReportOutOfMemory(outOfMemory);
+    }
+    int32_t n = 0;
+    hr = Read(bytes->data() + got, piece, &n, false);
+    got += n;
+    if (FAILED(hr) || n < piece) break;
+  } while (got < count && hr == IO_S_MORE_DATA);
+  bytes->resize(static_cast<size_t>(got));
   return hr;
 }
 
