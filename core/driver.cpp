@@ -33,13 +33,19 @@ bool ConvertSetting(const std::map<std::string, Variant, std::less<>>& settings,
 
 }  // namespace
 
-CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) {}
+CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) { MakeDriverLink(); }
 
 CDriver::~CDriver() = default;
 
 HRESULT CDriver::FinalConstruct() { return OnFinalConstruct(); }
 
 void CDriver::FinalRelease() {
+  {
+    std::lock_guard hold(DriverLock());
+    if (initialized_) CDriver::Close();
+    // What a failed Initialize left, too.
+    ReleaseChildren(*this);
+  }
   OnFinalRelease();
   CNode::FinalRelease();
 }
@@ -114,17 +120,17 @@ std::string CDriver::GetQualifiedVirtualName(std::string_view repCapName,
 }
 
 const CallContext* CDriver::GetCallContext() {
-  std::lock_guard hold(lock_);
+  std::lock_guard hold(DriverLock());
   return callContexts_.Top();
 }
 
 void CDriver::PushCallContext(CallContextStack::Frame& frame, const CallContext& context) {
-  std::lock_guard hold(lock_);
+  std::lock_guard hold(DriverLock());
   callContexts_.Push(frame, context);
 }
 
 void CDriver::PopCallContext(CallContextStack::Frame& frame) {
-  std::lock_guard hold(lock_);
+  std::lock_guard hold(DriverLock());
   callContexts_.Remove(frame);
 }
 

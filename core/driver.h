@@ -40,14 +40,18 @@ class CDriver : public CNode, public IEnumFormatter {
  public:
   // The lock of the whole driver: the root and every item hold it for the
   // whole of every member, so members of one driver run one at a time.
-  using Lock = std::recursive_mutex;
+  using Lock = CDriverLink::Lock;
 
   CDriver();
   ~CDriver() override;
 
-  Lock& DriverLock() { return lock_; }
+  Lock& DriverLock() { return DriverLink()->Mutex(); }
 
   HRESULT FinalConstruct() override;
+  // The last release of the callers' references: an initialized driver is
+  // closed (trace file ended, session closed, items released; items a
+  // caller kept then answer message 12), under the driver's lock, so that
+  // members running on items on other threads finish first.
   void FinalRelease() override;
   virtual HRESULT OnFinalConstruct() = 0;
   virtual void OnFinalRelease() = 0;
@@ -242,7 +246,6 @@ class CDriver : public CNode, public IEnumFormatter {
   HRESULT ConverterForConversion(std::string_view typeName, const void* out,
                                  const IEnumCommandConverter** converter);
 
-  Lock lock_;
   CallContextStack callContexts_;
   const IModelVocabulary* vocabulary_ = nullptr;
 
@@ -270,12 +273,14 @@ class CCallContextScope {
 };
 
 // The frame of one COM member call on a node: holds the driver's lock for the
-// whole call and announces the member as running. On an item that has no
-// root (its driver was closed) it holds nothing.
+// whole call and announces the member as running. The lock comes first: the
+// node's link to its root is read under it, so that Close or the root's last
+// release on another thread either waits for the member or has cleared the
+// link (the member then finds no driver and answers message 12).
 class CMemberScope {
  public:
   CMemberScope(CNode& node, const CallContext& context)
-      : owner_(node.GetCallContextOwner()), lock_(LockOf(owner_)), running_(owner_, context) {}
+      : lock_(LockOf(node)), owner_(node.GetCallContextOwner()), running_(owner_, context) {}
   CMemberScope(const CMemberScope&) = delete;
   CMemberScope& operator=(const CMemberScope&) = delete;
 
@@ -283,12 +288,12 @@ class CMemberScope {
   CDriver* Driver() const { return owner_; }
 
  private:
-  static std::unique_lock<CDriver::Lock> LockOf(CDriver* owner) {
-    return owner != nullptr ? std::unique_lock<CDriver::Lock>(owner->DriverLock())
-                            : std::unique_lock<CDriver::Lock>();
+  static std::unique_lock<CDriver::Lock> LockOf(CNode& node) {
+    CDriverLink* link = node.DriverLink();
+    return link != nullptr ? std::unique_lock<CDriver::Lock>(link->Mutex()) : std::unique_lock<CDriver::Lock>();
   }
 
-  CDriver* const owner_;
   std::unique_lock<CDriver::Lock> lock_;
+  CDriver* const owner_;
   CCallContextScope running_;
 };

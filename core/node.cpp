@@ -6,27 +6,12 @@
 #include "core/error_reporter.h"
 #include "platform/bstr.h"
 
-void CNode::FinalRelease() {
-  if (root_ != nullptr && parent_ != nullptr) {
-    CNode* root = std::exchange(root_, nullptr);
-    root->Release();
-  }
-  if (CNode* parent = std::exchange(parent_, nullptr)) parent->Release();
-}
-
 void CNode::SetRoot(CNode* root) {
-  if (root == root_) return;
-  if (root_ != nullptr && root_ != this) root_->Release();
   root_ = root;
-  if (root_ != nullptr && root_ != this) root_->AddRef();
+  if (root != nullptr && !link_) link_ = root->link_;
 }
 
-void CNode::SetParent(CNode* parent) {
-  if (parent == parent_) return;
-  if (parent_ != nullptr) parent_->Release();
-  parent_ = parent;
-  if (parent_ != nullptr) parent_->AddRef();
-}
+void CNode::SetParent(CNode* parent) { parent_ = parent; }
 
 const IModelVocabulary* CNode::ModelVocabulary() {
   CDriver* driver = GetDriver();

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/call_context.h"
+#include "core/driver_link.h"
 #include "core/message_ids.h"
 #include "core/node_session.h"
 #include "core/simulation_store.h"
@@ -44,8 +46,7 @@ class CNode : public IUnknown,
 
   // Life cycle and tree.
   virtual HRESULT FinalConstruct() { return S_OK; }
-  // Releases the root link (when a parent link is set too) and the parent link.
-  virtual void FinalRelease();
+  virtual void FinalRelease() {}
   virtual HRESULT OnInitialize() = 0;
   virtual HRESULT OnClose() = 0;
   // The driver root that keeps the call-context stack and the lock; null on
@@ -53,7 +54,11 @@ class CNode : public IUnknown,
   virtual CDriver* GetCallContextOwner() = 0;
   virtual CDriver* GetDriver() = 0;
   virtual void ResetState() {}
-  // Each link holds one reference, except the root's link to itself.
+  // The links hold no references: the root holds its items (through its
+  // child lists), never the other way round, so that the last release of
+  // a caller's references ends the driver. They change only under the
+  // driver's lock. A node takes the lock of the first root it is linked to
+  // and keeps it.
   virtual void SetRoot(CNode* root);
   virtual void SetParent(CNode* parent);
   virtual bool IsRoot() const { return root_ == this; }
@@ -191,9 +196,14 @@ class CNode : public IUnknown,
   const std::string& TopCommand() const override { return Top(commandStack_); }
   const std::string& TopResponseFormat() const { return Top(responseStack_); }
 
-  // The root link: null before the tree is built, the root itself on the root.
+  // The root link: null before the tree is built, the root itself on the
+  // root. Read it under the driver's lock (inside a member).
   CNode* GetRootNode() const { return root_; }
   CNode* GetParentNode() const { return parent_; }
+  // The lock this node's members take: the driver's (a root has its own
+  // from construction, an item the one of the root it was linked to), or
+  // null on an item never linked.
+  CDriverLink* DriverLink() const { return link_.get(); }
 
   // The simulation store of this node.
   template <class T>
@@ -205,6 +215,12 @@ class CNode : public IUnknown,
   void InvalidateCacheTree();
 
   std::vector<ChildList>& Children() { return children_; }
+
+ protected:
+  // A driver root makes the lock that it and its items share.
+  void MakeDriverLink() { link_ = std::make_shared<CDriverLink>(); }
+
+ public:
   // The items filed under a class name, or null.
   std::vector<CNode*>* FindChildren(std::string_view className);
 
@@ -216,6 +232,7 @@ class CNode : public IUnknown,
 
   CNode* root_ = nullptr;
   CNode* parent_ = nullptr;
+  std::shared_ptr<CDriverLink> link_;
   std::vector<ChildList> children_;
   std::vector<std::string> commandStack_;
   std::vector<std::string> responseStack_;

@@ -4,6 +4,7 @@
 
 #include "platform/safearray.h"
 #include "resources/message_table.h"
+#include "session/error_reporting.h"
 
 namespace {
 
@@ -199,6 +200,8 @@ HRESULT CNodeSession::WriteFormattedNoFlush(MessageId format, ...) {
 
 HRESULT CNodeSession::QueryStringBuffer(const std::string& command, std::string* reply,
                                         int32_t size, int32_t timeout) {
+  if (reply == nullptr) return GetErrorReporter()->ReportCurrentNullPointer("reply", "");
+  if (size < 0) return GetErrorReporter()->ReportCurrentInvalidValueInteger("size", size, "%d", "");
   return GetIoSession()->QueryfWithTimeout(LiteralFormat(command).c_str(), kWordReadFormat, timeout,
                                            &size, reply);
 }

@@ -13,6 +13,7 @@
 
 #include "core/message_ids.h"
 #include "platform/variant.h"
+#include "session/error_reporting.h"
 #include "session/io_session.h"
 
 // The VISA buffer masks that SetBufferSize accepts.
@@ -29,8 +30,9 @@ HRESULT BufferSelectorOfMask(int32_t mask, int32_t* selector);
 
 class CNodeSession {
  public:
-  // The driver's session; the node supplies it.
+  // The driver's session and error reporter; the node supplies them.
   virtual IIoSession* GetIoSession() = 0;
+  virtual IErrorReporter* GetErrorReporter() = 0;
   // The command the ReadCommandResponse forms write first: the top of the
   // node's command stack, or the empty string.
   virtual const std::string& TopCommand() const = 0;
@@ -63,7 +65,8 @@ class CNodeSession {
   virtual HRESULT WriteFormattedNoFlush(MessageId format, ...);
 
   // Writes the command as it stands (never read as a format), then reads
-  // one word of the reply, at most `size` characters, into *reply.
+  // one word of the reply, at most `size` characters, into *reply. A null
+  // reply or a negative size is refused before anything is sent.
   virtual HRESULT QueryStringBuffer(const std::string& command, std::string* reply, int32_t size,
                                     int32_t timeout);
 

@@ -8,6 +8,7 @@
 #include "platform/ascii.h"
 #include "platform/number_text.h"
 #include "session/io_session_core.h"
+#include "session/session_limits.h"
 #include "session/timeout_guard.h"
 #include "session/typed_arrays.h"
 #include "session/typed_elements.h"
@@ -23,7 +24,8 @@ constexpr int64_t kReadPiece = 256 * 1024;
 // this size.
 constexpr int32_t kDrainPiece = 1000;
 // A new array starts with room for this many bytes of elements and grows
-// as the data arrives, whatever length the header states.
+// as the data arrives (doubling, at most by the growth step), whatever
+// length the header states.
 constexpr int64_t kFirstArrayBytes = 1 << 20;
 
 HRESULT HeaderNotFound(IErrorReporter& reporter) {
@@ -51,6 +53,11 @@ HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHa
   if (got != digits) return HeaderNotFound(reporter);
   const auto parsed = number_text::ParseInt32(count, count + digits, 10);
   if (!parsed.ok(count) || parsed.value < 0) return HeaderNotFound(reporter);
+  // Refused before a byte of it is read or a byte of room is taken.
+  if (parsed.value > session_limits::kMaxBlockBytes)
+    return reporter.ReportUnexpectedResponse("Binary block header claims " + std::to_string(parsed.value) +
+                                             " bytes, more than the limit of " +
+                                             std::to_string(session_limits::kMaxBlockBytes) + ".");
   *length = parsed.value;
   return hr;
 }
@@ -108,6 +115,7 @@ HRESULT StatusInsideBlock(HRESULT status, int64_t got, int64_t length) {
   HRESULT CIoSession::ReadBinaryBlockNoPoll(T* values, int32_t count, int32_t* countRead, bool seekHash,           \
                                             bool flush, int32_t timeout) {                                        \
     if (!IsOpen()) return NotConnected();                                                                         \
+    if (const HRESULT refused = CheckCount(count); FAILED(refused)) return refused;                               \
     if (values == nullptr && count > 0) return Reporter()->ReportCurrentNullPointer("pValues", "");                \
     CTimeoutGuard guard(this, timeout);                                                                           \
     IIoBuffer& buffer = *Buffer();                                                                                \
@@ -165,7 +173,7 @@ HRESULT CIoSession::ReadBinaryBlockNoPoll(SAFEARRAY** values, IoElementType type
       if (FAILED(status)) break;
       got += piece;
       if (got < capacity * size || capacity == elements) break;
-      capacity = std::min(elements, capacity * 2);
+      capacity = std::min(elements, capacity + std::min(capacity, session_limits::kGrowthStep / size));
       SAFEARRAYBOUND bound{static_cast<ULONG>(capacity), 0};
       if (FAILED(SafeArrayRedim(array, &bound))) {
         status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");

@@ -1,13 +1,23 @@
 // Raw bytes and whole strings through the instrument buffer, and the
 // string query built on them.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <new>
 #include <vector>
 
 #include "platform/bstr.h"
 #include "session/error_reporting.h"
 #include "session/io_session_core.h"
+#include "session/session_limits.h"
 #include "session/timeout_guard.h"
+
+namespace {
+
+// Bytes read per piece of a whole reply read as text.
+constexpr int32_t kReadPiece = 64 << 10;
+
+}  // namespace
 
 // Writes.
 
@@ -90,21 +100,21 @@ HRESULT CIoSession::ReadBytesNoPoll(SAFEARRAY** bytes, int32_t count, bool flush
   if (!IsOpen()) return NotConnected();
   if (bytes == nullptr) return Reporter()->ReportCurrentNullPointer("ppsaBuf", "");
   *bytes = nullptr;
-  if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
-  if (array == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  if (count > session_limits::kMaxReadBytes)
+    return Reporter()->ReportCurrentInvalidValueInteger(
+        "lCount", count, "%d",
+        "One read delivers at most " + std::to_string(session_limits::kMaxReadBytes) + " bytes.");
   CTimeoutGuard guard(this, timeout);
-  int32_t got = 0;
-  HRESULT hr = buffer_->Read(array, count, &got, flush);
-  if (SUCCEEDED(hr) && got < count) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(got), 0};
-    if (FAILED(SafeArrayRedim(array, &bound)))
-      hr = Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
-  }
-  if (FAILED(hr)) {
-    SafeArrayDestroy(array);
-    return hr;
-  }
+  // The array is made for the bytes that came, not for the count asked.
+  std::string data;
+  HRESULT hr = buffer_->ReadGrowing(&data, count, "Could not allocate SAFEARRAY memory for Read.");
+  const auto got = static_cast<int32_t>(data.size());
+  if (SUCCEEDED(hr) && flush) hr = buffer_->FlushRead();
+  if (FAILED(hr)) return hr;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(got));
+  if (array == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  if (got > 0) std::memcpy(array->pvData, data.data(), static_cast<size_t>(got));
   *bytes = array;
   return S_OK;  // whether or not the reply goes on
 }
@@ -137,6 +147,7 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
   text->clear();
   int32_t capacity = 0;
   buffer_->GetReadBufferSize(&capacity);
+  capacity = std::clamp(capacity, 1, kReadPiece);
   std::vector<char> scratch;
   try {
     scratch.resize(static_cast<size_t>(capacity));
@@ -149,6 +160,9 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
     int32_t got = 0;
     hr = ReadBytesNoPoll(scratch.data(), capacity, &got, false, kKeepTimeout);
     if (FAILED(hr)) return hr;
+    if (static_cast<int64_t>(text->size()) + got > session_limits::kMaxReadBytes)
+      return Reporter()->ReportUnexpectedResponse("The reply is longer than the limit of " +
+                                                  std::to_string(session_limits::kMaxReadBytes) + " bytes.");
     text->append(scratch.data(), static_cast<size_t>(got));
   } while (hr == IO_S_MORE_DATA);
   return hr;

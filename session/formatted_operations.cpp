@@ -1,5 +1,6 @@
 // Printf, Scanf and Queryf over the instrument buffer.
 #include <cstdarg>
+#include <string>
 
 #include "format/formatted_io.h"
 #include "session/io_session_core.h"
@@ -17,6 +18,14 @@
   const HRESULT hr = call;                              \
   va_end(args);                                         \
   return hr
+
+namespace {
+
+std::string UnreadableReply(const std::string& format) {
+  return "The reply does not hold what the read format '" + format + "' reads.";
+}
+
+}  // namespace
 
 HRESULT CIoSession::VPrintfNoFlush(const std::string& format, va_list* args, int32_t timeout) {
   if (!IsOpen()) return NotConnected();
@@ -43,14 +52,13 @@ HRESULT CIoSession::Printf(const char* format, ...) {
 
 HRESULT CIoSession::Scan(const std::string& format, va_list* args, int32_t timeout, bool flush) {
   if (!IsOpen()) return NotConnected();
-  HRESULT hr;
-  {
-    CTimeoutGuard guard(this, timeout);
-    hr = CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args);
-  }
+  // One deadline for the read and the discard.
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = Described(CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args),
+                               UnreadableReply(format));
   if (!flush) return hr;
-  if (FAILED(hr)) return DropReply(hr, timeout);
-  return FlushRead(timeout);
+  if (FAILED(hr)) return DropReply(hr);
+  return FlushRead(kKeepTimeout);
 }
 
 HRESULT CIoSession::VScanfNoFlush(const std::string& format, va_list* args, int32_t timeout) {
@@ -87,16 +95,14 @@ HRESULT CIoSession::VQueryfNoPoll(const std::string& writeFormat, const std::str
   if (!IsOpen()) return NotConnected();
   CTimeoutGuard guard(this, timeout);
   // What is left of an earlier reply (and, when it had not ended, its rest
-  // at the instrument) must not answer this query. The rest of a reply that
-  // a transport failure cut short may never come: that is no reason to fail.
-  const bool interrupted = buffer_->ReplyInterrupted();
-  HRESULT hr = FlushRead(kKeepTimeout);
-  if (FAILED(hr) && !interrupted) return hr;
-  hr = CFormattedIo::FormattedWrite(buffer_.get(), formatter_, writeFormat, args);
+  // at the instrument) must not answer this query: the command's first
+  // byte drops it without waiting for a rest that may never come.
+  HRESULT hr = CFormattedIo::FormattedWrite(buffer_.get(), formatter_, writeFormat, args);
   if (FAILED(hr)) return DropOutput(hr);
   hr = FlushWrite(true, kKeepTimeout);
   if (FAILED(hr)) return hr;
-  return CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args);
+  return Described(CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args),
+                   UnreadableReply(readFormat));
 }
 
 HRESULT CIoSession::VQueryf(const std::string& writeFormat, const std::string& readFormat, va_list* args,

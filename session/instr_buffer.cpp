@@ -1,16 +1,54 @@
 #include "session/instr_buffer.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "session/error_reporting.h"
+#include "session/instr_line.h"
+#include "session/session_limits.h"
 
-CInstrBuffer::CInstrBuffer(ILowLevelIo* transport, IErrorReporter* reporter,
-                           std::string readTerminator, std::string writeTerminator)
+namespace {
+
+// Storage starts this large (or at the capacity, when that is smaller) and
+// doubles as the data fills it.
+constexpr int32_t kFirstStorage = 64 << 10;
+
+}  // namespace
+
+CInstrBuffer::CInstrBuffer(ILowLevelIo* transport, IErrorReporter* reporter, std::string readTerminator,
+                           std::string writeTerminator, IInstrLine* line)
     : transport_(transport),
       reporter_(reporter),
+      line_(line),
       readTerminator_(std::move(readTerminator)),
       writeTerminator_(std::move(writeTerminator)) {}
+
+int32_t CInstrBuffer::TransferTimeout() const { return line_ != nullptr ? line_->TransferTimeout() : kKeepTimeout; }
+
+HRESULT CInstrBuffer::CheckDeadline() const { return line_ != nullptr ? line_->CheckDeadline() : S_OK; }
+
+void CInstrBuffer::GrowReadStorage() {
+  const auto size = static_cast<int64_t>(readStorage_.size());
+  if (size >= readCapacity_) return;
+  try {
+    readStorage_.resize(static_cast<size_t>(std::min<int64_t>(size * 2, readCapacity_)));
+  } catch (const std::bad_alloc&) {
+    // The transfers stay as large as they were.
+  }
+}
+
+bool CInstrBuffer::MakeWriteRoom(int32_t fill) {
+  const auto term = static_cast<int64_t>(writeTerminator_.size());
+  if (static_cast<int64_t>(writeStorage_.size()) >= fill + term) return true;
+  try {
+    const int64_t grown = std::max<int64_t>(fill, static_cast<int64_t>(writeStorage_.size() - term) * 2);
+    writeStorage_.resize(static_cast<size_t>(std::min<int64_t>(grown, writeCapacity_) + term));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 
 HRESULT CInstrBuffer::CheckCount(int32_t count) {
   if (count >= 0) return S_OK;
@@ -38,9 +76,8 @@ HRESULT CInstrBuffer::SetReadCapacity(int32_t size) {
   readStorage_.shrink_to_fit();
   readCapacity_ = rawCount_ = dataCount_ = readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
-  replyInterrupted_ = false;
   try {
-    readStorage_.assign(static_cast<size_t>(size), 0);
+    readStorage_.assign(static_cast<size_t>(std::min(size, kFirstStorage)), 0);
   } catch (const std::bad_alloc&) {
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O read buffer with a capacity of " +
                                         std::to_string(size) + " bytes.");
@@ -54,7 +91,7 @@ HRESULT CInstrBuffer::SetWriteCapacity(int32_t size) {
   writeStorage_.shrink_to_fit();
   writeCapacity_ = writeFill_ = 0;
   try {
-    writeStorage_.assign(static_cast<size_t>(size) + writeTerminator_.size(), 0);
+    writeStorage_.assign(static_cast<size_t>(std::min(size, kFirstStorage)) + writeTerminator_.size(), 0);
   } catch (const std::bad_alloc&) {
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
                                         std::to_string(size) + " bytes.");
@@ -67,7 +104,7 @@ void CInstrBuffer::SetReadTerminator(const std::string& terminator) { readTermin
 
 HRESULT CInstrBuffer::SetWriteTerminator(const std::string& terminator) {
   try {
-    writeStorage_.resize(static_cast<size_t>(writeCapacity_) + terminator.size());
+    writeStorage_.resize(writeStorage_.size() - writeTerminator_.size() + terminator.size());
   } catch (const std::bad_alloc&) {
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
                                         std::to_string(writeCapacity_) + " bytes.");
@@ -79,6 +116,10 @@ HRESULT CInstrBuffer::SetWriteTerminator(const std::string& terminator) {
 HRESULT CInstrBuffer::SetBufferSize(int32_t which, int32_t size) {
   if (which != IO_BUFFER_READ && which != IO_BUFFER_WRITE && which != IO_BUFFER_BOTH) return S_OK;
   if (size < 1) return reporter_->ReportInvalidValueInteger("SetBufferSize", "size", size, "%d", "");
+  if (size > session_limits::kMaxBufferBytes)
+    return reporter_->ReportInvalidValueInteger(
+        "SetBufferSize", "size", size, "%d",
+        "The largest buffer is " + std::to_string(session_limits::kMaxBufferBytes) + " bytes.");
   if (which != IO_BUFFER_WRITE) {
     HRESULT hr = FlushRead();
     if (SUCCEEDED(hr)) hr = SetReadCapacity(size);

@@ -1,6 +1,11 @@
 // The session's formatted-I/O buffer: replies are fetched from the transport
 // in transfers of the read capacity and handed out byte by byte or in
 // blocks; output is gathered until it is flushed as one message.
+//
+// Every command starts on a clean line: before its first byte is gathered,
+// what is left of earlier replies (buffered here or pending on the
+// transport) is dropped, so that what is read afterwards is the reply to
+// this command. Storage grows with the data, up to the capacities.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +16,18 @@
 #include "session/io_session.h"
 
 class IErrorReporter;
+class IInstrLine;
 
 class CInstrBuffer final : public IIoBuffer {
  public:
   static constexpr int32_t kDefaultCapacity = 4096;
 
-  // `transport` and `reporter` are not owned. Capacities start at 0: call
-  // SetReadCapacity and SetWriteCapacity before use.
+  // `transport`, `reporter` and `line` are not owned; without a line there
+  // is no deadline and nothing pending on the transport is dropped.
+  // Capacities start at 0: call SetReadCapacity and SetWriteCapacity
+  // before use.
   CInstrBuffer(ILowLevelIo* transport, IErrorReporter* reporter, std::string readTerminator,
-               std::string writeTerminator);
+               std::string writeTerminator, IInstrLine* line = nullptr);
   ~CInstrBuffer() = default;
   CInstrBuffer(const CInstrBuffer&) = delete;
   CInstrBuffer& operator=(const CInstrBuffer&) = delete;
@@ -45,8 +53,14 @@ class CInstrBuffer final : public IIoBuffer {
   bool GetByteSwapEnabled() override { return byteSwap_; }
   void SetByteSwapEnabled(bool enabled) override { byteSwap_ = enabled; }
 
-  // Allocate the storages; a failure is reported and leaves that side
-  // without storage (its reads or writes then fail with a report).
+  // The core read of up to `count` bytes into `bytes`, which grows with
+  // the bytes that come (a large count costs nothing until they do); the
+  // status of the core read. A failed allocation is reported with
+  // `outOfMemory`.
+  HRESULT ReadGrowing(std::string* bytes, int32_t count, const char* outOfMemory);
+
+  // Set the capacities; a failure to allocate is reported and leaves that
+  // side without storage (its reads or writes then fail with a report).
   HRESULT SetReadCapacity(int32_t size);
   HRESULT SetWriteCapacity(int32_t size);
   void SetReadTerminator(const std::string& terminator);
@@ -56,16 +70,37 @@ class CInstrBuffer final : public IIoBuffer {
 
   // Drops the gathered output (after a failed write, so that it is not
   // glued to the next command).
-  void DiscardOutput() { writeFill_ = 0; }
-  // True after a read transfer failed: the rest of that reply may still
-  // arrive, and the next FlushRead waits for it and drops it.
-  bool ReplyInterrupted() const { return replyInterrupted_; }
+  void DiscardOutput() {
+    writeFill_ = 0;
+    messageOpen_ = false;
+  }
+  // True while a reply was cut short (a failed transfer or discard): its
+  // rest may still arrive, and the next command waits for the line to go
+  // quiet before it goes out.
+  bool ReplyOwed() const { return replyOwed_; }
 
  private:
   // One transfer from the instrument into the start of the read storage.
   HRESULT Transfer();
+  // The transfer of `count` bytes into the read storage and its counts.
+  HRESULT Receive(int32_t count, int32_t timeout);
+  // After a reply was cut short, the first reply to the next command may
+  // arrive in one piece with the rest of the earlier one: the newest whole
+  // message is the one that answers.
+  void TakeNewestMessage();
+  // A transfer failed: nothing buffered, the rest of the reply owed.
+  void CutShort();
+  // A new command: everything received before it is dropped.
+  HRESULT StartCommand();
   void Consume(int32_t count);
   HRESULT CheckCount(int32_t count);
+  int32_t TransferTimeout() const;
+  HRESULT CheckDeadline() const;
+  // After a transfer that filled the read storage: more room for the next
+  // one, up to the capacity.
+  void GrowReadStorage();
+  // Write storage for `fill` gathered bytes (and the terminator).
+  bool MakeWriteRoom(int32_t fill);
   // A one-dimensional byte array of at least `count` elements, its data
   // accessed (SafeArrayUnaccessData when done); `failure` is the detail
   // when the data cannot be reached.
@@ -74,8 +109,9 @@ class CInstrBuffer final : public IIoBuffer {
 
   ILowLevelIo* transport_;
   IErrorReporter* reporter_;
-  std::vector<char> readStorage_;
-  std::vector<char> writeStorage_;  // write capacity plus the terminator's length
+  IInstrLine* line_;
+  std::vector<char> readStorage_;   // up to the read capacity, grown as transfers fill it
+  std::vector<char> writeStorage_;  // up to the write capacity plus the terminator's length
   int32_t readCapacity_ = 0;
   int32_t writeCapacity_ = 0;
   // Bytes received and not handed out, from the read position on; the
@@ -88,7 +124,11 @@ class CInstrBuffer final : public IIoBuffer {
   int32_t readPosition_ = 0;
   bool messageEnded_ = true;
   bool messageEndedAtTransfer_ = true;
-  bool replyInterrupted_ = false;
+  // A command's bytes are being gathered (or partly sent without END).
+  bool messageOpen_ = false;
+  // A command went out with END and no transfer has read its reply yet.
+  bool awaitingReply_ = false;
+  bool replyOwed_ = false;
   std::string readTerminator_;
   std::string writeTerminator_;
   bool byteSwap_ = true;

@@ -1,39 +1,91 @@
 // The read side of the instrument buffer.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/bstr.h"
 #include "session/error_reporting.h"
 #include "session/instr_buffer.h"
+#include "session/instr_line.h"
+#include "session/kept_error_info.h"
+#include "session/session_limits.h"
 
 namespace {
 
 constexpr int32_t kDiscardChunk = 1000;
+// Bytes read per piece by the reads that make their own storage, so that
+// the storage grows with what arrives instead of with what was asked for.
+constexpr int32_t kReadPiece = 64 << 10;
 
 }  // namespace
 
-HRESULT CInstrBuffer::Transfer() {
-  if (readCapacity_ < 1)
-    return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O read buffer with a capacity of " +
-                                        std::to_string(readCapacity_) + " bytes.");
+HRESULT CInstrBuffer::Receive(int32_t count, int32_t timeout) {
   int32_t received = 0;
-  const HRESULT hr = transport_->LowLevelReadNoPoll(readStorage_.data(), readCapacity_, &received, kKeepTimeout);
-  if (FAILED(hr)) {
-    // Everything buffered was handed out before this transfer; the reply's
-    // end is unknown, so the next discard waits for its rest.
-    rawCount_ = dataCount_ = readPosition_ = 0;
-    messageEnded_ = messageEndedAtTransfer_ = false;
-    replyInterrupted_ = true;
-    return hr;
-  }
-  replyInterrupted_ = false;
-  rawCount_ = std::clamp(received, 0, readCapacity_);
+  const HRESULT hr = transport_->LowLevelReadNoPoll(readStorage_.data(), count, &received, timeout);
+  if (FAILED(hr)) return hr;
+  rawCount_ = std::clamp(received, 0, count);
   readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = hr != IO_S_MORE_DATA;
   const bool terminated = messageEnded_ && EndsWith(readStorage_, rawCount_, readTerminator_);
   dataCount_ = terminated ? rawCount_ - static_cast<int32_t>(readTerminator_.size()) : rawCount_;
+  if (rawCount_ == count) GrowReadStorage();
   return hr;
+}
+
+void CInstrBuffer::CutShort() {
+  rawCount_ = dataCount_ = readPosition_ = 0;
+  messageEnded_ = messageEndedAtTransfer_ = true;
+  awaitingReply_ = false;
+  replyOwed_ = true;
+}
+
+HRESULT CInstrBuffer::Transfer() {
+  if (readCapacity_ < 1 || readStorage_.empty())
+    return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O read buffer with a capacity of " +
+                                        std::to_string(readCapacity_) + " bytes.");
+  const auto room = static_cast<int32_t>(std::min<size_t>(readStorage_.size(), static_cast<size_t>(readCapacity_)));
+  HRESULT hr = CheckDeadline();
+  if (SUCCEEDED(hr)) hr = Receive(room, TransferTimeout());
+  if (FAILED(hr)) {
+    // Everything buffered was handed out before this transfer; the rest of
+    // the reply may still come, and the next command drops it.
+    CutShort();
+    return hr;
+  }
+  if (awaitingReply_) {
+    awaitingReply_ = false;
+    if (replyOwed_ && messageEnded_) TakeNewestMessage();
+    replyOwed_ = false;
+    return messageEnded_ ? S_OK : IO_S_MORE_DATA;
+  }
+  return hr;
+}
+
+void CInstrBuffer::TakeNewestMessage() {
+  // A look for a newer whole message, until the line is quiet (within the
+  // operation's deadline); a miss reports nothing.
+  CKeptErrorInfo kept;
+  std::vector<char> held(readStorage_.begin(), readStorage_.begin() + rawCount_);
+  int32_t heldRaw = rawCount_, heldData = dataCount_;
+  for (;;) {
+    const auto room = static_cast<int32_t>(std::min<size_t>(readStorage_.size(), static_cast<size_t>(readCapacity_)));
+    const int32_t left = TransferTimeout();
+    const int32_t wait = left == kKeepTimeout ? kLineQuietMs : std::min(left, kLineQuietMs);
+    if (FAILED(Receive(room, wait)) || rawCount_ == 0) {
+      // Nothing newer: the message held answers.
+      std::copy(held.begin(), held.end(), readStorage_.begin());
+      rawCount_ = heldRaw;
+      dataCount_ = heldData;
+      readPosition_ = 0;
+      messageEnded_ = messageEndedAtTransfer_ = true;
+      return;
+    }
+    if (!messageEnded_) return;
+    held.assign(readStorage_.begin(), readStorage_.begin() + rawCount_);
+    heldRaw = rawCount_;
+    heldData = dataCount_;
+  }
 }
 
 void CInstrBuffer::Consume(int32_t count) {
@@ -71,25 +123,50 @@ HRESULT CInstrBuffer::Read(uint8_t* dest, int32_t count, int32_t* delivered, boo
   return Read(reinterpret_cast<char*>(dest), count, delivered, flush);
 }
 
-HRESULT CInstrBuffer::Read(char* ch) { return Read(ch, 1, nullptr, false); }
+HRESULT CInstrBuffer::Read(char* ch) {
+  int32_t got = 0;
+  const HRESULT hr = Read(ch, 1, &got, false);
+  // An empty reply has no character to give: no reader may take one from it.
+  return SUCCEEDED(hr) && got == 0 ? E_UNEXPECTED : hr;
+}
 
 HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool flush) {
   if (text == nullptr) return reporter_->ReportCurrentNullPointer("pbstrBuf", "");
   *text = nullptr;
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  if (count > session_limits::kMaxReadBytes)
+    return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   std::string bytes;
-  try {
-    bytes.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    return reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
-  }
-  int32_t got = 0;
-  const HRESULT hr = Read(bytes.data(), count, &got, flush);
+  HRESULT hr = ReadGrowing(&bytes, count, "Could not allocate BSTR memory for Read.");
+  const auto got = static_cast<int32_t>(bytes.size());
   if (delivered != nullptr) *delivered = got;
+  if (FAILED(hr)) return hr;
+  if (flush) hr = FlushRead();
   if (FAILED(hr)) return hr;
   // The bytes as they came, without character conversion.
   *text = SysAllocStringByteLen(bytes.data(), static_cast<UINT>(got));
   if (*text == nullptr) return reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
+  return hr;
+}
+
+HRESULT CInstrBuffer::ReadGrowing(std::string* bytes, int32_t count, const char* outOfMemory) {
+  bytes->clear();
+  HRESULT hr = S_OK;
+  int32_t got = 0;
+  do {
+    const int32_t piece = std::min(count - got, kReadPiece);
+    try {
+      bytes->resize(static_cast<size_t>(got) + static_cast<size_t>(piece));
+    } catch (const std::bad_alloc&) {
+      bytes->resize(static_cast<size_t>(got));
+      return reporter_->ReportOutOfMemory(outOfMemory);
+    }
+    int32_t n = 0;
+    hr = Read(bytes->data() + got, piece, &n, false);
+    got += n;
+    if (FAILED(hr) || n < piece) break;
+  } while (got < count && hr == IO_S_MORE_DATA);
+  bytes->resize(static_cast<size_t>(got));
   return hr;
 }
 
@@ -134,14 +211,15 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
   HRESULT status;
   if (count > k) {
     int32_t got = 0;
-    status = transport_->LowLevelReadNoPoll(dest + k, count - k, &got, kKeepTimeout);
+    status = CheckDeadline();
+    if (SUCCEEDED(status)) status = transport_->LowLevelReadNoPoll(dest + k, count - k, &got, TransferTimeout());
     if (delivered != nullptr) *delivered = k + std::clamp(got, 0, count - k);
     if (SUCCEEDED(status)) {
       messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
-      replyInterrupted_ = false;
+      awaitingReply_ = false;
+      replyOwed_ = false;
     } else {
-      messageEnded_ = messageEndedAtTransfer_ = false;
-      replyInterrupted_ = true;
+      CutShort();
     }
   } else {
     if (delivered != nullptr) *delivered = k;
@@ -161,13 +239,16 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
 HRESULT CInstrBuffer::FlushRead() {
   HRESULT status = S_OK;
   if (!messageEndedAtTransfer_) {
+    // The rest of the reply, read and dropped by the operation's deadline.
     std::string dropped;
     do {
-      status = transport_->LowLevelReadStringNoPoll(&dropped, kDiscardChunk, kKeepTimeout);
+      status = CheckDeadline();
+      if (SUCCEEDED(status)) status = transport_->LowLevelReadStringNoPoll(&dropped, kDiscardChunk, TransferTimeout());
     } while (status == IO_S_MORE_DATA);
   }
   rawCount_ = dataCount_ = readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
-  replyInterrupted_ = false;
+  // Whatever of the reply did not come in time goes with the next command.
+  if (FAILED(status)) replyOwed_ = true;
   return status;
 }

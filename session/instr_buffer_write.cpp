@@ -6,21 +6,41 @@
 #include "platform/bstr.h"
 #include "session/error_reporting.h"
 #include "session/instr_buffer.h"
+#include "session/instr_line.h"
+
+HRESULT CInstrBuffer::StartCommand() {
+  // What is left of an earlier reply, buffered or still on its way, is not
+  // the reply to this command. A reply that did not end (or was cut short)
+  // may still be arriving: the line must go quiet first.
+  if (!messageEndedAtTransfer_) replyOwed_ = true;
+  rawCount_ = dataCount_ = readPosition_ = 0;
+  messageEnded_ = messageEndedAtTransfer_ = true;
+  awaitingReply_ = false;
+  if (line_ == nullptr) return S_OK;
+  int32_t messages = 0;
+  const HRESULT hr = line_->DropPendingInput(replyOwed_, &messages);
+  if (messages > 0) replyOwed_ = false;  // the late reply came and went
+  return hr;
+}
 
 HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken, bool flush) {
   if (bytes == nullptr) return reporter_->ReportCurrentNullPointer("pBuf", "");
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
-  if (writeCapacity_ < 1)
+  if (writeCapacity_ < 1 || writeStorage_.empty())
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O write buffer with a capacity of " +
                                         std::to_string(writeCapacity_) + " bytes.");
-  // A new command after a reply that a transport failure cut short: the
-  // rest of that reply is dropped first, so that it cannot answer this
-  // command. Its own failure (no rest ever comes) does not stop the write.
-  if (writeFill_ == 0 && count > 0 && replyInterrupted_) FlushRead();
+  if (!messageOpen_ && count > 0) {
+    if (const HRESULT hr = StartCommand(); FAILED(hr)) return hr;
+    messageOpen_ = true;
+  }
   HRESULT status = S_OK;
   int32_t copied = 0;
   while (copied < count) {
     const int32_t n = std::min(count - copied, writeCapacity_ - writeFill_);
+    if (!MakeWriteRoom(writeFill_ + n)) {
+      status = reporter_->ReportOutOfMemory("Failed copying data from user buffer to formatted I/O write buffer.");
+      break;
+    }
     std::memcpy(writeStorage_.data() + writeFill_, bytes + copied, static_cast<size_t>(n));
     writeFill_ += n;
     copied += n;
@@ -64,7 +84,10 @@ HRESULT CInstrBuffer::Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, 
 }
 
 HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
-  if (writeFill_ == 0) return S_OK;
+  if (writeFill_ == 0) {
+    if (sendEnd) messageOpen_ = false;
+    return S_OK;
+  }
   int32_t length = writeFill_;
   bool sendEndSwitchedOff = false;
   if (sendEnd) {
@@ -85,13 +108,17 @@ HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
     }
   }
   int32_t sent = 0;
-  HRESULT status = transport_->LowLevelWriteNoPoll(writeStorage_.data(), length, &sent, kKeepTimeout);
+  HRESULT status = transport_->LowLevelWriteNoPoll(writeStorage_.data(), length, &sent, TransferTimeout());
   if (SUCCEEDED(status)) {
     if (sent < length)
       status = reporter_->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
                                         std::to_string(sent) + " of " + std::to_string(length) +
                                         " bytes to the device.");
     writeFill_ = 0;
+    if (sendEnd) {
+      messageOpen_ = false;
+      awaitingReply_ = SUCCEEDED(status);
+    }
   }
   if (sendEndSwitchedOff) {
     const HRESULT restored = transport_->SetSendEndEnabled(true);

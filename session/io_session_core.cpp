@@ -4,6 +4,7 @@
 
 #include "session/error_reporting.h"
 #include "session/instr_error_poller.h"
+#include "session/kept_error_info.h"
 #include "session/timeout_guard.h"
 
 CIoSession::~CIoSession() = default;
@@ -13,6 +14,32 @@ HRESULT CIoSession::NotConnected() {
   return reporter != nullptr ? reporter->ReportNotInitialized("") : kNotConnected;
 }
 
+HRESULT CIoSession::CheckDeadline() {
+  if (!deadline_.Passed()) return S_OK;
+  IErrorReporter* reporter = Reporter();
+  if (reporter == nullptr) return VATOLBO_HR(0x80044215u);  // message 43
+  reporter->SetErrorDescription(S_OK, "timeout expired before the operation ended");
+  return reporter->ReportIoTimeout("");
+}
+
+HRESULT CIoSession::CheckCount(int32_t count) {
+  if (count >= 0) return S_OK;
+  IErrorReporter* reporter = Reporter();
+  return reporter != nullptr ? reporter->ReportCurrentInvalidValueInteger("lCount", count, "%d", "") : E_INVALIDARG;
+}
+
+HRESULT CIoSession::Described(HRESULT hr, std::string_view detail) {
+  IErrorReporter* reporter = Reporter();
+  if (hr != E_UNEXPECTED || reporter == nullptr) return hr;
+  ComPtr<IErrorInfo> present;
+  if (GetErrorInfo(0, present.ReleaseAndGetAddressOf()) == S_OK && present) {
+    SetErrorInfo(0, present.Get());  // described already
+    return hr;
+  }
+  reporter->ReportUnexpectedResponse(detail);
+  return hr;
+}
+
 HRESULT CIoSession::PollAfter(HRESULT twin) { return FAILED(twin) ? twin : PollInstrumentErrors(); }
 
 HRESULT CIoSession::DropOutput(HRESULT failure) {
@@ -20,8 +47,11 @@ HRESULT CIoSession::DropOutput(HRESULT failure) {
   return failure;
 }
 
-HRESULT CIoSession::DropReply(HRESULT failure, int32_t timeout) {
-  if (buffer_ && !buffer_->ReplyInterrupted()) FlushRead(timeout);
+HRESULT CIoSession::DropReply(HRESULT failure) {
+  if (buffer_) {
+    CKeptErrorInfo kept;
+    buffer_->FlushRead();
+  }
   return failure;
 }
 
@@ -32,7 +62,7 @@ HRESULT CIoSession::Open(const std::string&, IInstrErrorPoller* poller, IErrorRe
   if (poller == nullptr || reporter == nullptr || formatter == nullptr) return E_POINTER;
   buffer_.reset();
   std::unique_ptr<CInstrBuffer> buffer(new (std::nothrow)
-                                           CInstrBuffer(this, reporter, readTerminator_, writeTerminator_));
+                                           CInstrBuffer(this, reporter, readTerminator_, writeTerminator_, this));
   if (!buffer) return reporter->ReportOutOfMemory("Failed to create the formatted I/O read and write buffers.");
   HRESULT hr = buffer->SetReadCapacity(CInstrBuffer::kDefaultCapacity);
   if (SUCCEEDED(hr)) hr = buffer->SetWriteCapacity(CInstrBuffer::kDefaultCapacity);

@@ -5,8 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "session/call_deadline.h"
 #include "session/instr_buffer.h"
+#include "session/instr_line.h"
 #include "session/io_session.h"
 #include "session/typed_operations.h"
 
@@ -14,7 +17,7 @@
 // not been established.").
 constexpr HRESULT kNotConnected = VATOLBO_HR(0x8004701Du);
 
-class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
+class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public IInstrLine {
  public:
   CIoSession() = default;
   CIoSession(const CIoSession&) = delete;
@@ -28,6 +31,13 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
 
   // Runs at the end of a transport's Open.
   virtual HRESULT SetupAfterOpen() { return S_OK; }
+
+  // The deadline of the operation that runs now (see CTimeoutGuard).
+  CCallDeadline& CallDeadline() { return deadline_; }
+  // IInstrLine: the transfer timeout under the deadline; dropping pending
+  // input is the transport's.
+  int32_t TransferTimeout() override { return deadline_.TransferTimeout(); }
+  HRESULT CheckDeadline() override;
 
   // The termination-character switch that the session and the raw
   // transport share; a transport implements it once.
@@ -125,6 +135,13 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
   IErrorReporter* Reporter() const { return reporter_ != nullptr ? reporter_ : attachedReporter_; }
   // The not-connected report (message 12).
   HRESULT NotConnected();
+  // S_OK for a count of 0 or more; a negative count is refused with
+  // message 8 for "lCount".
+  HRESULT CheckCount(int32_t count);
+  // A reply the engine could not read (E_UNEXPECTED, which no layer
+  // described) gets message 23's description with `detail`; the result
+  // stays `hr`.
+  HRESULT Described(HRESULT hr, std::string_view detail);
   CInstrBuffer* Buffer() const { return buffer_.get(); }
 
  private:
@@ -132,11 +149,12 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo {
   HRESULT PollAfter(HRESULT twin);
   // Ends a failed write-side operation: the partial message is dropped.
   HRESULT DropOutput(HRESULT failure);
-  // Ends a failed read of Scanf: the rest of the reply is dropped, unless
-  // the transport failed (then the next discard waits for the rest).
-  HRESULT DropReply(HRESULT failure, int32_t timeout);
+  // Ends a failed read of Scanf: the rest of the reply is dropped; the
+  // failure keeps its own error object.
+  HRESULT DropReply(HRESULT failure);
   HRESULT Scan(const std::string& format, va_list* args, int32_t timeout, bool flush);
 
+  CCallDeadline deadline_;
   IInstrErrorPoller* poller_ = nullptr;
   IErrorReporter* reporter_ = nullptr;
   IErrorReporter* attachedReporter_ = nullptr;

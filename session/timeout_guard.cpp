@@ -1,16 +1,45 @@
 #include "session/timeout_guard.h"
 
-CTimeoutGuard::CTimeoutGuard(IIoSession* session, int32_t timeout) : session_(session) {
-  if (timeout <= kKeepTimeout) return;
-  int32_t current = kKeepTimeout;
-  if (FAILED(session_->GetTimeout(&current))) {
-    saved_ = kKeepTimeout;
-    return;
+#include <algorithm>
+
+#include "session/io_session_core.h"
+
+int32_t CCallDeadline::TransferTimeout() const {
+  if (!deadline_) return kKeepTimeout;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+  return static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
+}
+
+bool CCallDeadline::Passed() const { return deadline_ && Clock::now() >= *deadline_; }
+
+CTimeoutGuard::CTimeoutGuard(CIoSession* session, int32_t timeout) : session_(session) {
+  CCallDeadline& call = session_->CallDeadline();
+  savedDeadline_ = call.deadline_;
+  const bool outermost = call.depth_++ == 0;
+  const auto now = CCallDeadline::Clock::now();
+  if (timeout > kKeepTimeout) {
+    int32_t current = kKeepTimeout;
+    if (SUCCEEDED(session_->GetTimeout(&current))) {
+      saved_ = current;
+      session_->SetTimeout(timeout);
+    }
   }
-  saved_ = current;
-  session_->SetTimeout(timeout);
+  // The timeout that bounds this guard's extent: its own, or for the
+  // outermost guard the session's.
+  int32_t bound = timeout;
+  if (outermost) {
+    call.deadline_.reset();
+    if (bound <= kKeepTimeout && (!session_->IsOpen() || FAILED(session_->GetTimeout(&bound)))) bound = -1;
+  }
+  if (bound >= 0) {
+    const auto deadline = now + std::chrono::milliseconds(bound);
+    call.deadline_ = call.deadline_ ? std::min(*call.deadline_, deadline) : deadline;
+  }
 }
 
 CTimeoutGuard::~CTimeoutGuard() {
   if (saved_ != kKeepTimeout) session_->SetTimeout(saved_);
+  CCallDeadline& call = session_->CallDeadline();
+  call.deadline_ = savedDeadline_;
+  --call.depth_;
 }

@@ -20,6 +20,8 @@ VATOLBO_TYPED_ELEMENT_TYPES(VATOLBO_DEFINE_QUERY_NUMBER, )
 #define VATOLBO_DEFINE_QUERY_LIST(T, ...)                                                                    \
   HRESULT CIoSession::QueryListNoPoll(const std::string& command, T* values, int32_t count, int32_t* countRead, \
                                       const std::string& separators, int32_t timeout) {                      \
+    if (!IsOpen()) return NotConnected();                                                                    \
+    if (const HRESULT refused = CheckCount(count); FAILED(refused)) return refused;                          \
     const HRESULT hr = WriteStringNoPoll(command, true, timeout);                                            \
     return FAILED(hr) ? hr : ReadListNoPoll(values, count, countRead, separators, timeout);                  \
   }                                                                                                          \

@@ -16,6 +16,8 @@ namespace {
 
 using typed_io::Element;
 
+constexpr std::string_view kNoNumber = "The reply holds no number where one was expected.";
+
 // Values per growth step of a SAFEARRAY list: 4096 bytes of numbers, 512
 // strings.
 template <class T>
@@ -187,7 +189,7 @@ HRESULT ReadIntoNewArray(VARTYPE vt, IErrorReporter& reporter, SAFEARRAY** out, 
     CTimeoutGuard guard(this, timeout);                                                                 \
     double read = 0;                                                                                    \
     HRESULT hr = ReadValue(*Buffer(), &read);                                                           \
-    if (FAILED(hr)) return hr;                                                                          \
+    if (FAILED(hr)) return Described(hr, kNoNumber);                                                    \
     if (flush && FAILED(hr = FlushRead(kKeepTimeout))) return hr;                                       \
     if (!typed_io::Fits<T>(read)) return Reporter()->ReportIoError(typed_io::RangeErrorDetail<T>(read)); \
     *value = typed_io::Narrow<T>(read);                                                                 \
@@ -204,11 +206,15 @@ VATOLBO_TYPED_ELEMENT_TYPES(VATOLBO_DEFINE_READ_NUMBER, )
   HRESULT CIoSession::ReadListNoPoll(T* values, int32_t count, int32_t* countRead,                            \
                                      const std::string& separators, int32_t timeout) {                        \
     if (!IsOpen()) return NotConnected();                                                                    \
+    if (const HRESULT refused = CheckCount(count); FAILED(refused)) return refused;                          \
     if (values == nullptr && count > 0) return Reporter()->ReportCurrentNullPointer("pValues", "");           \
     CTimeoutGuard guard(this, timeout);                                                                      \
-    return FinishList(*this, countRead, [&](ListEnd* end) {                                                  \
-      return ReadNumbers(*Buffer(), *Reporter(), values, std::max(count, 0), separators, end);                \
-    });                                                                                                      \
+    return Described(FinishList(*this, countRead,                                                            \
+                                [&](ListEnd* end) {                                                          \
+                                  return ReadNumbers(*Buffer(), *Reporter(), values, std::max(count, 0),     \
+                                                     separators, end);                                       \
+                                }),                                                                          \
+                     kNoNumber);                                                                             \
   }                                                                                                          \
   HRESULT CIoSession::ReadList(T* values, int32_t count, int32_t* countRead, const std::string& separators,   \
                                int32_t timeout) {                                                            \
@@ -220,6 +226,7 @@ VATOLBO_TYPED_ELEMENT_TYPES(VATOLBO_DEFINE_READ_LIST, )
 HRESULT CIoSession::ReadListNoPoll(BSTR* strings, int32_t count, int32_t* countRead, const std::string& separators,
                                    int32_t timeout) {
   if (!IsOpen()) return NotConnected();
+  if (const HRESULT refused = CheckCount(count); FAILED(refused)) return refused;
   if (strings == nullptr && count > 0) return Reporter()->ReportCurrentNullPointer("pValues", "");
   CTimeoutGuard guard(this, timeout);
   return FinishList(*this, countRead, [&](ListEnd* end) {
@@ -261,7 +268,7 @@ HRESULT CIoSession::ReadListNoPoll(SAFEARRAY** values, IoElementType type, const
       });
     });
   }
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return Described(hr, kNoNumber);
   hr = FlushRead(kKeepTimeout);
   if (FAILED(hr)) {
     SafeArrayDestroy(array);

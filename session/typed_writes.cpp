@@ -45,6 +45,7 @@ VATOLBO_TYPED_ELEMENT_TYPES(VATOLBO_DEFINE_WRITE_NUMBER, )
   HRESULT CIoSession::WriteListNoPoll(const T* values, int32_t count, const std::string& separator, bool flush, \
                                       int32_t timeout) {                                                     \
     if (!IsOpen()) return NotConnected();                                                                    \
+    if (const HRESULT refused = CheckCount(count); FAILED(refused)) return DropOutput(refused);              \
     if (values == nullptr && count > 0) return DropOutput(Reporter()->ReportCurrentNullPointer("pszValues", "")); \
     CTimeoutGuard guard(this, timeout);                                                                      \
     std::string text;                                                                                        \

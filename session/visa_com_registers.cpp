@@ -3,6 +3,8 @@
 // offers it. Every refusal is reported before anything reaches VISA-COM.
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "session/visa_code_maps.h"
 #include "session/visa_com_refusals.h"
@@ -62,295 +64,200 @@ struct Registers {
   }
 };
 
-// What differs between the block move widths.
-template <class T>
-struct MoveWidth;
+// What differs between the register widths: the VISA-COM members and the
+// names a refusal gives. 64-bit registers have no VISA-COM members.
+template <int Bits>
+struct Width;
 template <>
-struct MoveWidth<uint8_t> {
-  static constexpr auto in = &IRegister::MoveIn8;
-  static constexpr auto out = &IRegister::MoveOut8;
-  static constexpr const char* inName = "MoveIn8";
-  static constexpr const char* outName = "MoveOut8";
+struct Width<8> {
+  static constexpr bool kSupported = true;
+  static constexpr auto kIn = &IRegister::In8;
+  static constexpr auto kOut = &IRegister::Out8;
+  static constexpr auto kMoveIn = &IRegister::MoveIn8;
+  static constexpr auto kMoveOut = &IRegister::MoveOut8;
+  static constexpr std::string_view kInName = "In8";
+  static constexpr std::string_view kValueName = "puVal";
+  static constexpr std::string_view kMoveInName = "MoveIn8";
+  static constexpr std::string_view kMoveOutName = "MoveOut8";
 };
 template <>
-struct MoveWidth<uint16_t> {
-  static constexpr auto in = &IRegister::MoveIn16;
-  static constexpr auto out = &IRegister::MoveOut16;
-  static constexpr const char* inName = "MoveIn16";
-  static constexpr const char* outName = "MoveOut16";
+struct Width<16> {
+  static constexpr bool kSupported = true;
+  static constexpr auto kIn = &IRegister::In16;
+  static constexpr auto kOut = &IRegister::Out16;
+  static constexpr auto kMoveIn = &IRegister::MoveIn16;
+  static constexpr auto kMoveOut = &IRegister::MoveOut16;
+  static constexpr std::string_view kInName = "In16";
+  static constexpr std::string_view kValueName = "psVal";
+  static constexpr std::string_view kMoveInName = "MoveIn16";
+  static constexpr std::string_view kMoveOutName = "MoveOut16";
 };
 template <>
-struct MoveWidth<uint32_t> {
-  static constexpr auto in = &IRegister::MoveIn32;
-  static constexpr auto out = &IRegister::MoveOut32;
-  static constexpr const char* inName = "MoveIn32";
-  static constexpr const char* outName = "MoveOut32";
+struct Width<32> {
+  static constexpr bool kSupported = true;
+  static constexpr auto kIn = &IRegister::In32;
+  static constexpr auto kOut = &IRegister::Out32;
+  static constexpr auto kMoveIn = &IRegister::MoveIn32;
+  static constexpr auto kMoveOut = &IRegister::MoveOut32;
+  static constexpr std::string_view kInName = "In32";
+  static constexpr std::string_view kValueName = "plVal";
+  static constexpr std::string_view kMoveInName = "MoveIn32";
+  static constexpr std::string_view kMoveOutName = "MoveOut32";
+};
+template <>
+struct Width<64> {
+  static constexpr bool kSupported = false;
 };
 
-template <class T>
-HRESULT MoveInArray(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY** array) {
-  if (array == nullptr) return RefuseNullPointer(r.reporter, MoveWidth<T>::inName, "ppsaBuf");
-  return r.At(space, offset, [&](SHORT s, LONG o) { return (r.registers->*MoveWidth<T>::in)(s, o, count, array); });
-}
-
-template <class T>
-HRESULT MoveInHolder(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count,
-                     TypedSafeArray<T>& holder) {
-  if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
-  SafeArray moved;
-  if (const HRESULT hr = MoveInArray<T>(r, space, offset, count, moved.Receive()); FAILED(hr)) return hr;
-  if (const HRESULT hr = holder.Destroy(); FAILED(hr)) return hr;
-  return holder.Attach(moved.Detach());
-}
-
-template <class T>
-HRESULT MoveInBuffer(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, T* buffer) {
-  if (buffer == nullptr) return RefuseNullPointer(r.reporter, MoveWidth<T>::inName, "pBuf");
-  if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
-  SafeArray moved;
-  if (const HRESULT hr = MoveInArray<T>(r, space, offset, count, moved.Receive()); FAILED(hr)) return hr;
-  const size_t wanted = count > 0 ? static_cast<size_t>(count) : 0;
-  HRESULT result = S_OK;
-  {
-    SafeArrayDataLock lock(moved);
-    // An array shorter than asked for is not read past its end.
-    if (FAILED(lock.Status()) || SafeArrayElementCount(moved) < wanted) {
-      if (wanted != 0) std::memset(buffer, 0, wanted * sizeof(T));
-      result = r.reporter->ReportIoError(std::string(MoveWidth<T>::inName) +
-                                         " function failed to copy data into the user buffer.");
-    } else if (wanted != 0) {
-      std::memcpy(buffer, lock.Data<const T>(), wanted * sizeof(T));
-    }
+// One register read.
+template <int Bits, class V>
+HRESULT ReadRegister(const Registers& r, VisaAddressSpace space, uint64_t offset, V* value) {
+  using W = Width<Bits>;
+  if constexpr (!W::kSupported) {
+    return r.Refuse(kNo64Bit);
+  } else {
+    if (value == nullptr) return RefuseNullPointer(r.reporter, W::kInName, W::kValueName);
+    return r.At(space, offset, [&](SHORT s, LONG o) { return (r.registers->*W::kIn)(s, o, value); });
   }
-  const HRESULT destroyed = SafeArrayDestroy(moved.Detach());
-  return FAILED(result) ? result : destroyed;
 }
 
-template <class T>
+// One register write.
+template <int Bits, class V>
+HRESULT WriteRegister(const Registers& r, VisaAddressSpace space, uint64_t offset, V value) {
+  using W = Width<Bits>;
+  if constexpr (!W::kSupported) {
+    return r.Refuse(kNo64Bit);
+  } else {
+    return r.At(space, offset, [&](SHORT s, LONG o) { return (r.registers->*W::kOut)(s, o, value); });
+  }
+}
+
+// A block move in, into a new SAFEARRAY.
+template <int Bits>
+HRESULT MoveInArray(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY** array) {
+  using W = Width<Bits>;
+  if (array == nullptr) return RefuseNullPointer(r.reporter, W::kMoveInName, "ppsaBuf");
+  return r.At(space, offset, [&](SHORT s, LONG o) { return (r.registers->*W::kMoveIn)(s, o, count, array); });
+}
+
+// A block move in, by shape: a typed holder, a SAFEARRAY or a buffer.
+template <int Bits, class Data>
+HRESULT MoveIn(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, Data data) {
+  using W = Width<Bits>;
+  if constexpr (!W::kSupported) {
+    return r.Refuse(kNo64Bit);
+  } else if constexpr (std::is_same_v<Data, SAFEARRAY**>) {
+    return MoveInArray<Bits>(r, space, offset, count, data);
+  } else if constexpr (std::is_pointer_v<Data>) {
+    using T = std::remove_pointer_t<Data>;
+    if (data == nullptr) return RefuseNullPointer(r.reporter, W::kMoveInName, "pBuf");
+    if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
+    SafeArray moved;
+    if (const HRESULT hr = MoveInArray<Bits>(r, space, offset, count, moved.Receive()); FAILED(hr)) return hr;
+    const size_t wanted = count > 0 ? static_cast<size_t>(count) : 0;
+    HRESULT result = S_OK;
+    {
+      SafeArrayDataLock lock(moved);
+      // An array shorter than asked for is not read past its end.
+      if (FAILED(lock.Status()) || SafeArrayElementCount(moved) < wanted) {
+        if (wanted != 0) std::memset(data, 0, wanted * sizeof(T));
+        result = r.reporter->ReportIoError(std::string(W::kMoveInName) +
+                                           " function failed to copy data into the user buffer.");
+      } else if (wanted != 0) {
+        std::memcpy(data, lock.Data<const T>(), wanted * sizeof(T));
+      }
+    }
+    const HRESULT destroyed = SafeArrayDestroy(moved.Detach());
+    return FAILED(result) ? result : destroyed;
+  } else {  // a typed holder
+    if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
+    SafeArray moved;
+    if (const HRESULT hr = MoveInArray<Bits>(r, space, offset, count, moved.Receive()); FAILED(hr)) return hr;
+    if (const HRESULT hr = data.Destroy(); FAILED(hr)) return hr;
+    return data.Attach(moved.Detach());
+  }
+}
+
+// A block move out of a SAFEARRAY.
+template <int Bits>
 HRESULT MoveOutArray(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY* array) {
-  if (array == nullptr) return RefuseNullPointer(r.reporter, MoveWidth<T>::outName, "psaBuf");
-  return r.At(space, offset, [&](SHORT s, LONG o) { return (r.registers->*MoveWidth<T>::out)(s, o, count, &array); });
+  using W = Width<Bits>;
+  if (array == nullptr) return RefuseNullPointer(r.reporter, W::kMoveOutName, "psaBuf");
+  return r.At(space, offset, [&](SHORT s, LONG o) { return (r.registers->*W::kMoveOut)(s, o, count, &array); });
 }
 
-template <class T>
-HRESULT MoveOutHolder(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count,
-                      TypedSafeArray<T>& holder) {
-  if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
-  return MoveOutArray<T>(r, space, offset, count, holder.Get());
-}
-
-template <class T>
-HRESULT MoveOutBuffer(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, const T* buffer) {
-  if (buffer == nullptr) return RefuseNullPointer(r.reporter, MoveWidth<T>::outName, "pBuf");
-  if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
-  const std::string name = MoveWidth<T>::outName;
-  SafeArray array(count < 0 ? nullptr
-                            : SafeArrayCreateVector(TypedSafeArray<T>::kElementType, 0, static_cast<ULONG>(count)));
-  if (!array) return r.reporter->ReportIoError(name + " could not allocate SAFEARRAY.");
-  SafeArrayDataLock lock(array);
-  if (FAILED(lock.Status())) return r.reporter->ReportIoError(name + " could not copy data to SAFEARRAY.");
-  if (count != 0) std::memcpy(lock.Data<T>(), buffer, static_cast<size_t>(count) * sizeof(T));
-  if (const HRESULT hr = lock.Unlock(); FAILED(hr)) return hr;
-  if (const HRESULT hr = MoveOutArray<T>(r, space, offset, count, array); FAILED(hr)) return hr;
-  return SafeArrayDestroy(array.Detach());
+// A block move out, by shape: a typed holder, a SAFEARRAY or a buffer.
+template <int Bits, class Data>
+HRESULT MoveOut(const Registers& r, VisaAddressSpace space, uint64_t offset, int32_t count, Data data) {
+  using W = Width<Bits>;
+  if constexpr (!W::kSupported) {
+    return r.Refuse(kNo64Bit);
+  } else if constexpr (std::is_same_v<Data, SAFEARRAY*>) {
+    return MoveOutArray<Bits>(r, space, offset, count, data);
+  } else if constexpr (std::is_pointer_v<Data>) {
+    using T = std::remove_const_t<std::remove_pointer_t<Data>>;
+    if (data == nullptr) return RefuseNullPointer(r.reporter, W::kMoveOutName, "pBuf");
+    if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
+    const std::string name(W::kMoveOutName);
+    SafeArray array(count < 0 ? nullptr
+                              : SafeArrayCreateVector(TypedSafeArray<T>::kElementType, 0, static_cast<ULONG>(count)));
+    if (!array) return r.reporter->ReportIoError(name + " could not allocate SAFEARRAY.");
+    SafeArrayDataLock lock(array);
+    if (FAILED(lock.Status())) return r.reporter->ReportIoError(name + " could not copy data to SAFEARRAY.");
+    if (count != 0) std::memcpy(lock.Data<T>(), data, static_cast<size_t>(count) * sizeof(T));
+    if (const HRESULT hr = lock.Unlock(); FAILED(hr)) return hr;
+    if (const HRESULT hr = MoveOutArray<Bits>(r, space, offset, count, array); FAILED(hr)) return hr;
+    return SafeArrayDestroy(array.Detach());
+  } else {  // a typed holder
+    if (const HRESULT hr = r.RequireRegisters(); FAILED(hr)) return hr;
+    return MoveOutArray<Bits>(r, space, offset, count, data.Get());
+  }
 }
 
 }  // namespace
 
-HRESULT CVisaComSession::In8(VisaAddressSpace space, uint64_t offset, uint8_t* value) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  if (value == nullptr) return RefuseNullPointer(r.reporter, "In8", "puVal");
-  return r.At(space, offset, [&](SHORT s, LONG o) { return r.registers->In8(s, o, value); });
-}
+// The body of every register operation: the open check, then `call` on the
+// session's register interfaces `r`.
+#define VATOLBO_ON_REGISTERS(call)                                      \
+  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;       \
+  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()}; \
+  return call
 
-HRESULT CVisaComSession::In16(VisaAddressSpace space, uint64_t offset, int16_t* value) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  if (value == nullptr) return RefuseNullPointer(r.reporter, "In16", "psVal");
-  return r.At(space, offset, [&](SHORT s, LONG o) { return r.registers->In16(s, o, value); });
-}
+// The operations of one width: its value type V and block element type T.
+#define VATOLBO_DEFINE_REGISTER_WIDTH(bits, V, T)                                                              \
+  HRESULT CVisaComSession::In##bits(VisaAddressSpace space, uint64_t offset, V* value) {                         \
+    VATOLBO_ON_REGISTERS(ReadRegister<bits>(r, space, offset, value));                                           \
+  }                                                                                                              \
+  HRESULT CVisaComSession::Out##bits(VisaAddressSpace space, uint64_t offset, V value) {                         \
+    VATOLBO_ON_REGISTERS(WriteRegister<bits>(r, space, offset, value));                                          \
+  }                                                                                                              \
+  HRESULT CVisaComSession::MoveIn##bits(VisaAddressSpace space, uint64_t offset, int32_t count,                  \
+                                        TypedSafeArray<T>& holder) {                                             \
+    VATOLBO_ON_REGISTERS((MoveIn<bits, TypedSafeArray<T>&>(r, space, offset, count, holder)));                   \
+  }                                                                                                              \
+  HRESULT CVisaComSession::MoveIn##bits(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY** array) { \
+    VATOLBO_ON_REGISTERS(MoveIn<bits>(r, space, offset, count, array));                                          \
+  }                                                                                                              \
+  HRESULT CVisaComSession::MoveIn##bits(VisaAddressSpace space, uint64_t offset, int32_t count, T* buffer) {     \
+    VATOLBO_ON_REGISTERS(MoveIn<bits>(r, space, offset, count, buffer));                                         \
+  }                                                                                                              \
+  HRESULT CVisaComSession::MoveOut##bits(VisaAddressSpace space, uint64_t offset, int32_t count,                 \
+                                         TypedSafeArray<T>& holder) {                                            \
+    VATOLBO_ON_REGISTERS((MoveOut<bits, TypedSafeArray<T>&>(r, space, offset, count, holder)));                  \
+  }                                                                                                              \
+  HRESULT CVisaComSession::MoveOut##bits(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY* array) { \
+    VATOLBO_ON_REGISTERS(MoveOut<bits>(r, space, offset, count, array));                                         \
+  }                                                                                                              \
+  HRESULT CVisaComSession::MoveOut##bits(VisaAddressSpace space, uint64_t offset, int32_t count, const T* buffer) { \
+    VATOLBO_ON_REGISTERS(MoveOut<bits>(r, space, offset, count, buffer));                                        \
+  }
 
-HRESULT CVisaComSession::In32(VisaAddressSpace space, uint64_t offset, int32_t* value) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  if (value == nullptr) return RefuseNullPointer(r.reporter, "In32", "plVal");
-  return r.At(space, offset, [&](SHORT s, LONG o) { return r.registers->In32(s, o, value); });
-}
-
-HRESULT CVisaComSession::In64(VisaAddressSpace, uint64_t, int64_t*) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::Out8(VisaAddressSpace space, uint64_t offset, uint8_t value) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.At(space, offset, [&](SHORT s, LONG o) { return r.registers->Out8(s, o, value); });
-}
-
-HRESULT CVisaComSession::Out16(VisaAddressSpace space, uint64_t offset, int16_t value) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.At(space, offset, [&](SHORT s, LONG o) { return r.registers->Out16(s, o, value); });
-}
-
-HRESULT CVisaComSession::Out32(VisaAddressSpace space, uint64_t offset, int32_t value) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.At(space, offset, [&](SHORT s, LONG o) { return r.registers->Out32(s, o, value); });
-}
-
-HRESULT CVisaComSession::Out64(VisaAddressSpace, uint64_t, int64_t) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::MoveIn8(VisaAddressSpace space, uint64_t offset, int32_t count, TypedSafeArray<uint8_t>& holder) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInHolder(r, space, offset, count, holder);
-}
-
-HRESULT CVisaComSession::MoveIn8(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY** array) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInArray<uint8_t>(r, space, offset, count, array);
-}
-
-HRESULT CVisaComSession::MoveIn8(VisaAddressSpace space, uint64_t offset, int32_t count, uint8_t* buffer) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInBuffer(r, space, offset, count, buffer);
-}
-
-HRESULT CVisaComSession::MoveIn16(VisaAddressSpace space, uint64_t offset, int32_t count, TypedSafeArray<uint16_t>& holder) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInHolder(r, space, offset, count, holder);
-}
-
-HRESULT CVisaComSession::MoveIn16(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY** array) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInArray<uint16_t>(r, space, offset, count, array);
-}
-
-HRESULT CVisaComSession::MoveIn16(VisaAddressSpace space, uint64_t offset, int32_t count, uint16_t* buffer) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInBuffer(r, space, offset, count, buffer);
-}
-
-HRESULT CVisaComSession::MoveIn32(VisaAddressSpace space, uint64_t offset, int32_t count, TypedSafeArray<uint32_t>& holder) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInHolder(r, space, offset, count, holder);
-}
-
-HRESULT CVisaComSession::MoveIn32(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY** array) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInArray<uint32_t>(r, space, offset, count, array);
-}
-
-HRESULT CVisaComSession::MoveIn32(VisaAddressSpace space, uint64_t offset, int32_t count, uint32_t* buffer) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveInBuffer(r, space, offset, count, buffer);
-}
-
-HRESULT CVisaComSession::MoveIn64(VisaAddressSpace, uint64_t, int32_t, TypedSafeArray<uint64_t>&) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::MoveIn64(VisaAddressSpace, uint64_t, int32_t, SAFEARRAY**) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::MoveIn64(VisaAddressSpace, uint64_t, int32_t, uint64_t*) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::MoveOut8(VisaAddressSpace space, uint64_t offset, int32_t count, TypedSafeArray<uint8_t>& holder) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutHolder(r, space, offset, count, holder);
-}
-
-HRESULT CVisaComSession::MoveOut8(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY* array) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutArray<uint8_t>(r, space, offset, count, array);
-}
-
-HRESULT CVisaComSession::MoveOut8(VisaAddressSpace space, uint64_t offset, int32_t count, const uint8_t* buffer) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutBuffer(r, space, offset, count, buffer);
-}
-
-HRESULT CVisaComSession::MoveOut16(VisaAddressSpace space, uint64_t offset, int32_t count, TypedSafeArray<uint16_t>& holder) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutHolder(r, space, offset, count, holder);
-}
-
-HRESULT CVisaComSession::MoveOut16(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY* array) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutArray<uint16_t>(r, space, offset, count, array);
-}
-
-HRESULT CVisaComSession::MoveOut16(VisaAddressSpace space, uint64_t offset, int32_t count, const uint16_t* buffer) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutBuffer(r, space, offset, count, buffer);
-}
-
-HRESULT CVisaComSession::MoveOut32(VisaAddressSpace space, uint64_t offset, int32_t count, TypedSafeArray<uint32_t>& holder) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutHolder(r, space, offset, count, holder);
-}
-
-HRESULT CVisaComSession::MoveOut32(VisaAddressSpace space, uint64_t offset, int32_t count, SAFEARRAY* array) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutArray<uint32_t>(r, space, offset, count, array);
-}
-
-HRESULT CVisaComSession::MoveOut32(VisaAddressSpace space, uint64_t offset, int32_t count, const uint32_t* buffer) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return MoveOutBuffer(r, space, offset, count, buffer);
-}
-
-HRESULT CVisaComSession::MoveOut64(VisaAddressSpace, uint64_t, int32_t, TypedSafeArray<uint64_t>&) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::MoveOut64(VisaAddressSpace, uint64_t, int32_t, SAFEARRAY*) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
-
-HRESULT CVisaComSession::MoveOut64(VisaAddressSpace, uint64_t, int32_t, const uint64_t*) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  const Registers r{Reporter(), register_.Get(), sharedRegister_.Get()};
-  return r.Refuse(kNo64Bit);
-}
+VATOLBO_DEFINE_REGISTER_WIDTH(8, uint8_t, uint8_t)
+VATOLBO_DEFINE_REGISTER_WIDTH(16, int16_t, uint16_t)
+VATOLBO_DEFINE_REGISTER_WIDTH(32, int32_t, uint32_t)
+VATOLBO_DEFINE_REGISTER_WIDTH(64, int64_t, uint64_t)
+#undef VATOLBO_DEFINE_REGISTER_WIDTH
+#undef VATOLBO_ON_REGISTERS
 
 HRESULT CVisaComSession::Move(VisaAddressSpace sourceSpace, uint64_t sourceOffset, VisaDataWidth sourceWidth,
                              VisaAddressSpace destinationSpace, uint64_t destinationOffset,

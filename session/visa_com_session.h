@@ -73,6 +73,9 @@ class CVisaComSession : public CVisaSession,
   HRESULT LowLevelWriteNoPoll(const void* bytes, int32_t count, int32_t* written, int32_t timeout) override;
   HRESULT LowLevelWriteStringNoPoll(BSTR text, int32_t* written, int32_t timeout) override;
   HRESULT LowLevelWriteStringNoPoll(const std::string& text, int32_t* written, int32_t timeout) override;
+  // The line made clean for a new command: reads with a timeout of 0 (or,
+  // settling, a short quiet time) until nothing more comes.
+  HRESULT DropPendingInput(bool settle, int32_t* messages) override;
 
   // Session information.
   HRESULT GetResourceName(std::string& text) override;

@@ -1,9 +1,11 @@
 // The transport operations of the VISA-COM session.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bstr.h"
 #include "platform/visa/visa_constants.h"
 #include "session/error_reporting.h"
+#include "session/kept_error_info.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_session.h"
 
@@ -174,6 +176,48 @@ HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t cou
   const HRESULT hr = ReadText(received.Receive(), count, timeout);
   if (SUCCEEDED(hr)) *text = received.ToUtf8();
   return hr;
+}
+
+// The clean line.
+
+HRESULT CVisaComSession::DropPendingInput(bool settle, int32_t* messages) {
+  // What is pending is looked at in small reads; a long run of input goes
+  // with a clear of the transport's input, which copies nothing.
+  constexpr LONG kLook = 4096;
+  *messages = 0;
+  if (!message_) return S_OK;
+  bool stillComing = false;
+  {
+    CKeptErrorInfo kept;  // a read that finds nothing reports nothing
+    LONG saved = 0;
+    if (FAILED(visaSession_->get_Timeout(&saved))) return S_OK;
+    for (;;) {
+      const int32_t left = CallDeadline().TransferTimeout();
+      // Settling ends with the first whole message: the end of the reply
+      // that was awaited has come, and what follows it is already here.
+      int32_t wait = settle && *messages == 0 ? kLineQuietMs : 0;
+      if (left != kKeepTimeout) wait = std::min(wait, left);
+      visaSession_->put_Timeout(wait);
+      SAFEARRAY* piece = nullptr;
+      const HRESULT hr = message_->Read(kLook, &piece);
+      SafeArrayDestroy(piece);
+      if (FAILED(hr)) break;  // quiet now (or the connection is gone: the write will say so)
+      if (MapReadStatus(hr) == S_OK) {
+        ++*messages;
+      } else {
+        visaSession_->put_Timeout(left == kKeepTimeout ? -1 : left);
+        message_->Clear();
+      }
+      if (CallDeadline().Passed()) {
+        stillComing = true;
+        break;
+      }
+    }
+    visaSession_->put_Timeout(saved);
+  }
+  if (!stillComing) return S_OK;
+  Reporter()->SetErrorDescription(S_OK, "the instrument kept sending after its reply");
+  return Reporter()->ReportIoTimeout("The line could not be cleared for the next command.");
 }
 
 // Raw writes.

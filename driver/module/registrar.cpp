@@ -29,7 +29,7 @@ class OpenKeys {
   void Set(int level, HKEY key) {
     const size_t index = static_cast<size_t>(level) + 1;
     CloseFrom(index);
-    keys_.resize(index);
+    while (keys_.size() < index) keys_.push_back(nullptr);
     keys_.push_back(key);
   }
 

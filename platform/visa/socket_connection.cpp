@@ -146,8 +146,11 @@ HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string
       return VISA_S_MAX_CNT;
     }
     if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
-    if (!ReceiveMore(timeoutMs, deadline))
+    if (!ReceiveMore(timeoutMs, deadline)) {
+      std::string dropped;
+      Take(std::min(rule.count, buffered()), dropped);
       return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
+    }
   }
 }
 
@@ -172,10 +175,12 @@ HRESULT SocketConnection::Write(std::string_view data, LONG timeoutMs, std::size
   return S_OK;
 }
 
-void SocketConnection::DiscardInput() {
+void SocketConnection::DiscardInput(LONG timeoutMs) {
   buffer_.clear();
   head_ = 0;
+  const int64_t deadline = DeadlineFor(timeoutMs);
   char chunk[65536];
   while (::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+    if (deadline >= 0 && NowMs() >= deadline) break;
   }
 }

@@ -1,7 +1,9 @@
 // The byte stream of one raw TCP socket resource, with a receive buffer.
 // Reads end at the termination character (when asked for), else at the
-// requested count, else fail at the deadline with the received bytes kept
-// for the next read. Packet boundaries never end a read.
+// requested count, else fail at the deadline; the bytes a read received
+// before its deadline are taken with it (as a VISA read hands them to its
+// caller), so they never glue to the next reply. Packet boundaries never
+// end a read.
 #pragma once
 
 #include <cstddef>
@@ -28,14 +30,15 @@ class SocketConnection {
     uint8_t termChar;
   };
   // timeoutMs: -1 without end, 0 only what is ready. Returns
-  // VISA_S_TERM_CHAR or VISA_S_MAX_CNT with the bytes in out, or
-  // VISA_E_TMO / VISA_E_CONN_LOST with nothing taken from the buffer.
+  // VISA_S_TERM_CHAR or VISA_S_MAX_CNT with the bytes in out, VISA_E_TMO
+  // with up to `count` received bytes dropped, or VISA_E_CONN_LOST.
   HRESULT Read(const ReadRule& rule, LONG timeoutMs, std::string& out);
   // Sends all of data; on a timeout or a lost connection `written` tells
   // how much went out.
   HRESULT Write(std::string_view data, LONG timeoutMs, std::size_t& written);
-  // Drops buffered input and whatever the socket holds now.
-  void DiscardInput();
+  // Drops buffered input and whatever the socket holds now; a peer that
+  // keeps sending is read for at most `timeoutMs` (-1: until it pauses).
+  void DiscardInput(LONG timeoutMs);
 
   std::size_t buffered() const { return buffer_.size() - head_; }
 

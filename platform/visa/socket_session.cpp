@@ -274,7 +274,7 @@ HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
 
 HRESULT SocketSession::Clear() {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
-  connection_->DiscardInput();
+  connection_->DiscardInput(timeout_);
   return Finish(S_OK);
 }
 

@@ -134,23 +134,27 @@ TEST(DriverObject, TheTreeNamesItsItemsAndCountsItsReferences) {
     EXPECT_EQ(items[i]->GetRootNode(), root.Get());
     EXPECT_EQ(items[i]->GetParentNode(), root.Get());
     EXPECT_EQ(ReferencesOf(items[i]), 1u);  // the root's child list
+    EXPECT_EQ(items[i]->DriverLink(), root->DriverLink());  // one lock for the driver
   }
   EXPECT_TRUE(root->IsRoot());
-  EXPECT_EQ(ReferencesOf(root.Get()), 5u);  // the client, and root and parent links of each item
+  EXPECT_EQ(ReferencesOf(root.Get()), 1u);  // the client only: items do not hold their root
   ReleaseTree(*root);
   EXPECT_EQ(ReferencesOf(root.Get()), 1u);
   EXPECT_EQ(root->GetRootNode(), nullptr);
   EXPECT_EQ(root->FindChildren("TestItem"), nullptr);
 }
 
-TEST(DriverObject, ItemsKeepTheirRootAliveUntilReleased) {
+TEST(DriverObject, TheRootsLastReleaseReleasesItsItemsAndAKeptItemIsUnlinked) {
   const LONG modules = ModuleLockCount();
   auto client = MakeRoot();
-  ComObject<TestRoot>* root = client.Get();
-  BuildTree(*root);
+  const std::vector<TestItem*> items = BuildTree(*client);
+  ComPtr<CNode> kept(items[1]);
   client.Reset();
-  EXPECT_EQ(ModuleLockCount(), modules + 3);  // the cycle holds the root and both items
-  ReleaseTree(*root);
+  EXPECT_EQ(ModuleLockCount(), modules + 1);  // the item the caller kept
+  EXPECT_EQ(kept->GetRootNode(), nullptr);
+  EXPECT_EQ(kept->GetParentNode(), nullptr);
+  EXPECT_NE(kept->DriverLink(), nullptr);  // its members can still take the lock
+  kept.Reset();
   EXPECT_EQ(ModuleLockCount(), modules);
 }
 
@@ -160,7 +164,7 @@ TEST(DriverObject, ABuildThatFailsOrRepeatsLeavesNoItemBehind) {
   BuildTree(*root);
   BuildTree(*root);  // the second list takes the place of the first
   EXPECT_EQ(ModuleLockCount(), modules + 3);
-  EXPECT_EQ(ReferencesOf(root.Get()), 5u);
+  EXPECT_EQ(ReferencesOf(root.Get()), 1u);
 
   static int made = 0;
   static const char* const names[] = {"A", "B", "C", ""};
@@ -174,28 +178,26 @@ TEST(DriverObject, ABuildThatFailsOrRepeatsLeavesNoItemBehind) {
   EXPECT_EQ(CDriver::CreateRepCapChildren(*root, failing), E_OUTOFMEMORY);
   EXPECT_EQ(root->FindChildren("Failing"), nullptr);
   EXPECT_EQ(ModuleLockCount(), modules + 3);
-  EXPECT_EQ(ReferencesOf(root.Get()), 5u);
+  EXPECT_EQ(ReferencesOf(root.Get()), 1u);
   ReleaseTree(*root);
   root.Reset();
   EXPECT_EQ(ModuleLockCount(), modules);
 }
 
-TEST(DriverObject, LinksCountOnceAndNullReleases) {
+TEST(DriverObject, LinksTakeNoReferencesAndAnItemKeepsItsRootsLock) {
   auto root = MakeRoot();
   auto item = MakeItem();
-  item->SetRoot(root.Get());
+  EXPECT_EQ(item->DriverLink(), nullptr);
   item->SetRoot(root.Get());
   item->SetParent(root.Get());
-  item->SetParent(root.Get());
-  EXPECT_EQ(ReferencesOf(root.Get()), 3u);
-  item->SetParent(nullptr);
-  EXPECT_EQ(ReferencesOf(root.Get()), 2u);
-  EXPECT_FALSE(item->IsRoot());
-  root->SetRoot(root.Get());  // the root's link to itself counts nothing
-  EXPECT_TRUE(root->IsRoot());
-  EXPECT_EQ(ReferencesOf(root.Get()), 2u);
-  item->SetRoot(nullptr);
   EXPECT_EQ(ReferencesOf(root.Get()), 1u);
+  EXPECT_FALSE(item->IsRoot());
+  root->SetRoot(root.Get());
+  EXPECT_TRUE(root->IsRoot());
+  item->SetRoot(nullptr);
+  item->SetParent(nullptr);
+  EXPECT_EQ(item->GetRootNode(), nullptr);
+  EXPECT_EQ(item->DriverLink(), root->DriverLink());
   root->SetRoot(nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/com_object.h"
 #include "platform/safearray.h"
 #include "platform/visa/resource_manager.h"
+#include "tests/support/error_text.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -158,6 +159,30 @@ TEST_F(NodeSessionOnEmulator, QueryStringBufferWritesItsCommandLiterallyAndReads
   EXPECT_EQ(node->QueryStringBuffer("TEST:PCT 50%d;:TEST:WORD?", &reply, 100, kTimeout), S_OK);
   EXPECT_EQ(reply, "alpha");
   EXPECT_EQ(emulator.commands().back(), "TEST:PCT 50%d;:TEST:WORD?");
+}
+
+TEST_F(NodeSessionOnEmulator, QueryStringBufferRefusesItsArgumentsBeforeSendingAnything) {
+  emulator->set_setting("TEST:WORD", 0, "alpha");
+  std::string reply = "kept";
+  struct Row {
+    const char* name;
+    std::string* reply;
+    int32_t size;
+    HRESULT hr;
+    const char* description;
+  };
+  const Row rows[] = {
+      {"null reply", nullptr, 100, VATOLBO_HR(0x80047058u), "parameter 'reply'"},
+      {"negative size", &reply, -1, VATOLBO_HR(0x80047010u), "Invalid value '-1'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(node->QueryStringBuffer("TEST:WORD?", row.reply, row.size, kTimeout), row.hr);
+    EXPECT_NE(vatolbo::test::TakeErrorDescription().find(row.description), std::string::npos);
+  }
+  EXPECT_TRUE(emulator.commands().empty());
+  EXPECT_EQ(reply, "kept");
+  EXPECT_EQ(Reply("TEST:WORD?"), "alpha");
 }
 
 TEST_F(NodeSessionOnEmulator, ReadStringUnterminatedRestoresTheReadTerminatorOnEveryPath) {

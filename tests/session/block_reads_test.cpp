@@ -138,10 +138,25 @@ TEST_F(BlockReads, RefusedHeaders) {
 // A header may state far more than arrives: the array grows with the data
 // instead of being made at the stated size, and the read ends with the
 // time-out.
-TEST_F(BlockReads, AHugeStatedLengthFailsWithTheTimeout) {
+TEST_F(BlockReads, AStatedLengthPastTheLimitIsRefusedBeforeAnyDataIsRead) {
+  const std::string refusal = "Binary block header claims 900000000 bytes, more than the limit of 268435456.";
   Reply("#9900000000" + std::string(5000, 'x'));
   SAFEARRAY* array = nullptr;
-  EXPECT_EQ(session.ReadBinaryBlockNoPoll(&array, IoElementReal64, false, true, 300), kIoTimeout);
+  EXPECT_EQ(session.ReadBinaryBlockNoPoll(&array, IoElementReal64, false, true, 300), kUnexpectedResponse);
+  EXPECT_EQ(array, nullptr);
+  EXPECT_NE(TakeErrorDescription().find(refusal), std::string::npos);
+  Reply("#9900000000" + std::string(5000, 'x'));
+  double values[4] = {};
+  int32_t read = -1;
+  EXPECT_EQ(session.ReadBinaryBlockNoPoll(values, 4, &read, false, true, 300), kUnexpectedResponse);
+  EXPECT_EQ(read, -1);
+  EXPECT_NE(TakeErrorDescription().find(refusal), std::string::npos);
+}
+
+TEST_F(BlockReads, AStatedLengthLongerThanTheDataFailsWithTheTimeout) {
+  Reply("#42000" + std::string(500, 'x'));
+  SAFEARRAY* array = nullptr;
+  EXPECT_EQ(session.ReadBinaryBlockNoPoll(&array, IoElementByte, false, true, 300), kIoTimeout);
   EXPECT_EQ(array, nullptr);
 }
 

@@ -157,3 +157,44 @@ TEST_F(TransportFailures, ClosingAndDestroyingReleaseTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a dropped reply, a garbled or empty one fails with its own
+// description: nothing of the earlier failure (a timeout) is left behind.
+TEST_F(TransportFailures, AnUnreadableReplyIsDescribedAsItselfAfterATimeout) {
+  ASSERT_EQ(session.SetTimeout(300), S_OK);
+  struct Reply {
+    const char* name;
+    vatolbo::emulator::FaultRule rule;
+  };
+  struct Query {
+    const char* name;
+    std::function<HRESULT(double*)> call;
+  };
+  const Reply replies[] = {{"garbled", fault::garble("VOLT?")}, {"empty", fault::raw_reply("VOLT?", "\n")}};
+  const Query queries[] = {
+      {"formatted", [&](double* volts) { return session.QueryfNoPoll("VOLT? (@%d)", "%lf", 1, volts); }},
+      {"typed", [&](double* volts) { return session.QueryNumberNoPoll("VOLT? (@1)", volts, true, -2); }},
+  };
+  emulator->set_setting("VOLT", 1, "42");
+  for (const Query& query : queries) {
+    for (const Reply& reply : replies) {
+      SCOPED_TRACE(std::string(query.name) + ", " + reply.name);
+      emulator->add_fault(fault::no_reply("VOLT?"));
+      double volts = -1;
+      EXPECT_EQ(query.call(&volts), kIoTimeout);
+      TakeErrorDescription();
+      emulator->add_fault(reply.rule);
+      EXPECT_EQ(query.call(&volts), E_UNEXPECTED);
+      const std::string description = TakeErrorDescription();
+      EXPECT_NE(description.find("Unexpected response from the instrument."), std::string::npos) << description;
+      EXPECT_EQ(description.find("timeout"), std::string::npos) << description;
+      EXPECT_EQ(volts, -1);
+      EXPECT_EQ(query.call(&volts), S_OK);
+      EXPECT_EQ(volts, 42);
+    }
+  }
+}
+
+}  // namespace

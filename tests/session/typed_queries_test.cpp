@@ -61,13 +61,15 @@ TEST_F(TypedQueries, ListQueriesPollAfterEverySuccess) {
 
 // A typed query does not discard an earlier reply left unread: its read
 // takes that reply first.
-TEST_F(TypedQueries, AnUnreadEarlierReplyIsReadFirst) {
+TEST_F(TypedQueries, AnUnreadEarlierReplyIsDroppedBeforeTheCommand) {
   emulator->add_fault(raw_reply("FIRST?", "11\n"));
   emulator->add_fault(raw_reply("SECOND?", "22\n"));
   ASSERT_EQ(session.WriteString("FIRST?", true, -2), S_OK);
+  ASSERT_TRUE(emulator->wait_for_received(1, std::chrono::seconds(2)));
+  ASSERT_TRUE(emulator->wait_for_quiet(std::chrono::seconds(2)));
   int32_t value = 0;
   EXPECT_EQ(session.QueryNumberNoPoll("SECOND?", &value, true, -2), S_OK);
-  EXPECT_EQ(value, 11);
+  EXPECT_EQ(value, 22);
 }
 
 }  // namespace

@@ -100,6 +100,44 @@ TEST_F(FaultInjection, CoalescedRepliesShareOneSegment) {
   EXPECT_EQ(client.read_some().bytes, "1\n0\n");
 }
 
+TEST_F(FaultInjection, UnsolicitedBytesFollowTheReplyOnTheirOwn) {
+  emulator->add_fault(fault::unsolicited("*OPC?", "999\n", 200ms));
+  EXPECT_EQ(client.query("*OPC?"), "1");
+  EXPECT_EQ(client.read_some(50ms).end, End::Timeout);
+  EXPECT_EQ(client.read_until("\n").bytes, "999\n");
+  EXPECT_TRUE(emulator->wait_for_quiet(2s));
+}
+
+TEST_F(FaultInjection, GeneratedRepliesAreMadeAsTheyGoOut) {
+  const std::size_t big = std::size_t{3} << 20;  // several rounds of the server loop
+  struct Case {
+    const char* name;
+    FaultRule rule;
+    std::string head;
+    std::size_t digits;  // 0: any number
+  };
+  const Case cases[] = {
+      {"long reply", fault::long_reply("*IDN?", big), "", big},
+      {"block header", fault::padded_reply("*IDN?", "#9999999999", 10), "#9999999999", 10},
+      {"stream", fault::stream("*IDN?", 100ms), "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator->add_fault(c.rule);
+    ASSERT_TRUE(client.send("*IDN?\n"));
+    const auto got = client.read_until("\n", 5s);
+    ASSERT_EQ(got.end, End::Complete);
+    ASSERT_GT(got.bytes.size(), c.head.size() + 1);
+    EXPECT_EQ(got.bytes.substr(0, c.head.size()), c.head);
+    const std::string digits = got.bytes.substr(c.head.size(), got.bytes.size() - c.head.size() - 1);
+    EXPECT_EQ(digits.find_first_not_of('1'), std::string::npos);
+    if (c.digits != 0) {
+      EXPECT_EQ(digits.size(), c.digits);
+    }
+    EXPECT_EQ(client.query("*OPC?"), "1");  // the next reply follows at once
+  }
+}
+
 TEST_F(FaultInjection, ConnectionEndsAfterPartOfTheReply) {
   struct Case {
     FaultRule rule;

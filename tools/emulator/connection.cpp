@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 namespace vatolbo::emulator {
 
@@ -42,6 +44,13 @@ std::optional<Clock::time_point> Connection::next_timer(Clock::time_point now) c
   return next;
 }
 
+Connection::Chunk Connection::bytes_chunk(Clock::time_point due, std::string bytes) {
+  Chunk chunk;
+  chunk.due = due;
+  chunk.bytes = std::move(bytes);
+  return chunk;
+}
+
 void Connection::schedule(ReplyPlan plan, Clock::time_point now) {
   if (plan.stop_reading)
     pause_reading(plan.stop_for.count() > 0 ? std::optional(now + plan.stop_for) : std::nullopt);
@@ -54,35 +63,79 @@ void Connection::schedule(ReplyPlan plan, Clock::time_point now) {
     plan.bytes.insert(0, held_);
     held_.clear();
   }
+  // A pause only between the segments of a split reply, never after it.
   Clock::time_point due = std::max(now, last_due_) + plan.delay;
+  bool first = true;
   for (std::string& segment : plan_segments(plan)) {
-    outgoing_.push_back(Chunk{due, std::move(segment)});
-    due += plan.pause;
+    if (!first) due += plan.pause;
+    first = false;
+    outgoing_.push_back(bytes_chunk(due, std::move(segment)));
   }
-  if (plan.end != ReplyPlan::End::Keep) outgoing_.push_back(Chunk{due, {}, plan.end});
+  if (plan.fill_count > 0 || plan.fill_for.count() > 0) {
+    Chunk fill = bytes_chunk(due, {});
+    fill.fill_left = plan.fill_count;
+    if (plan.fill_for.count() > 0) fill.fill_until = due + plan.fill_for;
+    outgoing_.push_back(std::move(fill));
+    if (!plan.fill_tail.empty()) outgoing_.push_back(bytes_chunk(due, plan.fill_tail));
+  }
+  if (plan.end != ReplyPlan::End::Keep) {
+    Chunk end = bytes_chunk(due, {});
+    end.end = plan.end;
+    outgoing_.push_back(std::move(end));
+  }
+  if (!plan.after.empty()) {
+    due += plan.after_delay;
+    outgoing_.push_back(bytes_chunk(due, std::move(plan.after)));
+  }
   last_due_ = due;
+}
+
+bool Connection::send_front(Clock::time_point now) {
+  Chunk& chunk = outgoing_.front();
+  static const std::string digits(std::size_t{1} << 16, '1');
+  // A long reply goes out over several rounds, so that the server loop
+  // keeps serving the other connections and its controls.
+  std::size_t budget = std::size_t{1} << 20;
+  for (;;) {
+    std::string_view piece;
+    if (chunk.sent < chunk.bytes.size()) {
+      piece = std::string_view(chunk.bytes).substr(chunk.sent);
+    } else if (chunk.fill_until) {
+      if (now >= *chunk.fill_until) return true;
+      piece = digits;
+    } else if (chunk.fill_left > 0) {
+      piece = std::string_view(digits).substr(0, std::min(chunk.fill_left, digits.size()));
+    } else {
+      return true;
+    }
+    const ssize_t sent = ::send(fd_, piece.data(), piece.size(), MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) end_connection();
+      return false;
+    }
+    const auto n = static_cast<std::size_t>(sent);
+    if (chunk.sent < chunk.bytes.size()) chunk.sent += n;
+    else if (!chunk.fill_until) chunk.fill_left -= n;
+    if (n < piece.size()) return false;  // the socket is full: wait for POLLOUT
+    if (n >= budget) return false;
+    budget -= n;
+    now = Clock::now();
+  }
 }
 
 void Connection::flush(Clock::time_point now) {
   while (!dead() && !outgoing_.empty() && outgoing_.front().due <= now) {
-    Chunk& chunk = outgoing_.front();
-    if (chunk.end == ReplyPlan::End::Close) {
+    const ReplyPlan::End end = outgoing_.front().end;
+    if (end == ReplyPlan::End::Close) {
       outgoing_.clear();
       close_gracefully(now);
       return;
     }
-    if (chunk.end == ReplyPlan::End::Reset) {
+    if (end == ReplyPlan::End::Reset) {
       reset();
       return;
     }
-    const ssize_t sent = ::send(fd_, chunk.bytes.data(), chunk.bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return;
-      end_connection();
-      return;
-    }
-    chunk.bytes.erase(0, static_cast<std::size_t>(sent));
-    if (!chunk.bytes.empty()) return;
+    if (!send_front(now)) return;
     outgoing_.pop_front();
   }
 }

@@ -31,6 +31,8 @@ class Connection {
   // Whether input is taken in and executed now.
   bool reading(Clock::time_point now);
   bool wants_write(Clock::time_point now) const;
+  // Output is queued (held coalesced bytes do not count).
+  bool has_output() const { return !outgoing_.empty(); }
   // The next moment after now when something becomes due (output, resumed
   // reading, the end of a close); output already due waits for POLLOUT.
   std::optional<Clock::time_point> next_timer(Clock::time_point now) const;
@@ -59,8 +61,16 @@ class Connection {
     Clock::time_point due;
     std::string bytes;
     ReplyPlan::End end = ReplyPlan::End::Keep;
+    std::size_t sent = 0;  // of `bytes`
+    // Digits made as they go out: this many, or, with `fill_until`, as
+    // many as go out before it.
+    std::size_t fill_left = 0;
+    std::optional<Clock::time_point> fill_until;
   };
+  static Chunk bytes_chunk(Clock::time_point due, std::string bytes);
   void end_connection();
+  // Sends what the socket takes of the front chunk; true when it is done.
+  bool send_front(Clock::time_point now);
 
   int fd_;
   int id_;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -65,6 +66,7 @@ struct Emulator::Impl {
   std::vector<ControlAction> controls;
   std::size_t open = 0;
   std::size_t accepted = 0;
+  std::size_t sending = 0;  // connections with queued output
 
   std::list<Connection> connections;  // server thread only
   int next_id = 1;
@@ -130,6 +132,7 @@ ReplyPlan Emulator::Impl::process(int connection, const MessageFramer::Message& 
   {
     std::lock_guard lock(mutex);
     received.push_back(ReceivedMessage{connection, message.bytes});
+    ++sending;  // not quiet until this round has sent what the message asks for
     Instrument::Outcome outcome;
     if (message.oversized) instrument.reject_oversized_message();
     else outcome = instrument.execute(without_terminator(message.bytes));
@@ -193,6 +196,8 @@ void Emulator::Impl::run() {
     {
       std::lock_guard lock(mutex);
       open = connections.size();
+      sending = static_cast<std::size_t>(
+          std::count_if(connections.begin(), connections.end(), [](const Connection& c) { return c.has_output(); }));
     }
     changed.notify_all();
   }
@@ -335,6 +340,11 @@ void Emulator::clear_received() {
 bool Emulator::wait_for_received(std::size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
   return impl_->changed.wait_for(lock, timeout, [&] { return impl_->received.size() >= count; });
+}
+
+bool Emulator::wait_for_quiet(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] { return impl_->sending == 0; });
 }
 
 void Emulator::close_connections() { impl_->post(ControlAction::CloseAll); }

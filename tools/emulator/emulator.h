@@ -67,6 +67,9 @@ class Emulator {
   std::vector<std::string> received_commands() const;
   void clear_received();
   bool wait_for_received(std::size_t count, std::chrono::milliseconds timeout) const;
+  // Waits until every reply (and every byte a fault scheduled) has gone
+  // out; coalesced replies held back for the next one do not count.
+  bool wait_for_quiet(std::chrono::milliseconds timeout) const;
 
   void close_connections();  // FIN on every connection
   void reset_connections();  // RST on every connection

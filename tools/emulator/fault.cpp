@@ -56,6 +56,28 @@ FaultRule stop_reading(std::string command, milliseconds duration) {
   r.delay = duration;
   return r;
 }
+FaultRule unsolicited(std::string command, std::string bytes, milliseconds after) {
+  FaultRule r = rule(std::move(command), FaultKind::Unsolicited);
+  r.bytes = std::move(bytes);
+  r.delay = after;
+  return r;
+}
+FaultRule long_reply(std::string command, std::size_t digits) {
+  FaultRule r = rule(std::move(command), FaultKind::Generated);
+  r.byte_count = digits;
+  return r;
+}
+FaultRule stream(std::string command, milliseconds duration) {
+  FaultRule r = rule(std::move(command), FaultKind::Generated);
+  r.delay = duration;
+  return r;
+}
+FaultRule padded_reply(std::string command, std::string head, std::size_t digits) {
+  FaultRule r = rule(std::move(command), FaultKind::Generated);
+  r.bytes = std::move(head);
+  r.byte_count = digits;
+  return r;
+}
 }  // namespace fault
 
 void apply_fault(const FaultRule& rule, ReplyPlan& plan) {
@@ -97,6 +119,16 @@ void apply_fault(const FaultRule& rule, ReplyPlan& plan) {
     case FaultKind::StopReading:
       plan.stop_reading = true;
       plan.stop_for = rule.delay;
+      break;
+    case FaultKind::Unsolicited:
+      plan.after = rule.bytes;
+      plan.after_delay = rule.delay;
+      break;
+    case FaultKind::Generated:
+      plan.bytes = rule.bytes;
+      plan.fill_count = rule.byte_count;
+      plan.fill_for = rule.delay;
+      plan.fill_tail.assign(1, '\n');
       break;
   }
 }

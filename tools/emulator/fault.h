@@ -21,6 +21,9 @@ enum class FaultKind {
   CloseAfter,     // send `byte_count` bytes of the reply, then close (FIN)
   Reset,          // send `byte_count` bytes of the reply, then reset (RST)
   StopReading,    // read nothing more for `delay` (0: until resume_reading)
+  Unsolicited,    // after the reply, send `bytes` on their own `delay` later
+  Generated,      // in place of the reply: `bytes`, then `byte_count` digits
+                  // (or digits for `delay`, when `delay` is set), then "\n"
 };
 
 struct FaultRule {
@@ -45,6 +48,13 @@ FaultRule raw_reply(std::string command, std::string bytes);
 FaultRule close_after(std::string command, std::size_t bytes_sent = 0);
 FaultRule reset(std::string command, std::size_t bytes_sent = 0);
 FaultRule stop_reading(std::string command, milliseconds duration = milliseconds(0));
+FaultRule unsolicited(std::string command, std::string bytes, milliseconds after = milliseconds(0));
+// A reply of `digits` digits and a line feed, made as it is sent.
+FaultRule long_reply(std::string command, std::size_t digits);
+// Digits without a terminator for `duration`, then a line feed.
+FaultRule stream(std::string command, milliseconds duration);
+// `head` (a block header, say), `digits` digits, then a line feed.
+FaultRule padded_reply(std::string command, std::string head, std::size_t digits);
 }  // namespace fault
 
 // How one reply goes out, built from the composed reply and the matching
@@ -56,12 +66,20 @@ struct ReplyPlan {
   std::vector<std::size_t> cuts;     // offsets where a new segment starts
   bool every_byte = false;
   std::chrono::milliseconds delay{0};
-  std::chrono::milliseconds pause{2};
+  std::chrono::milliseconds pause{0};  // between segments
   bool hold = false;
   End end = End::Keep;
   std::size_t end_after = 0;         // bytes sent before End applies
   bool stop_reading = false;
   std::chrono::milliseconds stop_for{0};
+  // Digits generated after `bytes` as they are sent: `fill_count` of them,
+  // or as many as go out during `fill_for`; then `fill_tail`.
+  std::size_t fill_count = 0;
+  std::chrono::milliseconds fill_for{0};
+  std::string fill_tail;
+  // Sent on their own, `after_delay` after the reply.
+  std::string after;
+  std::chrono::milliseconds after_delay{0};
 };
 
 void apply_fault(const FaultRule& rule, ReplyPlan& plan);

@@ -105,13 +105,13 @@ TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
   EXPECT_EQ(arrived.bytes, kIdn);
 }
 
-TEST_F(SocketIo, BytesBeforeATimeoutStayBuffered) {
+TEST_F(SocketIo, BytesBeforeATimeoutGoWithTheTimedOutRead) {
   session->put_Timeout(300);
   emulator.add_fault(fault::raw_reply("*IDN?", "12"));
   EXPECT_EQ(Query("*IDN?").hr, VISA_E_TMO);
   emulator.add_fault(fault::raw_reply("*OPC?", "34\n"));
   session->put_Timeout(2000);
-  EXPECT_EQ(Query("*OPC?").bytes, "1234\n");
+  EXPECT_EQ(Query("*OPC?").bytes, "34\n");
 }
 
 TEST_F(SocketIo, LostConnectionFailsWithoutDeliveringAPartialReply) {
