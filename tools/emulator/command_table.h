@@ -17,6 +17,9 @@ enum class CommandKind {
   Event,           // accepted, nothing stored, no query form
   ErrorNext,       // answers and removes the oldest error queue entry
   ErrorCount,      // answers the number of queued errors
+  ProgramStart,    // starts the sequence run; no query form
+  ProgramState,    // "HEADER RUN|STOP|PAUS|CONT" drives the run; "HEADER?" answers its state
+  ProgramReport,   // query only: "state,elapsed,repetition,step", the run moving on a step
 };
 
 struct CommandDef {
