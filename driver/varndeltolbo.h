@@ -3,18 +3,22 @@
 #pragma once
 
 #include "core/varndeltolbo_root.h"
+#include "driver/item_classes.h"
 #include "model/model_vocabulary.h"
 #include "outputphase/all_phases_members.h"
+#include "sequence/sequence_members.h"
 
 class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesImpedanceMembers<VarndelTolbo>,
                      public OutputPhasesPhaseControlMembers<VarndelTolbo>,
-                     public OutputPhasesSoftStartMembers<VarndelTolbo> {
+                     public OutputPhasesSoftStartMembers<VarndelTolbo>,
+                     public SequenceRootMembers<VarndelTolbo, VarndelTolboStep> {
  public:
   using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces,
                                    IVarndelTolboOutputPhasesImpedance,
                                    IVarndelTolboOutputPhasesPhaseControl,
-                                   IVarndelTolboOutputPhasesSoftStart>;
+                                   IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
+                                   IVarndelTolboSteps>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;
