@@ -9,6 +9,7 @@ dir=${1:?usage: demo.sh <builddir> [--simulate-only]}
 simulate_only=${2:-}
 example="$dir/examples/vatolbo-example"
 phases="$dir/examples/vatolbo-phases-example"
+sequence="$dir/examples/vatolbo-sequence-example"
 c_example="$dir/examples/vatolbo-c-example"
 emulator="$dir/tools/emulator/vatolbo-emulator"
 [ -x "$example" ] || { echo "demo: $example is not built" >&2; exit 1; }
@@ -18,6 +19,8 @@ mkdir -p "$out"
 echo "== simulation"
 "$example" "" "$out/simulated-trace"
 "$phases"
+echo "-- sequences"
+"$sequence"
 echo "-- the C API"
 "$c_example"
 
@@ -41,5 +44,7 @@ port=${first_line##*:}
 echo "$first_line"
 "$example" "TCPIP0::127.0.0.1::${port}::SOCKET" "$out/instrument-trace"
 "$phases" "TCPIP0::127.0.0.1::${port}::SOCKET"
+echo "-- sequences"
+"$sequence" "TCPIP0::127.0.0.1::${port}::SOCKET"
 echo "-- the C API"
 "$c_example" "TCPIP0::127.0.0.1::${port}::SOCKET"
