@@ -55,9 +55,12 @@ void Connection::schedule(ReplyPlan plan, Clock::time_point now) {
     held_.clear();
   }
   Clock::time_point due = std::max(now, last_due_) + plan.delay;
+  bool first = true;
   for (std::string& segment : plan_segments(plan)) {
+    // The pause is between segments: the next reply may follow the last one.
+    if (!first) due += plan.pause;
+    first = false;
     outgoing_.push_back(Chunk{due, std::move(segment)});
-    due += plan.pause;
   }
   if (plan.end != ReplyPlan::End::Keep) outgoing_.push_back(Chunk{due, {}, plan.end});
   last_due_ = due;
