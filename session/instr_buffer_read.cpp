@@ -160,6 +160,7 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
 
 HRESULT CInstrBuffer::FlushRead() {
   HRESULT status = S_OK;
+  const bool droppingInterruptedRest = replyInterrupted_;
   if (!messageEndedAtTransfer_) {
     std::string dropped;
     do {
@@ -167,7 +168,10 @@ HRESULT CInstrBuffer::FlushRead() {
     } while (status == IO_S_MORE_DATA);
   }
   rawCount_ = dataCount_ = readPosition_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = true;
-  replyInterrupted_ = false;
+  // A discard that fails leaves the reply's end unknown, so the next command
+  // drops its rest first. Once: a rest that does not come while that drop
+  // waits is taken for lost.
+  replyInterrupted_ = FAILED(status) && !droppingInterruptedRest;
+  messageEnded_ = messageEndedAtTransfer_ = !replyInterrupted_;
   return status;
 }

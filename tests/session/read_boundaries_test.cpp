@@ -144,6 +144,25 @@ TEST_F(ReadBoundaries, AnEmptyReplyEndsTheFormattedReadBeforeItsFirstItem) {
   }
 }
 
+// A discard that times out before the rest of a long reply came leaves that
+// rest to be dropped before the next command, which then reads its own reply.
+TEST_F(ReadBoundaries, TheRestAfterAFailedDiscardIsDroppedBeforeTheNextCommand) {
+  emulator->set_setting("VOLT", 1, "123.25");
+  ASSERT_EQ(session.SetTimeout(500), S_OK);
+  emulator->add_fault(raw_reply("*IDN?", std::string(5000, 'x') + "\n"));
+  emulator->add_fault(split_at("*IDN?", 4500, std::chrono::milliseconds(800)));
+  char first = 0;
+  EXPECT_EQ(session.QueryfNoPoll("*IDN?", "%c", &first), IO_S_MORE_DATA);
+  EXPECT_EQ(first, 'x');
+  EXPECT_TRUE(FAILED(session.FlushRead(-2)));
+  double volts = 0;
+  EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), S_OK);
+  EXPECT_EQ(volts, 123.25);
+  emulator->set_setting("VOLT", 1, "7.5");
+  EXPECT_EQ(session.QueryNumberNoPoll("VOLT? (@1)", &volts, true, -2), S_OK);
+  EXPECT_EQ(volts, 7.5);
+}
+
 TEST_F(ReadBoundaries, WritesAroundTheWriteCapacityGoOutWhole) {
   for (const size_t length : {4094, 4095, 4096, 4097, 8192, 9000}) {
     SCOPED_TRACE(length);
