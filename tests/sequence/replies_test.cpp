@@ -114,6 +114,37 @@ TEST_F(SequenceReplies, TheJumpReplyGivesTheFlagAndTwoWholeNumbers) {
   }
 }
 
+// The rest of a long reply that comes too late to be dropped within the
+// session's timeout fails only the drop: the member's own result and error
+// object stand, and the query after it still reads its own reply.
+TEST_F(SequenceReplies, ARestThatCannotBeDroppedLeavesTheMembersOwnResult) {
+  struct Case {
+    const char* state;
+    HRESULT result;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"RUN", S_OK, ""},
+      {"CONT", LookUpMessageId(msg::kUnexpectedResponse).hr,
+       "VarndelTolbo: Unexpected response from the instrument.\r\nCONT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    // More than the 4096 bytes one read takes; the rest comes 2.5 s later.
+    const std::string reply = std::string(c.state) + ",1,2,3," + std::string(5000, 'x') + "\n";
+    emulator->add_fault(fault::raw_reply(":PROG:EXEC?", reply));
+    emulator->add_fault(fault::split_at(":PROG:EXEC?", 4500, std::chrono::milliseconds(2500)));
+    VarndelTolboProgramStateEnum state{};
+    double elapsed = 0;
+    LONG repetition = 0, step = 0;
+    EXPECT_EQ(driver.Program().QueryExecutionState(&state, &elapsed, &repetition, &step), c.result);
+    EXPECT_EQ(TakeErrorDescription(), c.description);
+    EXPECT_EQ(std::to_string(elapsed) + " " + std::to_string(repetition) + " " + std::to_string(step),
+              "1.000000 2 3");
+    ExpectTheNextQueryReadsItsOwnReply();
+  }
+}
+
 // Neither hand-read query is followed by the status poll.
 TEST(SequenceRepliesWithStatusPoll, TheHandReadQueriesDoNotPoll) {
   vatolbo::test::RunningEmulator emulator;
