@@ -213,14 +213,18 @@ int Instrument::run_indexed_query(int row, const ProgramUnit& unit, Replies& rep
     return fallback;
   };
   std::string reply;
+  auto append = [&reply](const std::string& value, bool first) {
+    if (!first) reply += ',';
+    reply += value;
+  };
   if (unit.has_channel_list) {
-    for (std::size_t i = 0; i < unit.channels.size(); ++i) reply += (i ? "," : "") + value_of(unit.channels[i]);
+    for (std::size_t i = 0; i < unit.channels.size(); ++i) append(value_of(unit.channels[i]), i == 0);
   } else if (const auto all = indexed_.find({row, number, 0}); all != indexed_.end()) {
     reply = all->second.wire();
   } else {
     for (auto it = indexed_.lower_bound({row, number, 1});
          it != indexed_.end() && std::get<0>(it->first) == row && std::get<1>(it->first) == number; ++it)
-      reply += (reply.empty() ? "" : ",") + it->second.wire();
+      append(it->second.wire(), reply.empty());
     if (reply.empty()) reply = fallback;
   }
   replies.push_back(std::move(reply));
