@@ -11,7 +11,7 @@
 #include "platform/unknown.h"
 
 // The instrument's command that sets every step of the sequence to its
-// default values.
+// default values (a macro: the rows need it as a literal).
 #define VATOLBO_PROGRAM_CLEAR_COMMAND "PROG:CLE"
 
 struct IVarndelTolboStep;
