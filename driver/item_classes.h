@@ -4,6 +4,7 @@
 #include "acpwr/phase_members.h"
 #include "model/repcap_items.h"
 #include "outputphase/output_phase_members.h"
+#include "sequence/sequence_members.h"
 
 class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>,
                                 public OutputPhaseMembers<VarndelTolboOutputPhase>,
@@ -22,10 +23,10 @@ class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>
   VarndelTolboOutputPhase() = default;
 };
 
-class VarndelTolboStep : public _StepItem<VarndelTolboStep> {
+class VarndelTolboStep : public _StepItem<VarndelTolboStep>, public StepItemMembers<VarndelTolboStep> {
  public:
   static constexpr CLSID kClsid = MakeGuid("{15AAB1A7-840F-4C38-9171-2C91D7DF8720}");
-  using Interfaces = InterfaceList<ISupportErrorInfo>;
+  using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboStep>;
 
  protected:
   VarndelTolboStep() = default;

@@ -7,19 +7,21 @@
 #include "model/model_vocabulary.h"
 #include "outputphase/all_phases_members.h"
 #include "status/status_members.h"
+#include "sequence/sequence_members.h"
 
 class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesMembers<VarndelTolbo, VarndelTolboOutputPhase>,
                      public OutputPhasesImpedanceMembers<VarndelTolbo>,
                      public OutputPhasesPhaseControlMembers<VarndelTolbo>,
                      public OutputPhasesSoftStartMembers<VarndelTolbo>,
-                     public StatusAndSystemMembers<VarndelTolbo> {
+                     public StatusAndSystemMembers<VarndelTolbo>,
+                     public SequenceRootMembers<VarndelTolbo, VarndelTolboStep> {
  public:
   using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces,
                                    IVarndelTolboOutputPhases, IVarndelTolboOutputPhasesImpedance,
                                    IVarndelTolboOutputPhasesPhaseControl,
-                                   IVarndelTolboOutputPhasesSoftStart,
-                                   StatusAndSystemInterfaces>;
+                                   IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
+                                   IVarndelTolboSteps, StatusAndSystemInterfaces>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;

@@ -13,7 +13,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/member_template.h"
+#include "core/member_mixin.h"
 #include "driver/varndeltolbo.h"
 #include "platform/bstr.h"
 
@@ -48,34 +48,15 @@ void operator delete[](void* p) noexcept { Free(p); }
 void operator delete(void* p, size_t) noexcept { Free(p); }
 void operator delete[](void* p, size_t) noexcept { Free(p); }
 
+// clang-format off
+#define ILevel_MEMBERS(X, I)                                  \
+  X(I, PUT, Level, double, Send("VOLT %0.15lg").Kept())       \
+  X(I, GET, Level, double, Query("VOLT?", "%lf").Kept())
+// clang-format on
+VATOLBO_INTERFACE(ILevel, IUnknown, "{0E3C51A2-7D44-4B0E-8C61-3A9F2B7D5E10}");
+VATOLBO_MEMBER_MIXIN(LevelMembers, ILevel);
+
 namespace {
-
-struct ILevel : IUnknown {
-  static constexpr IID iid = MakeGuid("{0E3C51A2-7D44-4B0E-8C61-3A9F2B7D5E10}");
-  virtual HRESULT put_Level(double val) = 0;
-  virtual HRESULT get_Level(double* val) = 0;
-};
-
-inline constexpr MemberRow kPutLevel = PropertyPutRow(ILevel::iid, "ILevel", "put_Level",
-                                                      "VOLT %.*g", true, SlotDefault::Write);
-inline constexpr MemberRow kGetLevel = PropertyGetRow(ILevel::iid, "ILevel", "get_Level", "VOLT?",
-                                                      "%lf", true, SlotDefault::Query);
-
-template <class T>
-class LevelMembers : public ILevel {
- public:
-  HRESULT put_Level(double val) override {
-    return RunMember<kPutLevel>(Self(), &LevelMembers::ILevel_put_Level, val);
-  }
-  HRESULT get_Level(double* val) override {
-    return RunMember<kGetLevel>(Self(), &LevelMembers::ILevel_get_Level, val);
-  }
-  virtual HRESULT ILevel_put_Level(double val) { return RunDefaultSlot<kPutLevel>(Self(), val); }
-  virtual HRESULT ILevel_get_Level(double* val) { return RunDefaultSlot<kGetLevel>(Self(), val); }
-
- private:
-  T& Self() { return static_cast<T&>(*this); }
-};
 
 class BenchRoot : public VarndelTolbo, public LevelMembers<BenchRoot> {
  public:

@@ -90,6 +90,11 @@ TEST_F(FaultInjection, SplitRepliesArriveInSeparateSegments) {
   ASSERT_TRUE(client.send("*IDN?\n"));
   EXPECT_EQ(client.read_some().bytes, kIdn.substr(0, kIdn.size() - 1));
   EXPECT_EQ(client.read_some().bytes, "\n");
+
+  // The pause lies between the segments: the next reply follows the last.
+  emulator->add_fault(fault::split_at("*IDN?", 5, 1000ms));
+  ASSERT_TRUE(client.send("*IDN?\n*OPC?\n"));
+  EXPECT_EQ(client.read_exact(kIdn.size() + 2, 1800ms).bytes, kIdn + "1\n");
 }
 
 TEST_F(FaultInjection, CoalescedRepliesShareOneSegment) {

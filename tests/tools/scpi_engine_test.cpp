@@ -63,6 +63,40 @@ TEST(ScpiEngine, IndexedSettingsKeepAValuePerNumberAndChannel) {
                           });
 }
 
+TEST(ScpiEngine, StepSettingsAnswerInTheirLongAndShortForms) {
+  RunningEmulator emulator;
+  run_exchanges(emulator, {
+                              {"PROG:EDIT:VOLT 5,100.5,(@2)", ""},
+                              {"PROG:EDIT:VOLTAGE? 5,(@2);VOLT:OFFS? 5,(@2)", "100.5;0"},
+                              {"PROG:EDIT:PHASE:UOFF 3,1,90", ""},
+                              {"PROG:EDIT:PHAS:UOFF? 3;UV? 3", "1,90;0,0"},
+                              {"PROG:EDIT:IMP 7,1;IMP:REAL 7,0.25,(@1)", ""},
+                              {"PROG:EDIT:IMP? 7;IMP:REAL? 7,(@1);REAC? 7,(@1)", "1;0.25;0"},
+                              {"PROG:EDIT:JUMP? 0", "0,0,1"},
+                              {"PROG:LOOP 4294967296;LOOP?", "4294967296"},
+                          });
+}
+
+// A run reports one step per query, through its repetitions, and pauses,
+// continues and stops on command.
+TEST(ScpiEngine, TheSequenceRunMovesOnAStepPerQuery) {
+  RunningEmulator emulator;
+  run_exchanges(emulator, {
+                              {":PROG:EXEC?;STAT?", "STOP,0,0,-1;STOP"},
+                              {"PROG:STEP:STAR 3;END 4;:PROG:LOOP 2;:INIT:PROG", ""},
+                              {":PROG:EXEC?", "RUN,0,1,3"},
+                              {":PROG:EXEC?", "RUN,0,1,4"},
+                              {"PROG:STAT PAUS;:PROG:EXEC?;EXEC?;STAT?", "PAUS,0,2,3;PAUS,0,2,3;PAUS"},
+                              {"PROG:STAT CONT;:PROG:EXEC?;EXEC?;EXEC?", "RUN,0,2,3;RUN,0,2,4;STOP,0,0,-1"},
+                              {"PROG:STAT run;:PROG:EXEC?", "RUN,0,1,3"},
+                              {"PROG:STAT STOP;:PROG:EXEC?", "STOP,0,0,-1"},
+                              {"PROG:STAT CONT;:PROG:EXEC?", "STOP,0,0,-1"},  // nothing to continue
+                              {"INIT:PROG;*RST;:PROG:EXEC?", "STOP,0,0,-1"},
+                              {"PROG:STAT GO", ""},
+                              {"SYST:ERR?", "-224,\"Illegal parameter value\""},
+                          });
+}
+
 TEST(ScpiEngine, RelativeAndAbsoluteHeadersFollowThePathRule) {
   RunningEmulator emulator;
   run_exchanges(emulator, {

@@ -19,6 +19,9 @@ enum class CommandKind {
   ErrorCount,      // answers the number of queued errors
   StatusPreset,    // accepted, no query form: every STATus enable register and
                    // transition filter back to its default
+  ProgramStart,    // starts the sequence run; no query form
+  ProgramState,    // "HEADER RUN|STOP|PAUS|CONT" drives the run; "HEADER?" answers its state
+  ProgramReport,   // query only: "state,elapsed,repetition,step", the run moving on a step
 };
 
 struct CommandDef {

@@ -146,9 +146,65 @@ int Instrument::run_unit(const ProgramUnit& unit, Replies& replies, std::string&
   const int row = find_row(unit.nodes);
   key = unit_key(unit, row);
   if (row == kNoRow) return scpi_error::kUndefinedHeader;
-  if (rows_[static_cast<std::size_t>(row)].kind == CommandKind::IndexedSetting)
-    return unit.query ? run_indexed_query(row, unit, replies) : run_indexed_set(row, unit);
-  return unit.query ? run_query(row, unit, replies) : run_set(row, unit);
+  switch (rows_[static_cast<std::size_t>(row)].kind) {
+    case CommandKind::IndexedSetting:
+      return unit.query ? run_indexed_query(row, unit, replies) : run_indexed_set(row, unit);
+    case CommandKind::ProgramStart:
+    case CommandKind::ProgramState:
+    case CommandKind::ProgramReport:
+      return run_program(row, unit, replies);
+    default:
+      return unit.query ? run_query(row, unit, replies) : run_set(row, unit);
+  }
+}
+
+// The sequence run takes its steps and repetitions from these settings when
+// it starts.
+namespace {
+constexpr std::string_view kFirstStepHeader = "PROG:STEP:STAR";
+constexpr std::string_view kLastStepHeader = "PROG:STEP:END";
+constexpr std::string_view kRepetitionsHeader = "PROG:LOOP";
+}  // namespace
+
+int Instrument::run_program(int row, const ProgramUnit& unit, Replies& replies) {
+  switch (rows_[static_cast<std::size_t>(row)].kind) {
+    case CommandKind::ProgramStart:
+      if (unit.query) return scpi_error::kUndefinedHeader;
+      program_.start(program_range());
+      return 0;
+    case CommandKind::ProgramState:
+      if (unit.query) {
+        replies.push_back(program_.state_word());
+        return 0;
+      }
+      if (unit.parameters.empty()) return scpi_error::kMissingParameter;
+      if (unit.parameters.size() > 1 || !program_.command(unit.parameters[0].text, program_range()))
+        return scpi_error::kIllegalParameterValue;
+      return 0;
+    default:
+      if (!unit.query) return scpi_error::kUndefinedHeader;
+      replies.push_back(program_.report_and_advance());
+      return 0;
+  }
+}
+
+ProgramRun::Range Instrument::program_range() {
+  ProgramRun::Range range;
+  range.first = setting_number(kFirstStepHeader, range.first);
+  range.last = setting_number(kLastStepHeader, range.last);
+  range.repetitions = setting_number(kRepetitionsHeader, range.repetitions);
+  return range;
+}
+
+// The header's setting (or default reply) as a whole number; the fallback
+// when the header has no row or its value is not a number.
+int64_t Instrument::setting_number(std::string_view header, int64_t fallback) {
+  const int row = find_row(split_header_nodes(header));
+  if (row == kNoRow) return fallback;
+  const std::string text = value_for(row, "", 0);
+  int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : fallback;
 }
 
 // The first parameter is the number; a query without a channel list answers
@@ -163,14 +219,18 @@ int Instrument::run_indexed_query(int row, const ProgramUnit& unit, Replies& rep
     return fallback;
   };
   std::string reply;
+  auto append = [&reply](const std::string& value, bool first) {
+    if (!first) reply += ',';
+    reply += value;
+  };
   if (unit.has_channel_list) {
-    for (std::size_t i = 0; i < unit.channels.size(); ++i) reply += (i ? "," : "") + value_of(unit.channels[i]);
+    for (std::size_t i = 0; i < unit.channels.size(); ++i) append(value_of(unit.channels[i]), i == 0);
   } else if (const auto all = indexed_.find({row, number, 0}); all != indexed_.end()) {
     reply = all->second.wire();
   } else {
     for (auto it = indexed_.lower_bound({row, number, 1});
          it != indexed_.end() && std::get<0>(it->first) == row && std::get<1>(it->first) == number; ++it)
-      reply += (reply.empty() ? "" : ",") + it->second.wire();
+      append(it->second.wire(), reply.empty());
     if (reply.empty()) reply = fallback;
   }
   replies.push_back(std::move(reply));
@@ -304,6 +364,7 @@ int Instrument::common_idn(const ProgramUnit&, Replies& replies) {
 int Instrument::common_rst(const ProgramUnit&, Replies&) {
   settings_.clear();
   indexed_.clear();
+  program_.stop();
   return 0;
 }
 

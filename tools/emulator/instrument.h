@@ -16,6 +16,7 @@
 #include "tools/emulator/command_table.h"
 #include "tools/emulator/header_pattern.h"
 #include "tools/emulator/program_parser.h"
+#include "tools/emulator/program_run.h"
 #include "tools/emulator/value.h"
 
 namespace vatolbo::emulator {
@@ -83,6 +84,9 @@ class Instrument {
   std::string value_for(int row, const std::string& parameter, int channel) const;
   int run_indexed_query(int row, const ProgramUnit& unit, Replies& replies);
   int run_indexed_set(int row, const ProgramUnit& unit);
+  int run_program(int row, const ProgramUnit& unit, Replies& replies);
+  ProgramRun::Range program_range();
+  int64_t setting_number(std::string_view header, int64_t fallback);
   uint8_t status_byte() const;
 
   int common_idn(const ProgramUnit&, Replies&);
@@ -113,6 +117,7 @@ class Instrument {
   uint8_t ese_ = 0;
   uint8_t sre_ = 0;
   int triggers_ = 0;
+  ProgramRun program_;
 };
 
 }  // namespace vatolbo::emulator

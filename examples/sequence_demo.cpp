@@ -1,0 +1,117 @@
+// A client of the sequence interfaces: programs three steps, sets the first
+// and last step and the repetitions, runs the sequence and follows it.
+//
+//   vatolbo-sequence-example [resource]
+//
+// Without a resource the driver simulates: the range and repetitions are
+// remembered by the driver, the execution state and a step's jump answer
+// fixed values, and editing steps or running needs an instrument.
+#include <cstdio>
+#include <string>
+
+#include "core/ivi_interfaces.h"
+#include "core/message_ids.h"
+#include "driver/varndeltolbo.h"
+#include "examples/example_support.h"
+#include "platform/bstr.h"
+#include "platform/com_object.h"
+#include "platform/com_ptr.h"
+#include "sequence/interfaces.h"
+
+namespace {
+
+const char* StateName(VarndelTolboProgramStateEnum state) {
+  switch (state) {
+    case VarndelTolboProgramStateStop: return "stopped";
+    case VarndelTolboProgramStateRun: return "running";
+    case VarndelTolboProgramStatePause: return "paused";
+    case VarndelTolboProgramStateContinue: break;
+  }
+  return "continuing";
+}
+
+// Prints the execution state; false when it cannot be read or the program
+// has stopped.
+bool ShowState(IVarndelTolboProgram* program) {
+  VarndelTolboProgramStateEnum state = VarndelTolboProgramStateStop;
+  double elapsed = 0;
+  LONG repetition = 0, step = 0;
+  if (!Check("QueryExecutionState", program->QueryExecutionState(&state, &elapsed, &repetition, &step)))
+    return false;
+  std::printf("  %-10s repetition %ld, step %ld, %g s in the step\n", StateName(state),
+              static_cast<long>(repetition), static_cast<long>(step), elapsed);
+  return state != VarndelTolboProgramStateStop;
+}
+
+// A call that needs an instrument: told so when the driver simulates.
+bool NeedsInstrument(const char* what, HRESULT hr, bool simulate) {
+  if (simulate && hr == LookUpMessageId(msg::kNotInitialized).hr) {
+    std::printf("  %-20s needs an instrument\n", what);
+    return true;
+  }
+  return Check(what, hr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string resource = argc > 1 ? argv[1] : "";
+  const bool simulate = resource.empty();
+
+  ComPtr<ComObject<VarndelTolbo>> root;
+  if (!Check("creating the driver", CreateComObject<VarndelTolbo>(&root))) return 1;
+  IIviDriver* driver = root.Get();
+  const BStr name = BStr::FromUtf8(simulate ? "GPIB0::1::INSTR" : resource);
+  const BStr options = BStr::FromUtf8(simulate ? "Simulate=true" : "");
+  if (!Check("Initialize", driver->Initialize(name, VARIANT_TRUE, VARIANT_FALSE, options))) return 1;
+
+  ComPtr<IVarndelTolboProgram> program;
+  driver->QueryInterface(IidOf<IVarndelTolboProgram>, program.ReleaseAndGetVoidAddressOf());
+  ComPtr<IVarndelTolboSteps> steps;
+  bool ok = Check("get_Steps", program->get_Steps(steps.ReleaseAndGetAddressOf()));
+  LONG count = 0;
+  ok = ok && Check("get_Count", steps->get_Count(&count));
+  std::printf("Sequence of %ld steps\n", static_cast<long>(count));
+
+  // Three steps, a voltage each on phase U, and their jump settings read back.
+  for (int i = 0; ok && i < 3; ++i) {
+    const BStr stepName = BStr::FromUtf8("Step" + std::to_string(i));
+    ComPtr<IVarndelTolboStep> step;
+    if (!Check("get_Item", steps->get_Item(stepName, step.ReleaseAndGetAddressOf()))) return 1;
+    const double volt = 100.0 + 10.0 * i;
+    std::printf("%s: %g V on phase U\n", stepName.ToUtf8().c_str(), volt);
+    ok = NeedsInstrument("EditVolt", step->EditVolt(volt, VarndelTolboPhaseU), simulate) && ok;
+    VARIANT_BOOL enable = 0;
+    LONGLONG jumpStep = 0, repeats = 0;
+    if (Check("QueryEditJump", step->QueryEditJump(&enable, &jumpStep, &repeats)))
+      std::printf("  %-20s %s to step %lld, %lld times\n", "jump", enable ? "on" : "off",
+                  static_cast<long long>(jumpStep), static_cast<long long>(repeats));
+    else
+      ok = false;
+  }
+
+  ok = Check("put_StartPosition", program->put_StartPosition(0)) && ok;
+  ok = Check("put_EndPosition", program->put_EndPosition(2)) && ok;
+  ok = Check("put_Loop", program->put_Loop(2)) && ok;
+  LONGLONG first = 0, last = 0, loops = 0;
+  if (Check("get_StartPosition", program->get_StartPosition(&first)) &&
+      Check("get_EndPosition", program->get_EndPosition(&last)) && Check("get_Loop", program->get_Loop(&loops)))
+    std::printf("Steps %lld to %lld, %lld repetitions\n", static_cast<long long>(first),
+                static_cast<long long>(last), static_cast<long long>(loops));
+  else
+    ok = false;
+
+  std::printf("Run\n");
+  const HRESULT started = program->InitiateProgram();
+  ok = NeedsInstrument("InitiateProgram", started, simulate) && ok;
+  if (simulate || FAILED(started)) {
+    ShowState(program.Get());
+  } else {
+    // Each query of the emulated instrument moves the run on by one step.
+    for (int polls = 0; polls < 100 && ShowState(program.Get()); ++polls) {
+    }
+  }
+  ok = NeedsInstrument("Clear", program->Clear(), simulate) && ok;
+  ok = Check("Close", driver->Close()) && ok;
+  return ok ? 0 : 1;
+}

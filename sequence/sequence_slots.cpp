@@ -1,0 +1,116 @@
+#include "sequence/sequence_slots.h"
+
+#include <array>
+#include <cstdarg>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/member_template.h"
+#include "core/node.h"
+#include "core/timed_exchange.h"
+#include "platform/bstr.h"
+#include "platform/errorinfo.h"
+
+namespace {
+
+// The state words of the execution-state reply; "CONT" is a command, never
+// a state.
+constexpr std::array<std::pair<std::string_view, VarndelTolboProgramStateEnum>, 3> kStateWords{{
+    {"STOP", VarndelTolboProgramStateStop},
+    {"RUN", VarndelTolboProgramStateRun},
+    {"PAUS", VarndelTolboProgramStatePause},
+}};
+
+// The session of a node that still has a driver; message 12 otherwise.
+HRESULT SessionOf(CNode& node, IIoSession** session) {
+  *session = node.GetIoSession();
+  return *session != nullptr ? S_OK : member_detail::ReportNotInitialized(node);
+}
+
+// Drops what is left of the reply so the next query reads its own. A failure
+// here is no failure of the member: its error object goes.
+void DiscardRestOfReply(IIoSession& session) {
+  if (FAILED(session.FlushRead(kKeepTimeout))) SetErrorInfo(0, nullptr);
+}
+
+// ":PROG:EDIT:JUMP? <step>" read into the targets that follow the step
+// number: three int32_t*, then a null one. The session's argument list
+// advances past every argument it takes, and a read whose reply ends early
+// takes no target after the end, so what it left shows how many targets
+// were stored.
+HRESULT QueryJumpFields(IIoSession& session, int* stored, ...) {
+  va_list args;
+  va_start(args, stored);
+  const HRESULT hr = session.VQueryfNoPoll(":PROG:EDIT:JUMP? %d", "%d,%ld,%ld", &args, kKeepTimeout);
+  if (SUCCEEDED(hr)) {
+    int left = 0;
+    while (va_arg(args, int32_t*) != nullptr) ++left;
+    *stored = 3 - left;
+  }
+  va_end(args);
+  return hr;
+}
+
+}  // namespace
+
+HRESULT ClearProgram(CNode& root) { return WriteCommandWithTimeout(root, kProgramClearTimeoutMs); }
+
+HRESULT QueryProgramExecutionState(CNode& root, VarndelTolboProgramStateEnum* state, double* elapsedStepTime,
+                                   LONG* repetitionNumber, LONG* stepNumber) {
+  if (root.GetSimulate()) {
+    *state = VarndelTolboProgramStateStop;
+    *elapsedStepTime = 0.0;
+    *repetitionNumber = 0;
+    *stepNumber = -1;
+    return S_OK;
+  }
+  IIoSession* session = nullptr;
+  HRESULT hr = SessionOf(root, &session);
+  if (FAILED(hr)) return hr;
+  std::string word;
+  hr = session->QueryfNoPoll(":PROG:EXEC?", "%$C[^,],%lf,%ld,%d", &word, elapsedStepTime, repetitionNumber,
+                             stepNumber);
+  if (FAILED(hr)) return hr;
+  DiscardRestOfReply(*session);
+  for (const auto& [text, value] : kStateWords) {
+    if (word == text) {
+      *state = value;
+      return S_OK;
+    }
+  }
+  return root.GetErrorReporter()->ReportUnexpectedResponse(word);
+}
+
+HRESULT QueryStepJump(CNode& step, int32_t stepNumber, VARIANT_BOOL* enable, LONGLONG* jumpStep,
+                      LONGLONG* count) {
+  if (step.GetSimulate()) {
+    *enable = VARIANT_TRUE;
+    *jumpStep = 0;
+    *count = 9999;
+    return S_OK;
+  }
+  IIoSession* session = nullptr;
+  HRESULT hr = SessionOf(step, &session);
+  if (FAILED(hr)) return hr;
+  int32_t flag = 0;
+  int32_t jump = 0;
+  int32_t repeats = 0;
+  int stored = 0;
+  hr = QueryJumpFields(*session, &stored, stepNumber, &flag, &jump, &repeats, static_cast<int32_t*>(nullptr));
+  if (FAILED(hr)) return hr;
+  DiscardRestOfReply(*session);
+  // The numbers widen into the whole of each output.
+  if (stored > 0) *enable = flag != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  if (stored > 1) *jumpStep = jump;
+  if (stored > 2) *count = repeats;
+  return S_OK;
+}
+
+BSTR CopyName(BSTR name) {
+  if (name == nullptr) return nullptr;
+  BSTR copy = SysAllocStringLen(name, SysStringLen(name));
+  if (copy == nullptr) throw std::bad_alloc();
+  return copy;
+}
