@@ -64,15 +64,8 @@ HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, st
   if (format.empty()) return S_OK;
   // Items point into `format`, which the caller keeps alive for the call.
   std::vector<FormatItem> items;
-  HRESULT hr = TokenizeReadFormat(format, &items);
+  const HRESULT hr = TokenizeReadFormat(format, &items);
   if (FAILED(hr)) return hr;
-  // A reply without a data byte (a bare terminator) has ended before the
-  // first item: no byte is there to convert, every target keeps its value.
-  char first = '\0';
-  int32_t got = 0;
-  hr = buffer->Read(&first, 1, &got, false);
-  if (FAILED(hr) || got == 0) return hr;
-  if (FAILED(hr = buffer->PushBack())) return hr;
   HRESULT status = IO_S_MORE_DATA;
   for (const FormatItem& item : items) {
     if (status != IO_S_MORE_DATA) break;

@@ -238,7 +238,6 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
 
 HRESULT CInstrBuffer::FlushRead() {
   HRESULT status = S_OK;
-  const bool droppingInterruptedRest = replyInterrupted_;
   if (!messageEndedAtTransfer_) {
     // The rest of the reply, read and dropped by the operation's deadline.
     std::string dropped;

@@ -57,7 +57,6 @@ TEST_F(SequenceReplies, TheExecutionStateReplyGivesItsFourValues) {
       // A word that is no state leaves State; the numbers are read.
       {"CONT,0,1,0\n", msg::kUnexpectedResponse, "CONT", "3 0 1 0"},
       {"run,0,1,0\n", msg::kUnexpectedResponse, "run", "3 0 1 0"},
-      {"\n", msg::kUnexpectedResponse, "", "3 -1 -1 -2"},
       // A reply that ends early leaves the outputs after it.
       {"STOP\n", msg::kSuccess, "", "0 -1 -1 -2"},
       {"RUN,2.5\n", msg::kSuccess, "", "1 2.5 -1 -2"},
@@ -86,6 +85,31 @@ TEST_F(SequenceReplies, TheExecutionStateReplyGivesItsFourValues) {
   }
 }
 
+// An empty reply holds nothing the formats read: both queries fail as
+// unreadable, leave every output as the caller passed it, and the next
+// query reads its own reply.
+TEST_F(SequenceReplies, AnEmptyReplyIsUnreadableAndChangesNothing) {
+  emulator->add_fault(fault::raw_reply(":PROG:EXEC?", "\n"));
+  VarndelTolboProgramStateEnum state = VarndelTolboProgramStateContinue;
+  double elapsed = -1;
+  LONG repetition = -1, step = -2;
+  EXPECT_EQ(driver.Program().QueryExecutionState(&state, &elapsed, &repetition, &step), E_UNEXPECTED);
+  EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
+  EXPECT_EQ(std::to_string(state) + " " + Text(elapsed) + " " + std::to_string(repetition) + " " +
+                std::to_string(step),
+            "3 -1 -1 -2");
+  ExpectTheNextQueryReadsItsOwnReply();
+
+  emulator->add_fault(fault::raw_reply(":PROG:EDIT:JUMP?", "\n"));
+  VARIANT_BOOL enable = 3;
+  LONGLONG jump = 81604378624, count = -81604378624;
+  EXPECT_EQ(driver.Step(9)->QueryEditJump(&enable, &jump, &count), E_UNEXPECTED);
+  EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
+  EXPECT_EQ(std::to_string(enable) + " " + std::to_string(jump) + " " + std::to_string(count),
+            "3 81604378624 -81604378624");
+  ExpectTheNextQueryReadsItsOwnReply();
+}
+
 // The outputs start as 3, and 64-bit values no 32-bit reply can give.
 TEST_F(SequenceReplies, TheJumpReplyGivesTheFlagAndTwoWholeNumbers) {
   const std::vector<ReplyCase> cases = {
@@ -94,7 +118,6 @@ TEST_F(SequenceReplies, TheJumpReplyGivesTheFlagAndTwoWholeNumbers) {
       {"-1,-1,-1\n", msg::kSuccess, "", "-1 -1 -1"},
       {"7,2147483647,-2147483648\n", msg::kSuccess, "", "-1 2147483647 -2147483648"},
       // A reply that ends early leaves the outputs after it.
-      {"\n", msg::kSuccess, "", "3 81604378624 -81604378624"},
       {"0\n", msg::kSuccess, "", "0 81604378624 -81604378624"},
       {"1,12\n", msg::kSuccess, "", "-1 12 -81604378624"},
       // What follows the three numbers is dropped.

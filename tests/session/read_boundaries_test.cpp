@@ -120,30 +120,6 @@ TEST_F(ReadBoundaries, ANumberAcrossTwoTransfersReadsWhole) {
   EXPECT_EQ(value, 1234.5678);
 }
 
-// A bare terminator holds no data byte: the formatted read ends before its
-// first conversion, every target keeps its value, and the next query reads
-// its own reply.
-TEST_F(ReadBoundaries, AnEmptyReplyEndsTheFormattedReadBeforeItsFirstItem) {
-  emulator->set_setting("VOLT", 1, "123.25");
-  for (const char* format : {"%d,%ld", "%$C[^,],%d", "X%d"}) {
-    SCOPED_TRACE(format);
-    emulator->add_fault(raw_reply("*IDN?", "\n"));
-    std::string word = "kept";
-    int32_t number = 7;
-    int32_t other = 8;
-    const bool text = std::string_view(format).starts_with("%$C");
-    const HRESULT hr = text ? session.QueryfNoPoll("*IDN?", format, &word, &number)
-                            : session.QueryfNoPoll("*IDN?", format, &number, &other);
-    EXPECT_EQ(hr, S_OK);
-    EXPECT_EQ(word, "kept");
-    EXPECT_EQ(number, 7);
-    EXPECT_EQ(other, 8);
-    double volts = 0;
-    EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), S_OK);
-    EXPECT_EQ(volts, 123.25);
-  }
-}
-
 // A discard that times out before the rest of a long reply came leaves that
 // rest to be dropped before the next command, which then reads its own reply.
 TEST_F(ReadBoundaries, TheRestAfterAFailedDiscardIsDroppedBeforeTheNextCommand) {
