@@ -1,13 +1,17 @@
-// The class-compliant AC power interfaces of each output-phase item:
-// current protection, voltage protection and output impedance. They derive
-// from IUnknown with the class's published identifiers; member order is the
-// class's and a contract (C and COM callers call members by position). Each
-// member is one declaration (core/member_declaration.h). Their commands name
-// no phase, so the three items send the same text; only QueryCapabilities
+// The class-compliant AC power interfaces of each output-phase item: the
+// output phase itself, current protection, voltage protection, output
+// impedance and DC generation. They derive from IUnknown with the class's
+// published identifiers; member order is the class's and a contract (C and
+// COM callers call members by position). Each member is one declaration
+// (core/member_declaration.h). The protection and impedance commands name no
+// phase, so the three items send the same text; only QueryCapabilities
 // carries the phase number.
 #pragma once
 
 #include "core/member_declaration.h"
+#include "model/enums.h"
+#include "outputphase/interfaces.h"
+#include "platform/safearray.h"
 #include "platform/unknown.h"
 
 // clang-format off
@@ -64,8 +68,68 @@
   X(I, PUT, Enabled,   VARIANT_BOOL, Send("OUTP:IMP %{VARIANT_BOOL}s").Kept())                              \
   X(I, GET, Resistive, double,       Query("OUTP:IMP:REAL?", "%lf").Kept())                                 \
   X(I, PUT, Resistive, double,       Send("OUTP:IMP:REAL %0.15lg").Kept())
+
+// DC generation has no instrument command: every slot answers E_NOTIMPL.
+// While simulating the mode and the level are kept, and the range getters
+// answer a kept value that has no setter (0).
+#define IIviACPwrDCGeneration_MEMBERS(X, I)                                                                 \
+  X(I, CALL, Configure, ((IviACPwrDCGenerationEnum, Mode), (double, DCVoltageLevel)), NotImplemented())     \
+  X(I, CALL, QueryCapabilities, ((LONG, Range), (double*, Minimum), (double*, Maximum)), NotImplemented())  \
+  X(I, CALL, ConfigureRange, ((double, Minimum), (double, Maximum)), NotImplemented())                      \
+  X(I, GET, Mode,           IviACPwrDCGenerationEnum, NotImplemented().Kept())                              \
+  X(I, PUT, Mode,           IviACPwrDCGenerationEnum, NotImplemented().Kept())                              \
+  X(I, GET, DCVoltageLevel, double,                   NotImplemented().Kept())                              \
+  X(I, PUT, DCVoltageLevel, double,                   NotImplemented().Kept())                              \
+  X(I, GET, RangeMin,       double,                   NotImplemented().Kept())                              \
+  X(I, GET, NumRanges,      LONG,                     NotImplemented().Kept())                              \
+  X(I, GET, RangeMax,       double,                   NotImplemented().Kept())
+
+// The output phase. Current limit and voltage level push the per-phase
+// commands and go on to the per-phase slots, so one override serves both
+// interfaces, while their kept values stay apart (the key names the
+// interface). The output switch and the range apply to the whole instrument
+// and carry no channel list. Ramps, phase angle and waveform have no
+// command; the ramp-busy flags answer TRUE while simulating, a kept value
+// that has no setter. The item class writes the fetches (the class's
+// measurement types mapped to the per-phase items), the range capabilities
+// and the fixed number of ranges.
+#define IIviACPwrOutputPhase_MEMBERS(X, I)                                                                  \
+  X(I, CALL, QueryVoltageRangeCapabilities, ((LONG, Range), (BSTR, WaveformName), (double*, MinVoltage),    \
+                                             (double*, MaxVoltage)), Own())                                 \
+  X(I, CALL, RampCurrent, ((double, StartCurrent), (double, EndCurrent), (double, Duration)), NotImplemented()) \
+  X(I, CALL, FetchMeasurementArray, ((IviACPwrMeasurementTypeArrayEnum, MeasurementType),                   \
+                                     (SAFEARRAY**, Measurement)), Own())                                    \
+  X(I, CALL, RampVoltage, ((double, StartVoltage), (double, EndVoltage), (double, Duration)), NotImplemented()) \
+  X(I, CALL, AbortVoltageRamp, (), NotImplemented())                                                        \
+  X(I, CALL, FetchMeasurement, ((IviACPwrMeasurementTypeEnum, MeasurementType), (double*, Measurement)), Own()) \
+  X(I, CALL, AbortCurrentRamp, (), NotImplemented())                                                        \
+  X(I, GET, CurrentLimit, double,                                                                           \
+    ForwardTo(&MemberRows<IVarndelTolboOutputPhase>::get_CurrentLimit, "CURR? (@%d)", "%lf").Kept().ItemLast()) \
+  X(I, PUT, CurrentLimit, double,                                                                           \
+    ForwardTo(&MemberRows<IVarndelTolboOutputPhase>::put_CurrentLimit, "CURR %0.15lg, (@%d)").Kept().ItemLast()) \
+  X(I, GET, Enabled,          VARIANT_BOOL, Query("OUTP?", "%{VARIANT_BOOL}[^\n]").Kept())                   \
+  X(I, PUT, Enabled,          VARIANT_BOOL, Send("OUTP %{VARIANT_BOOL}s").Kept())                            \
+  X(I, GET, NumVoltageRanges, LONG,         Own())                                                          \
+  X(I, GET, VoltageLevel, double,                                                                           \
+    ForwardTo(&MemberRows<IVarndelTolboOutputPhase>::get_VoltageLevel, "VOLT? (@%d)", "%lf").Kept().ItemLast()) \
+  X(I, PUT, VoltageLevel, double,                                                                           \
+    ForwardTo(&MemberRows<IVarndelTolboOutputPhase>::put_VoltageLevel, "VOLT %0.15lg, (@%d)").Kept().ItemLast()) \
+  X(I, GET, Waveform,          BSTR,                        NotImplemented().Kept())                        \
+  X(I, PUT, Waveform,          BSTR,                        NotImplemented().Kept())                        \
+  X(I, GET, PhaseAngle,        double,                      NotImplemented().Kept())                        \
+  X(I, PUT, PhaseAngle,        double,                      NotImplemented().Kept())                        \
+  X(I, GET, VoltageRange,      double,                      Query("VOLT:RANG?", "%lf").Kept())              \
+  X(I, PUT, VoltageRange,      double,                      Send("VOLT:RANG %0.15lg").Kept())               \
+  X(I, GET, Impedance,         IIviACPwrImpedance*,         SubInterface())                                 \
+  X(I, GET, CurrentProtection, IIviACPwrCurrentProtection*, SubInterface())                                 \
+  X(I, GET, VoltageProtection, IIviACPwrVoltageProtection*, SubInterface())                                 \
+  X(I, GET, DCGeneration,      IIviACPwrDCGeneration*,      SubInterface())                                 \
+  X(I, GET, VoltageRampBusy,   VARIANT_BOOL,                NotImplemented().Kept())                        \
+  X(I, GET, CurrentRampBusy,   VARIANT_BOOL,                NotImplemented().Kept())
 // clang-format on
 
 VATOLBO_INTERFACE(IIviACPwrCurrentProtection, IUnknown, "{47ED5445-A398-11D4-BA58-000064657374}");
 VATOLBO_INTERFACE(IIviACPwrVoltageProtection, IUnknown, "{47ED5446-A398-11D4-BA58-000064657374}");
 VATOLBO_INTERFACE(IIviACPwrImpedance, IUnknown, "{47ED5447-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwrDCGeneration, IUnknown, "{47ED5448-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwrOutputPhase, IUnknown, "{47ED5442-A398-11D4-BA58-000064657374}");

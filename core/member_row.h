@@ -188,6 +188,19 @@ struct MemberRow {
   }
 };
 
+// Errors of a declaration, reported by name at compile time.
+namespace member_row_error {
+void CommandFormatDoesNotFitInputs();
+void ReplyFormatDoesNotFitOutputs();
+void UnknownParameterName();
+void SlotNeedsACommand();
+void SlotNeedsAReply();
+void SlotSendsNothing();
+void KeptValueNeedsOneParameter();
+void ForwardNeedsATarget();
+void TooManyParameters();
+}  // namespace member_row_error
+
 // The row builders the declarations use; a declaration starts with one and
 // adds the modifiers of MemberRow.
 struct RowBuilders {
@@ -208,6 +221,14 @@ struct RowBuilders {
     MemberRow row = Slot(SlotDefault::Forward, command, reply);
     row.forward = target;
     return row;
+  }
+  // No target: refused here, since comparing a row's address with null is
+  // no constant expression under the undefined-behaviour sanitizer.
+  template <class Null>
+    requires std::is_null_pointer_v<Null>
+  static constexpr MemberRow ForwardTo(Null, const char* = nullptr, const char* = nullptr) {
+    member_row_error::ForwardNeedsATarget();
+    return {};
   }
   // The driver core's operation of the same name answers.
   static constexpr MemberRow CoreOperation() { return Slot(SlotDefault::CoreOperation); }
@@ -231,19 +252,6 @@ struct RowBuilders {
 // kAll in declaration order (core/member_declaration.h generates them).
 template <class I>
 struct MemberRows;
-
-// Errors of a declaration, reported by name at compile time.
-namespace member_row_error {
-void CommandFormatDoesNotFitInputs();
-void ReplyFormatDoesNotFitOutputs();
-void UnknownParameterName();
-void SlotNeedsACommand();
-void SlotNeedsAReply();
-void SlotSendsNothing();
-void KeptValueNeedsOneParameter();
-void ForwardNeedsATarget();
-void TooManyParameters();
-}  // namespace member_row_error
 
 namespace member_row_detail {
 
@@ -426,8 +434,7 @@ struct RowMaker<void(A...)> {
       case SlotDefault::CoreOperation:
         if (row.command != nullptr || row.reply != nullptr) member_row_error::SlotSendsNothing();
         break;
-      case SlotDefault::Forward:
-        if (row.forward == nullptr) member_row_error::ForwardNeedsATarget();
+      case SlotDefault::Forward:  // ForwardTo refuses a missing target
         break;
       case SlotDefault::Own:
         break;

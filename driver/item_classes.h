@@ -16,8 +16,9 @@ class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>
   static constexpr CLSID kClsid = MakeGuid("{8D0C22D0-12BB-41C3-A652-9CAF45FFCA50}");
   using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboOutputPhase, IVarndelTolboOutputPhaseStatus,
                                    IVarndelTolboOutputPhaseStatusOperation,
-                                   IVarndelTolboOutputPhaseStatusQuestionable, IIviACPwrImpedance,
-                                   IIviACPwrCurrentProtection, IIviACPwrVoltageProtection>;
+                                   IVarndelTolboOutputPhaseStatusQuestionable, IIviACPwrOutputPhase,
+                                   IIviACPwrImpedance, IIviACPwrCurrentProtection, IIviACPwrVoltageProtection,
+                                   IIviACPwrDCGeneration>;
 
  protected:
   VarndelTolboOutputPhase() = default;

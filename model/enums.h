@@ -169,3 +169,11 @@ enum VarndelTolboWaveformTypeEnum : int32_t {
 // measurement start sends no group), so only the 32-bit type is declared
 // here; the class interfaces may add its named members.
 enum IviACPwrMeasurementGroupEnum : int32_t {};
+
+// The class measurement types of a single value and of an array, and the DC
+// generation mode. The driver maps the measurement types to its own items
+// by number (acpwr/measurement_types.cpp) and keeps the mode unread, so
+// these too are the 32-bit types alone.
+enum IviACPwrMeasurementTypeEnum : int32_t {};
+enum IviACPwrMeasurementTypeArrayEnum : int32_t {};
+enum IviACPwrDCGenerationEnum : int32_t {};

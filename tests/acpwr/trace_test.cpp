@@ -1,6 +1,7 @@
 // The call trace of the class-compliant phase members: every parameter under
 // its name, in signature order, with its direction and type, including the
-// over-voltage enable that voltage Configure never sends.
+// over-voltage enable that voltage Configure never sends and the fetches,
+// which are traced like every member.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "acpwr/interfaces.h"
+#include "platform/bstr.h"
 #include "tests/outputphase/phase_fixture.h"
 
 namespace {
@@ -39,6 +41,15 @@ TEST(ClassCompliantTrace, RecordsEveryParameterInSignatureOrder) {
     driver.Get<IIviACPwrImpedance>(3)->QueryCapabilities(&limits[0], &limits[1], &limits[2], &limits[3]);
     VARIANT_BOOL tripped = 0;
     driver.Get<IIviACPwrVoltageProtection>(1)->get_Tripped(&tripped);
+    double measurement = 0;
+    driver.Get<IIviACPwrOutputPhase>(2)->FetchMeasurement(static_cast<IviACPwrMeasurementTypeEnum>(3), &measurement);
+    SAFEARRAY* harmonics = nullptr;
+    driver.Get<IIviACPwrOutputPhase>(3)->FetchMeasurementArray(static_cast<IviACPwrMeasurementTypeArrayEnum>(1),
+                                                               &harmonics);
+    BStr waveform = BStr::FromUtf8("SINE");
+    driver.Get<IIviACPwrOutputPhase>(1)->QueryVoltageRangeCapabilities(1, waveform, &limits[0], &limits[1]);
+    driver.Get<IIviACPwrDCGeneration>(1)->put_Mode(static_cast<IviACPwrDCGenerationEnum>(4));
+    driver.Get<IIviACPwrDCGeneration>(1)->QueryCapabilities(2, &limits[0], &limits[1]);
     ASSERT_EQ(driver.Close(), S_OK);
   }
   std::ifstream file(name + ".xml");
@@ -49,7 +60,7 @@ TEST(ClassCompliantTrace, RecordsEveryParameterInSignatureOrder) {
   struct Expected {
     std::string itf;
     std::string member;
-    std::vector<std::string> parameters;  // "name direction type", in order
+    std::vector<std::string> parameters;  // "name direction type" ("-": none), in order
   };
   const std::vector<Expected> expected = {
       {"IIviACPwrCurrentProtection", "Configure",
@@ -59,6 +70,12 @@ TEST(ClassCompliantTrace, RecordsEveryParameterInSignatureOrder) {
       {"IIviACPwrImpedance", "QueryCapabilities",
        {"ResistiveMin Out Double", "ResistiveMax Out Double", "InductiveMin Out Double", "InductiveMax Out Double"}},
       {"IIviACPwrVoltageProtection", "get_Tripped", {"val Out Boolean"}},
+      {"IIviACPwrOutputPhase", "FetchMeasurement", {"MeasurementType In Int32", "Measurement Out Double"}},
+      {"IIviACPwrOutputPhase", "FetchMeasurementArray", {"MeasurementType In Int32", "Measurement Out -"}},
+      {"IIviACPwrOutputPhase", "QueryVoltageRangeCapabilities",
+       {"Range In Int32", "WaveformName In String", "MinVoltage Out Double", "MaxVoltage Out Double"}},
+      {"IIviACPwrDCGeneration", "put_Mode", {"val In Int32"}},
+      {"IIviACPwrDCGeneration", "QueryCapabilities", {"Range In Int32", "Minimum Out Double", "Maximum Out Double"}},
   };
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.itf + "::" + e.member);
@@ -72,6 +89,7 @@ TEST(ClassCompliantTrace, RecordsEveryParameterInSignatureOrder) {
       at = record.find("<Parameter Name=\"" + pname + "\" Direction=\"" + direction + "\"", at);
       ASSERT_NE(at, std::string::npos) << parameter << "\n" << record;
       const size_t next = record.find("<Parameter", at + 1);
+      if (type == "-") continue;  // an array output that stayed null
       EXPECT_NE(record.substr(at, next - at).find("DataType=\"" + type + "\""), std::string::npos)
           << parameter << "\n" << record;
     }

@@ -36,12 +36,22 @@
 VATOLBO_INTERFACE(ISynth, IUnknown, "{6A1F3D20-5B7C-4E11-9C3A-2F4B6D8E0A11}");
 VATOLBO_MEMBER_MIXIN(SynthMembers, ISynth);
 
+// A second interface whose level goes on to ISynth's slots with its own
+// commands.
+// clang-format off
+#define ISynthAlias_MEMBERS(X, I)                                                         \
+  X(I, GET, Level, LONG, ForwardTo(&MemberRows<ISynth>::get_Level, "ALIAS:LEV?", "%d").Kept()) \
+  X(I, PUT, Level, LONG, ForwardTo(&MemberRows<ISynth>::put_Level, "ALIAS:LEV %d").Kept())
+// clang-format on
+VATOLBO_INTERFACE(ISynthAlias, IUnknown, "{6A1F3D21-5B7C-4E11-9C3A-2F4B6D8E0A11}");
+VATOLBO_MEMBER_MIXIN(SynthAliasMembers, ISynthAlias);
+
 namespace {
 
 // Records, at every slot call, the stacks as the slot sees them.
-class SynthRoot : public TestRoot, public SynthMembers<SynthRoot> {
+class SynthRoot : public TestRoot, public SynthMembers<SynthRoot>, public SynthAliasMembers<SynthRoot> {
  public:
-  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces, ISynth>;
+  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces, ISynth, ISynthAlias>;
   struct Seen {
     std::string command, reply;
   };
@@ -134,6 +144,29 @@ TEST_F(MemberTemplate, CommandsArePushedForTheSlotAndPoppedAfter) {
   EXPECT_EQ(root().slotCalls[2].reply, "%d");
   EXPECT_EQ(root().session.written, (std::vector<std::string>{"LEV 12", "APPL", "MEAS3? 7"}));
   ExpectCleanedUp();
+}
+
+// A forwarding member pushes its own command and runs the other member's
+// slot (here overridden), while it keeps its simulated value under its own
+// key.
+TEST_F(MemberTemplate, ForwardingMembersPushTheirCommandForTheOtherMembersSlot) {
+  ISynthAlias& alias = *object_.Get();
+  EXPECT_EQ(alias.put_Level(5), S_OK);
+  root().session.replies = {"6"};
+  LONG level = 0;
+  EXPECT_EQ(alias.get_Level(&level), S_OK);
+  EXPECT_EQ(level, 6);
+  ASSERT_EQ(root().slotCalls.size(), 1u);  // the overridden ISynth slot ran
+  EXPECT_EQ(root().slotCalls[0].command, "ALIAS:LEV 5");
+  EXPECT_EQ(root().session.written, (std::vector<std::string>{"ALIAS:LEV 5", "ALIAS:LEV?"}));
+  ExpectCleanedUp();
+
+  Simulate(true);
+  EXPECT_EQ(alias.put_Level(8), S_OK);
+  EXPECT_EQ(synth().get_Level(&level), S_OK);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(alias.get_Level(&level), S_OK);
+  EXPECT_EQ(level, 8);
 }
 
 TEST_F(MemberTemplate, MembersWithoutSimulationBranchReachTheirSlotWhileSimulating) {

@@ -55,6 +55,9 @@ constexpr std::array kCommands{
     CommandDef{"[SOURce:]VOLTage:PROTection:LOWer:STATe", K::BooleanSetting, "0"},
     CommandDef{"[SOURce:]VOLTage:PROTection:PEAK:UPPer", K::Setting, "0"},
     CommandDef{"OUTPut:PROTection:CLEar", K::Event, ""},
+    // The class-compliant output phase: the voltage range of the whole
+    // instrument (its two ranges end at 157.5 V and 315 V).
+    CommandDef{"[SOURce:]VOLTage:RANGe", K::Setting, "315"},
     // Summary registers of each phase below the instrument status registers.
     CommandDef{"STATus:OPERation:INSTrument:ISUM1:CONDition", K::QueryOnly, "0"},
     CommandDef{"STATus:OPERation:INSTrument:ISUM1:ENABle", K::Setting, "0"},
@@ -179,7 +182,6 @@ constexpr std::array kCommands{
     CommandDef{"[SOURce:]FREQuency:TRIGgered", K::Setting, "50"},
     CommandDef{"TRIGger:ACQuire:SOURce", K::Setting, "IMM"},
     CommandDef{"TRIGger:TRANsient:SOURce", K::Setting, "IMM"},
-    CommandDef{"[SOURce:]VOLTage:RANGe", K::Setting, "150"},
     CommandDef{"[SOURce:]VOLTage:RESPonse", K::Setting, "FAST"},
     CommandDef{"INITiate[:IMMediate]:ACQuire", K::Event, ""},
     CommandDef{"INITiate[:IMMediate]:TRANsient", K::Event, ""},

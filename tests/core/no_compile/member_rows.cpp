@@ -23,6 +23,8 @@
 #define ICheck_MEMBERS(X, I) X(I, CALL, Apply, ((double, A), (LONG, B)), Send("APPL %d,%0.5lg").Args("C", "A"))
 #elif BAD_ROW == 6  // a boolean read as a 16-bit number
 #define ICheck_MEMBERS(X, I) X(I, GET, On, VARIANT_BOOL, Query("ON?", "%hd"))
+#elif BAD_ROW == 7  // forwards to no member
+#define ICheck_MEMBERS(X, I) X(I, GET, Level, SHORT, ForwardTo(nullptr, "LEV?", "%hd"))
 #endif
 // clang-format on
 
