@@ -40,7 +40,6 @@ HRESULT DirectReadString(CNode& root, BSTR* val) {
 }
 
 HRESULT DirectWriteBytes(CNode& root, SAFEARRAY** buffer, LONGLONG* val) {
-  *val = 0;
   IVisaComDirectIo* direct = nullptr;
   HRESULT hr = DirectIoOf(root, &direct);
   if (FAILED(hr)) return hr;

@@ -36,7 +36,7 @@
 #define IVarndelTolboSystem_MEMBERS(X, I)                                                           \
   X(I, CALL, ReadBytes,   ((SAFEARRAY**, val)), Own().PresetOutputs())                              \
   X(I, CALL, ReadString,  ((BSTR*, val)), Own())                                                    \
-  X(I, CALL, WriteBytes,  ((SAFEARRAY**, Buffer), (LONGLONG*, val)), Own())                         \
+  X(I, CALL, WriteBytes,  ((SAFEARRAY**, Buffer), (LONGLONG*, val)), Own().CheckedInputPointer("Buffer").PresetOutputs()) \
   X(I, CALL, WriteString, ((BSTR, Data)), Own())                                                    \
   X(I, GET, IOTimeout, LONG, Own().Kept())                                                          \
   X(I, PUT, IOTimeout, LONG, Own().Kept())                                                          \
