@@ -66,7 +66,7 @@ class CNode : public IUnknown,
   // Driver-wide accessors: the root answers from its fields, items forward.
   virtual CTraceWriter* GetTraceWriter() = 0;
   IIoSession* GetIoSession() override = 0;
-  virtual IErrorReporter* GetErrorReporter() = 0;
+  IErrorReporter* GetErrorReporter() override = 0;
   virtual std::string GetClassName() = 0;
   virtual std::string GetInstrumentModel() = 0;
   virtual std::string GetIoResourceDescriptor() = 0;

@@ -29,6 +29,9 @@ namespace {
 using vatolbo::emulator::EmulatorOptions;
 using vatolbo::test::RunningEmulator;
 
+// Its get_Item stands beside the root's collections' own.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
 class DriverWithPhases : public VarndelTolbo, public ITestPhases {
  public:
   using Interfaces = InterfaceList<VarndelTolbo::Interfaces, ITestPhases>;
@@ -39,6 +42,7 @@ class DriverWithPhases : public VarndelTolbo, public ITestPhases {
         *this, SysAllocStringLen(name, SysStringLen(name)), item);
   }
 };
+#pragma GCC diagnostic pop
 
 using PhaseItems = ItemResolver<RepCap::OutputPhase, &ITestPhases::get_Item>;
 constexpr AttributeRow kVoltageLevel =
