@@ -55,10 +55,10 @@ TEST_F(ReadBoundaries, ByteReadsStopAtTheCountOrTheEndOfTheMessage) {
 }
 
 TEST_F(ReadBoundaries, AReadAtTheEndOfAMessageStartsOnTheNextOne) {
-  emulator->add_fault(raw_reply("*IDN?", "first\n"));
-  emulator->add_fault(raw_reply("*OPC?", "second\n"));
+  // Both messages come in one reply: a second write would drop what is
+  // pending, so the reads follow a single command.
+  emulator->add_fault(raw_reply("*IDN?", "first\nsecond\n"));
   ASSERT_EQ(session.WriteStringNoPoll("*IDN?", true, -2), S_OK);
-  ASSERT_EQ(session.WriteStringNoPoll("*OPC?", true, -2), S_OK);
   std::string one, two;
   EXPECT_EQ(session.ReadStringNoPoll(&one, -2), S_OK);
   EXPECT_EQ(session.ReadStringNoPoll(&two, -2), S_OK);
