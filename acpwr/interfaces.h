@@ -1,13 +1,15 @@
-// The class-compliant AC power interfaces of each output-phase item: the
-// output phase itself, current protection, voltage protection, output
-// impedance and DC generation. They derive from IUnknown with the class's
-// published identifiers; member order is the class's and a contract (C and
-// COM callers call members by position). Each member is one declaration
-// (core/member_declaration.h). The protection and impedance commands name no
-// phase, so the three items send the same text; only QueryCapabilities
-// carries the phase number.
+// The class-compliant AC power interfaces. Each output-phase item carries
+// the output phase itself, current protection, voltage protection, output
+// impedance and DC generation; the driver root carries the class root, the
+// phase collection, external synchronisation and arbitrary waveforms. They
+// have the class's published identifiers; member order is the class's and a
+// contract (C and COM callers call members by position). Each member is one
+// declaration (core/member_declaration.h). The protection and impedance
+// commands name no phase, so the three items send the same text; only
+// QueryCapabilities carries the phase number.
 #pragma once
 
+#include "core/ivi_interfaces.h"
 #include "core/member_declaration.h"
 #include "model/enums.h"
 #include "outputphase/interfaces.h"
@@ -133,3 +135,72 @@ VATOLBO_INTERFACE(IIviACPwrVoltageProtection, IUnknown, "{47ED5446-A398-11D4-BA5
 VATOLBO_INTERFACE(IIviACPwrImpedance, IUnknown, "{47ED5447-A398-11D4-BA58-000064657374}");
 VATOLBO_INTERFACE(IIviACPwrDCGeneration, IUnknown, "{47ED5448-A398-11D4-BA58-000064657374}");
 VATOLBO_INTERFACE(IIviACPwrOutputPhase, IUnknown, "{47ED5442-A398-11D4-BA58-000064657374}");
+
+// clang-format off
+
+// Synchronisation of the output to an external signal, on the driver root.
+// Configure writes the offset with five significant digits; Locked reads the
+// synchronisation source ("EXT" true, "LINE" false) and answers TRUE while
+// simulating, a kept value that has no setter.
+#define IIviACPwrExternalSync_MEMBERS(X, I)                                                                 \
+  X(I, CALL, Configure, ((VARIANT_BOOL, Enabled), (double, PhaseOffset)),                                   \
+    Send("FREQ:SYNC %{VARIANT_BOOL}s;SYNC:PHAS:DEL %0.5lg"))                                                \
+  X(I, GET, Enabled,     VARIANT_BOOL, Query("FREQ:SYNC?", "%{VARIANT_BOOL}[^\n]").Kept())                  \
+  X(I, PUT, Enabled,     VARIANT_BOOL, Send("FREQ:SYNC %{VARIANT_BOOL}s").Kept())                           \
+  X(I, GET, PhaseOffset, double,       Query("FREQ:SYNC:PHAS:DEL?", "%lf").Kept())                          \
+  X(I, PUT, PhaseOffset, double,       Send("FREQ:SYNC:PHAS:DEL %0.15lg").Kept())                           \
+  X(I, GET, Locked,      VARIANT_BOOL, Query("FREQ:SYNC:MODE?", "%{VARIANT_BOOL}[^\n]").Kept())
+
+// Arbitrary waveforms, on the driver root: no instrument command, every slot
+// answers E_NOTIMPL. While simulating the counts answer a kept value that
+// has no setter (0). Write only reads the array its pointer names.
+#define IIviACPwrArbWaveform_MEMBERS(X, I)                                                                  \
+  X(I, CALL, Clear, ((BSTR, WaveformName)), NotImplemented())                                               \
+  X(I, CALL, QueryCatalog, ((IviACPwrWaveformCatalogEnum, CatalogType), (BSTR*, Catalog)), NotImplemented()) \
+  X(I, CALL, Write, ((BSTR, WaveformName), (SAFEARRAY**, WaveformData)),                                    \
+    NotImplemented().InputPointer("WaveformData"))                                                          \
+  X(I, GET, NumWaveformsMax,         LONG, NotImplemented().Kept())                                         \
+  X(I, GET, NumOptimalDataPoints,    LONG, NotImplemented().Kept())                                         \
+  X(I, GET, FixedWaveformCount,      LONG, NotImplemented().Kept())                                         \
+  X(I, GET, UserWaveformCount,       LONG, NotImplemented().Kept())                                         \
+  X(I, GET, AvailableWaveformCount,  LONG, NotImplemented().Kept())
+
+// The settings of all phases and the phase collection, on the driver root.
+// The collection members go on to the root's slots of the instrument-specific
+// collection, so one override serves both; the number of phases and of
+// frequency ranges answer also while simulating. One frequency range, 1 Hz
+// to 5000 Hz, whatever range is asked; a range put is kept while simulating
+// and dropped otherwise. The measurement start sends the same text for every
+// group. Ramps have no command; the ramp-busy flag answers TRUE while
+// simulating, a kept value that has no setter.
+#define IIviACPwrOutputPhases_MEMBERS(X, I)                                                                 \
+  X(I, CALL, QueryFrequencyRangeCapabilities, ((LONG, Range), (double*, MinFrequency),                      \
+                                               (double*, MaxFrequency)), Own())                             \
+  X(I, CALL, InitiateMeasurement, ((IviACPwrMeasurementGroupEnum, Group)), Send("INIT:ACQ").Args())         \
+  X(I, CALL, RampFrequency, ((double, StartFrequency), (double, EndFrequency), (double, Duration)),         \
+    NotImplemented())                                                                                       \
+  X(I, CALL, AbortFrequencyRamp, (), NotImplemented())                                                      \
+  X(I, CALL, get_Item, ((BSTR, Name), (IIviACPwrOutputPhase**, val)), Own().PresetOutputs())                \
+  X(I, CALL, get_Name, ((LONG, Index), (BSTR*, val)),                                                       \
+    ForwardTo(&MemberRows<IVarndelTolboOutputPhases>::get_Name).PresetOutputs())                            \
+  X(I, GET, NumPhases,          LONG,   ForwardTo(&MemberRows<IVarndelTolboOutputPhases>::get_Count))       \
+  X(I, GET, NumFrequencyRanges, LONG,   Own())                                                              \
+  X(I, GET, FrequencyRange,     double, Own().Kept())                                                       \
+  X(I, PUT, FrequencyRange,     double, Ok().Kept())                                                        \
+  X(I, GET, ExternalSync,       IIviACPwrExternalSync*, SubInterface())                                     \
+  X(I, GET, Frequency,          double, Query("FREQ?", "%lf").Kept())                                       \
+  X(I, PUT, Frequency,          double, Send("FREQ %0.15lg").Kept())                                        \
+  X(I, GET, Count,              LONG,   ForwardTo(&MemberRows<IVarndelTolboOutputPhases>::get_Count))       \
+  X(I, GET, FrequencyRampBusy,  VARIANT_BOOL, NotImplemented().Kept())
+
+// The class root: the six IIviDriver members (answered by the root's own,
+// core/member_mixin.h) and the getters of two interfaces of the root.
+#define IIviACPwr_MEMBERS(X, I)                                                                             \
+  X(I, GET, OutputPhases, IIviACPwrOutputPhases*, SubInterface())                                           \
+  X(I, GET, ArbWaveform,  IIviACPwrArbWaveform*,  SubInterface())
+// clang-format on
+
+VATOLBO_INTERFACE(IIviACPwrExternalSync, IUnknown, "{47ED5444-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwrArbWaveform, IUnknown, "{47ED5443-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwrOutputPhases, IUnknown, "{47ED5441-A398-11D4-BA58-000064657374}");
+VATOLBO_INTERFACE(IIviACPwr, IIviDriver, "{47ED5440-A398-11D4-BA58-000064657374}");

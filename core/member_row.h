@@ -104,6 +104,7 @@ struct MemberRow {
   Number number = Number::None;
   std::array<ArgRef, kMaxMemberParams> argRefs{};
   uint8_t argRefCount = 0;
+  bool argsGiven = false;  // Args was said, perhaps with no argument at all
   std::array<ArgRef, kMaxMemberParams> replyRefs{};
   uint8_t replyRefCount = 0;
   std::array<ArgRef, 4> inputPointerRefs{};
@@ -155,12 +156,14 @@ struct MemberRow {
     return r;
   }
   // The command's arguments in the command's order, by parameter name or
-  // kItemNumber; without it, the inputs in declaration order.
+  // kItemNumber; without it, the inputs in declaration order. `Args()`: the
+  // command takes none of the inputs (they are traced and reach the slot).
   template <class... R>
   constexpr MemberRow Args(R... refs) const {
     MemberRow r = *this;
     r.argRefs = {ArgRef(refs)...};
     r.argRefCount = sizeof...(R);
+    r.argsGiven = true;
     return r;
   }
   // A pointer parameter the member only reads: not an output, no null test,
@@ -391,7 +394,7 @@ struct RowMaker<void(A...)> {
   static constexpr void ResolveCommandArgs(MemberRow& row, const std::array<std::string_view, kCount>& names,
                                            const std::array<bool, kCount>& outputs) {
     uint8_t n = 0;
-    if (row.argRefCount > 0) {
+    if (row.argsGiven) {
       for (size_t i = 0; i < row.argRefCount; ++i) row.commandArgs[n++] = Find(row.argRefs[i].name, names);
     } else {
       if (row.number == MemberRow::Number::First) row.commandArgs[n++] = kItemNumberArg;

@@ -87,7 +87,13 @@ std::string_view PointeeTraceName() {
   if constexpr (Row.params[I].nullChecked) {
     return Row.params[I].name;
   } else {
-    static const std::string name = "*" + std::string(Row.params[I].name);
+    // Appended rather than concatenated: g++ 12 at -O3 warns falsely about
+    // the overlap in operator+.
+    static const std::string name = [] {
+      std::string text = "*";
+      text.append(Row.params[I].name);
+      return text;
+    }();
     return name;
   }
 }

@@ -47,6 +47,16 @@ using IviInherentInterfaces =
     InterfaceList<IIviDriver, IIviDriverOperation, IIviDriverIdentity,
                   Via<IIviComponentIdentity, IIviDriverIdentity>, IIviDriverUtility>;
 
+// IIviDriver answered with the root's own bodies, also when root class T has
+// a class interface derived from IIviDriver as another base; and the five
+// inherent interfaces of such a root.
+template <class T>
+using RootIviDriver = Via<IIviDriver, IviDriverMembers<T>>;
+template <class T>
+using RootIviInherentInterfaces =
+    InterfaceList<RootIviDriver<T>, IIviDriverOperation, IIviDriverIdentity,
+                  Via<IIviComponentIdentity, IIviDriverIdentity>, IIviDriverUtility>;
+
 template <class T>
 class _VarndelTolboRoot : public ComObjectRoot,
                           public CVarndelTolboRoot,
@@ -67,6 +77,12 @@ class _VarndelTolboRoot : public ComObjectRoot,
     *clsid = kClsid;
     return clsid;
   }
+
+  // The root's own IIviDriver, the object's identity. A final class with a
+  // class interface derived from IIviDriver holds more than one IIviDriver
+  // base; these name the root's own one, and back.
+  IIviDriver& AsIviDriver() { return static_cast<IviDriverMembers<T>&>(*this); }
+  static T& FromIviDriver(IIviDriver& driver) { return static_cast<T&>(static_cast<IviDriverMembers<T>&>(driver)); }
 
   // The session serves as the driver's IIoSession for the life of the root.
   IIoSession* GetIoSession() override { return &session_; }

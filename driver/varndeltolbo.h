@@ -1,7 +1,12 @@
 // The driver root object: one instance is one driver. QueryInterface answers
 // the interfaces of `Interfaces` in that order and IUnknown with the first.
+// The class root IIviACPwr derives from IIviDriver, so the object holds two
+// IIviDriver bases: IIviDriver is answered with the root's own, and a
+// caller converts the object to IIviDriver through that base or by
+// QueryInterface.
 #pragma once
 
+#include "acpwr/root_members.h"
 #include "core/varndeltolbo_root.h"
 #include "driver/item_classes.h"
 #include "model/model_vocabulary.h"
@@ -15,13 +20,15 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesPhaseControlMembers<VarndelTolbo>,
                      public OutputPhasesSoftStartMembers<VarndelTolbo>,
                      public StatusAndSystemMembers<VarndelTolbo>,
-                     public SequenceRootMembers<VarndelTolbo, VarndelTolboStep> {
+                     public SequenceRootMembers<VarndelTolbo, VarndelTolboStep>,
+                     public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase> {
  public:
-  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces,
-                                   IVarndelTolboOutputPhases, IVarndelTolboOutputPhasesImpedance,
-                                   IVarndelTolboOutputPhasesPhaseControl,
+  using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
+                                   RootIviInherentInterfaces<VarndelTolbo>, IVarndelTolboOutputPhases,
+                                   IVarndelTolboOutputPhasesImpedance, IVarndelTolboOutputPhasesPhaseControl,
                                    IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
-                                   IVarndelTolboSteps, StatusAndSystemInterfaces>;
+                                   IVarndelTolboSteps, StatusAndSystemInterfaces, IIviACPwr,
+                                   IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;

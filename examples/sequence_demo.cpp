@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
   ComPtr<ComObject<VarndelTolbo>> root;
   if (!Check("creating the driver", CreateComObject<VarndelTolbo>(&root))) return 1;
-  IIviDriver* driver = root.Get();
+  IIviDriver* driver = &root->AsIviDriver();
   const BStr name = BStr::FromUtf8(simulate ? "GPIB0::1::INSTR" : resource);
   const BStr options = BStr::FromUtf8(simulate ? "Simulate=true" : "");
   if (!Check("Initialize", driver->Initialize(name, VARIANT_TRUE, VARIANT_FALSE, options))) return 1;

@@ -177,3 +177,7 @@ enum IviACPwrMeasurementGroupEnum : int32_t {};
 enum IviACPwrMeasurementTypeEnum : int32_t {};
 enum IviACPwrMeasurementTypeArrayEnum : int32_t {};
 enum IviACPwrDCGenerationEnum : int32_t {};
+
+// The class waveform catalog type: handed on unread by the arbitrary
+// waveform catalog query, so the 32-bit type alone.
+enum IviACPwrWaveformCatalogEnum : int32_t {};

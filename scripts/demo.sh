@@ -12,6 +12,7 @@ phases="$dir/examples/vatolbo-phases-example"
 status="$dir/examples/vatolbo-status-example"
 sequence="$dir/examples/vatolbo-sequence-example"
 c_example="$dir/examples/vatolbo-c-example"
+class_example="$dir/examples/vatolbo-class-example"
 emulator="$dir/tools/emulator/vatolbo-emulator"
 [ -x "$example" ] || { echo "demo: $example is not built" >&2; exit 1; }
 out="$dir/demo"
@@ -26,6 +27,8 @@ echo "-- sequences"
 "$sequence"
 echo "-- the C API"
 "$c_example"
+echo "-- a class-compliant client"
+"$class_example"
 
 if [ "$simulate_only" = "--simulate-only" ]; then exit 0; fi
 if [ ! -x "$emulator" ]; then
@@ -53,3 +56,5 @@ echo "-- sequences"
 "$sequence" "TCPIP0::127.0.0.1::${port}::SOCKET"
 echo "-- the C API"
 "$c_example" "TCPIP0::127.0.0.1::${port}::SOCKET"
+echo "-- a class-compliant client"
+"$class_example" "TCPIP0::127.0.0.1::${port}::SOCKET"

@@ -60,7 +60,8 @@ namespace {
 
 class BenchRoot : public VarndelTolbo, public LevelMembers<BenchRoot> {
  public:
-  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces, ILevel>;
+  using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
+                                   RootIviInherentInterfaces<VarndelTolbo>, ILevel>;
 };
 
 // The baseline: the value put under the member key and read back.
@@ -104,7 +105,7 @@ void BM_SimulatedPropertyPutGet(benchmark::State& state) {
   auto mapPair = [&] { MapPutGet(map, value); };
   const int64_t pairs = std::max<int64_t>(state.iterations(), 100000);
   state.counters["ratio_to_map"] = Seconds(memberPair, pairs) / Seconds(mapPair, pairs);
-  static_cast<IIviDriver&>(*root.Get()).Close();
+  root->AsIviDriver().Close();
 }
 BENCHMARK(BM_SimulatedPropertyPutGet);
 
@@ -121,7 +122,7 @@ void BM_InitializeCloseSimulated(benchmark::State& state) {
     state.SkipWithError("no driver");
     return;
   }
-  IIviDriver& driver = *root.Get();
+  IIviDriver& driver = root->AsIviDriver();
   int64_t peak = 0;
   for (auto _ : state) {
     const int64_t before = gLiveBytes.load();

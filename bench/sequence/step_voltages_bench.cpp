@@ -89,7 +89,7 @@ void DriverEditVolt(benchmark::State& state) {
   if (FAILED(CreateComObject<VarndelTolbo>(&root))) return state.SkipWithError("no driver");
   const BStr name = BStr::FromUtf8(Emulator().resource());
   const BStr options = BStr::FromUtf8("");
-  IIviDriver* driver = root.Get();
+  IIviDriver* driver = &root->AsIviDriver();
   if (FAILED(driver->Initialize(name, VARIANT_FALSE, VARIANT_FALSE, options)))
     return state.SkipWithError("Initialize failed");
   std::vector<ComPtr<IVarndelTolboStep>> steps;

@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // is refused at the resource.
   const BStr resource = BStr::FromUtf8("GPIB0::1::INSTR");
   const BStr text = BStr::FromUtf8(options);
-  const HRESULT hr = static_cast<IIviDriver*>(driver.Get())->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, text);
+  const HRESULT hr = driver->AsIviDriver().Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, text);
   const std::string description = vatolbo::test::TakeErrorDescription();
   if (FAILED(hr) && description.empty()) std::abort();
-  if (SUCCEEDED(hr) && FAILED(static_cast<IIviDriver*>(driver.Get())->Close())) std::abort();
+  if (SUCCEEDED(hr) && FAILED(driver->AsIviDriver().Close())) std::abort();
   return 0;
 }

@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FAILED(CreateComObject<VarndelTolbo>(&driver))) std::abort();
   const BStr resource = BStr::FromUtf8(kResources[data[0] % std::size(kResources)]);
   const BStr options = BStr::FromUtf8("Simulate=true");
-  const HRESULT hr = static_cast<IIviDriver*>(driver.Get())->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options);
+  const HRESULT hr = driver->AsIviDriver().Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options);
   const std::string description = vatolbo::test::TakeErrorDescription();
   if (FAILED(hr) && description.empty()) std::abort();
-  if (SUCCEEDED(hr) && FAILED(static_cast<IIviDriver*>(driver.Get())->Close())) std::abort();
+  if (SUCCEEDED(hr) && FAILED(driver->AsIviDriver().Close())) std::abort();
   unsetenv("IVI_CONFIG_STORE");
   return 0;
 }

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (FAILED(CreateComObject<VarndelTolbo>(&driver))) Fail();
   const BStr resource = BStr::FromUtf8("Fuzz");
   const BStr options = BStr::FromUtf8("");
-  const HRESULT initialized = static_cast<IIviDriver*>(driver.Get())->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options);
+  const HRESULT initialized = driver->AsIviDriver().Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options);
   ExpectDescribedOnFailure(initialized);
   if (SUCCEEDED(initialized)) {
     CNode& node = *driver.Get();
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ExpectDescribedOnFailure(hr);
       SysFreeString(name);
     }
-    if (FAILED(static_cast<IIviDriver*>(driver.Get())->Close())) Fail();
+    if (FAILED(driver->AsIviDriver().Close())) Fail();
   }
   unsetenv("IVI_CONFIG_STORE");
   return 0;

@@ -57,7 +57,7 @@ class OverriddenPhaseSlots : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
     ASSERT_EQ(CreateComObject<ScriptedPhase>(&phase), S_OK);
-    auto* root = static_cast<VarndelTolbo*>(static_cast<IIviDriver*>(driver.Object(0).Get()));
+    auto* root = &VarndelTolbo::FromIviDriver(*static_cast<IIviDriver*>(driver.Object(0).Get()));
     phase->SetRoot(root);
     phase->SetParent(root);
     phase->SetRepCapIdentity("OutputPhase2", 1);

@@ -12,6 +12,8 @@
 
 #include "acpwr/interfaces.h"
 #include "platform/bstr.h"
+#include "platform/errorinfo.h"
+#include "platform/safearray.h"
 #include "tests/outputphase/phase_fixture.h"
 
 namespace {
@@ -95,6 +97,65 @@ TEST(ClassCompliantTrace, RecordsEveryParameterInSignatureOrder) {
     }
   }
   std::remove((name + ".xml").c_str());
+}
+
+// The root's class members: the six driver members reached through the
+// class root are traced as the driver's own; Write traces the array its
+// pointer names, or a null array.
+TEST(ClassCompliantTrace, TheClassRootTracesTheDriversMembersAsTheDriversOwn) {
+  const std::string name = ::testing::TempDir() + "acpwr-root-trace";
+  std::remove((name + ".xml").c_str());
+  {
+    phase_test::Driver driver;
+    const BStr resource = BStr::FromUtf8("TCPIP0::nowhere::1::SOCKET");
+    const BStr options = BStr::FromUtf8("Simulate=true, DriverSetup=Trace=true, TraceName=" + name);
+    ASSERT_EQ(driver.Get<IIviACPwr>(0)->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options), S_OK);
+    VARIANT_BOOL initialized = 0;
+    driver.Get<IIviACPwr>(0)->get_Initialized(&initialized);
+    driver.Get<IIviACPwrOutputPhases>(0)->InitiateMeasurement(static_cast<IviACPwrMeasurementGroupEnum>(-1));
+    IIviACPwrArbWaveform* arb = driver.Get<IIviACPwrArbWaveform>(0).Get();
+    BStr catalog;
+    arb->QueryCatalog(static_cast<IviACPwrWaveformCatalogEnum>(2), catalog.Receive());
+    const BStr waveform = BStr::FromUtf8("W1");
+    SAFEARRAY* data = SafeArrayCreateVector(VT_R8, 0, 2);
+    arb->Write(waveform, &data);
+    SafeArrayDestroy(data);
+    arb->Write(waveform, nullptr);
+    ASSERT_EQ(driver.Get<IIviACPwr>(0)->Close(), S_OK);
+  }
+  std::ifstream file(name + ".xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string trace = text.str();
+  std::remove((name + ".xml").c_str());
+
+  EXPECT_FALSE(Record(trace, "IIviDriver", "get_Initialized").empty()) << trace;
+  EXPECT_FALSE(Record(trace, "IIviDriver", "Close").empty()) << trace;
+  EXPECT_EQ(trace.find("Interface=\"IIviACPwr\""), std::string::npos) << trace;
+  const std::string start = Record(trace, "IIviACPwrOutputPhases", "InitiateMeasurement");
+  EXPECT_NE(start.find("<Parameter Name=\"Group\" Direction=\"In\""), std::string::npos) << start;
+  const std::string query = Record(trace, "IIviACPwrArbWaveform", "QueryCatalog");
+  EXPECT_NE(query.find("<Parameter Name=\"CatalogType\" Direction=\"In\""), std::string::npos) << query;
+  EXPECT_NE(query.find("<Parameter Name=\"Catalog\" Direction=\"Out\""), std::string::npos) << query;
+  size_t writes = 0;
+  for (size_t at = trace.find("<Parameter Name=\"*WaveformData\" Direction=\"In\""); at != std::string::npos;
+       at = trace.find("<Parameter Name=\"*WaveformData\" Direction=\"In\"", at + 1))
+    ++writes;
+  EXPECT_EQ(writes, 2u) << Record(trace, "IIviACPwrArbWaveform", "Write");
+}
+
+// Initialize through the class root runs in the driver's own context: a
+// failure's error object names IIviDriver.
+TEST(ClassCompliantTrace, InitializeThroughTheClassRootFailsAsTheDriversOwn) {
+  phase_test::Driver driver;
+  const BStr resource = BStr::FromUtf8("NOSUCH::RESOURCE");
+  const BStr options = BStr::FromUtf8("");
+  EXPECT_TRUE(FAILED(driver.Get<IIviACPwr>(0)->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options)));
+  ComPtr<IErrorInfo> info;
+  ASSERT_EQ(GetErrorInfo(0, info.ReleaseAndGetAddressOf()), S_OK);
+  GUID guid{};
+  ASSERT_EQ(info->GetGUID(&guid), S_OK);
+  EXPECT_TRUE(guid == IidOf<IIviDriver>);
 }
 
 }  // namespace

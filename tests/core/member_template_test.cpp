@@ -31,7 +31,8 @@
   X(I, CALL, Explode, ((BSTR*, text)), Own("BOOM"))                                       \
   X(I, PUT, Label,    BSTR,         Send("LAB %$Bs"))                                     \
   X(I, CALL, Load,    ((BSTR, Name), (SAFEARRAY**, Data)), NotImplemented().InputPointer("Data")) \
-  X(I, CALL, Store,   ((SAFEARRAY**, Block)), Ok().CheckedInputPointer("Block"))
+  X(I, CALL, Store,   ((SAFEARRAY**, Block)), Ok().CheckedInputPointer("Block"))           \
+  X(I, CALL, Start,   ((LONG, group)), Send("STRT").Args())
 // clang-format on
 VATOLBO_INTERFACE(ISynth, IUnknown, "{6A1F3D20-5B7C-4E11-9C3A-2F4B6D8E0A11}");
 VATOLBO_MEMBER_MIXIN(SynthMembers, ISynth);
@@ -76,6 +77,11 @@ class SynthRoot : public TestRoot, public SynthMembers<SynthRoot>, public SynthA
     return SynthMembers::ISynth_put_Broken(val);
   }
   HRESULT ISynth_Explode(BSTR*) override { throw std::bad_alloc(); }
+  std::vector<LONG> startGroups;
+  HRESULT ISynth_Start(LONG group) override {
+    startGroups.push_back(group);
+    return SynthMembers::ISynth_Start(group);
+  }
 };
 
 class MemberTemplate : public ::testing::Test {
@@ -167,6 +173,15 @@ TEST_F(MemberTemplate, ForwardingMembersPushTheirCommandForTheOtherMembersSlot) 
   EXPECT_EQ(level, 0);
   EXPECT_EQ(alias.get_Level(&level), S_OK);
   EXPECT_EQ(level, 8);
+}
+
+// A command that takes none of the inputs: every value sends the same text,
+// and the slot still receives the input.
+TEST_F(MemberTemplate, ACommandWithoutArgumentsLeavesTheInputsToTheSlot) {
+  for (LONG group : {0, 1, -1}) EXPECT_EQ(synth().Start(group), S_OK);
+  EXPECT_EQ(root().session.written, (std::vector<std::string>{"STRT", "STRT", "STRT"}));
+  EXPECT_EQ(root().startGroups, (std::vector<LONG>{0, 1, -1}));
+  ExpectCleanedUp();
 }
 
 TEST_F(MemberTemplate, MembersWithoutSimulationBranchReachTheirSlotWhileSimulating) {

@@ -19,7 +19,7 @@ class TestDriver {
   TestDriver& operator=(const TestDriver&) = delete;
 
   VarndelTolbo& root() { return *object_.Get(); }
-  IIviDriver& driver() { return *object_.Get(); }
+  IIviDriver& driver() { return object_->AsIviDriver(); }
   IIviDriverOperation& operation() { return *object_.Get(); }
   IIviDriverIdentity& identity() { return *object_.Get(); }
   IIviComponentIdentity& component() { return *object_.Get(); }

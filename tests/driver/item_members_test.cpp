@@ -54,7 +54,7 @@ class ItemMembers : public ::testing::Test {
   void TearDown() override {
     if (root_->GetInitialized()) Driver().Close();
   }
-  IIviDriver& Driver() { return *root_.Get(); }
+  IIviDriver& Driver() { return root_->AsIviDriver(); }
   IPhaseLevel& Phase(size_t index) {
     return *dynamic_cast<LevelPhase*>((*root_->FindChildren("VarndelTolboOutputPhase"))[index]);
   }

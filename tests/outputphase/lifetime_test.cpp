@@ -46,7 +46,7 @@ HRESULT Initialize(IIviDriver& driver, const std::string& resource, const std::s
 
 // The output phase items of an initialized driver, one reference each.
 std::vector<ComPtr<IVarndelTolboOutputPhase>> Phases(IIviDriver& driver) {
-  auto& root = *static_cast<VarndelTolbo*>(&driver);
+  auto& root = VarndelTolbo::FromIviDriver(driver);
   std::vector<ComPtr<IVarndelTolboOutputPhase>> phases;
   for (CNode* item : *root.FindChildren("VarndelTolboOutputPhase")) {
     ComPtr<IVarndelTolboOutputPhase> phase;

@@ -13,7 +13,7 @@ namespace phase_test {
 
 namespace {
 VarndelTolbo& RootOf(const ComPtr<IUnknown>& root) {
-  return *static_cast<VarndelTolbo*>(static_cast<IIviDriver*>(root.Get()));
+  return VarndelTolbo::FromIviDriver(*static_cast<IIviDriver*>(root.Get()));
 }
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace sequence_test {
 
 namespace {
 VarndelTolbo& RootOf(const ComPtr<IUnknown>& root) {
-  return *static_cast<VarndelTolbo*>(static_cast<IIviDriver*>(root.Get()));
+  return VarndelTolbo::FromIviDriver(*static_cast<IIviDriver*>(root.Get()));
 }
 }  // namespace
 
