@@ -84,17 +84,21 @@ static int Sequence(ViSession vi) {
     ok = Step("vatolbo_EditVolt", vi, vatolbo_EditVolt(vi, kSteps[i], 100.0 + 10.0 * i, VATOLBO_VAL_PHASE_U)) && ok;
   }
   ok = Step("vatolbo_EditJump", vi, vatolbo_EditJump(vi, "Step0-Step2", VI_FALSE, 0, 1)) && ok;
+  ok = Step("vatolbo_SetStartPosition", vi, vatolbo_SetStartPosition(vi, 0)) && ok;
+  ok = Step("vatolbo_SetEndPosition", vi, vatolbo_SetEndPosition(vi, 2)) && ok;
+  ok = Step("vatolbo_SetLoop", vi, vatolbo_SetLoop(vi, 1)) && ok;
   status = vatolbo_QueryEditVolt(vi, "Step1", &volt);
   ok = Step("vatolbo_QueryEditVolt", vi, status) && ok;
   if (status == VI_SUCCESS) printf("Step1 voltage:         %g V\n", volt);
   ok = Step("vatolbo_InitiateProgram", vi, vatolbo_InitiateProgram(vi)) && ok;
-  for (i = 0; i < 4; ++i) {
+  for (i = 0; i < 5; ++i) {
     status = vatolbo_QueryExecutionState(vi, &state, &elapsed, &repetition, &step);
     if (status != VI_SUCCESS) {
       ok = Step("vatolbo_QueryExecutionState", vi, status) && ok;
       break;
     }
     printf("Sequence:              state %ld, step %ld, %g s\n", (long)state, (long)step, elapsed);
+    if (i > 0 && state == VATOLBO_VAL_PROGRAM_STATE_STOP) break;
   }
   return ok;
 }
@@ -106,6 +110,7 @@ static int StatusAndRawIo(ViSession vi) {
   ViByte reply[256];
   ViInt64 total = 0;
   ViInt64 count = 0;
+  ViInt32 event = 0;
   ViStatus status = vatolbo_Clear2(vi);
   int ok = Step("vatolbo_Clear2", vi, status);
   if (status == VI_SUCCESS) {
@@ -113,6 +118,9 @@ static int StatusAndRawIo(ViSession vi) {
     ok = Step("vatolbo_Preset", vi, status);
     if (status == VI_SUCCESS) printf("Status registers:      cleared and preset\n");
   }
+  status = vatolbo_GetEventRegister(vi, &event);
+  ok = Step("vatolbo_GetEventRegister", vi, status) && ok;
+  if (status == VI_SUCCESS) printf("Standard event status: %ld\n", (long)event);
   status = vatolbo_viWrite(vi, (ViInt64)sizeof query, query, &count);
   if (status != VI_SUCCESS) return Step("vatolbo_viWrite", vi, status) && ok;
   while (total < (ViInt64)sizeof reply - 16 && (total == 0 || reply[total - 1] != '\n')) {

@@ -479,7 +479,80 @@ ViStatus vatolbo_SetAttributeViSession(ViSession Vi, ViConstString RepCapIdentif
 ViStatus vatolbo_SetAttributeViString(ViSession Vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
                                       ViConstString AttributeValue);
 
-/* Attributes by name: each is the typed function with its id. */
+/* Attributes by name: each is the typed function with its id (a
+ * repeated-capability attribute's with the caller's RepCapIdentifier, the
+ * others' with VI_NULL). */
+/* All phases */
+ViStatus vatolbo_GetAverageCount(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetAverageCount(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetCurrentLimitBehavior(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetCurrentLimitBehavior(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetEnabled(ViSession Vi, ViBoolean* Value);
+ViStatus vatolbo_SetEnabled(ViSession Vi, ViBoolean Value);
+ViStatus vatolbo_GetFrequency2(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetFrequency2(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetOvp(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetOvp(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetUvp(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetUvp(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetPeakHoldTime(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetPeakHoldTime(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetSyncEnabled(ViSession Vi, ViBoolean* Value);
+ViStatus vatolbo_SetSyncEnabled(ViSession Vi, ViBoolean Value);
+ViStatus vatolbo_GetSyncPhaseDelay(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetSyncPhaseDelay(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetSyncMode(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetSyncMode(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetFrequencyTrigger(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetFrequencyTrigger(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetTriggerAcquireSource(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetTriggerAcquireSource(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetTriggerTransitionSource(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetTriggerTransitionSource(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageRange2(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageRange2(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageAverageCount(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageAverageCount(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltagePeakHoldTime(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltagePeakHoldTime(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetCurrentLimitTripDelay(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetCurrentLimitTripDelay(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageCompMode(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageCompMode(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageCompRegAdjust(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageCompRegAdjust(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageCompSoftControl(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageCompSoftControl(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageCompSoftTerminal(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageCompSoftTerminal(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageExtInpExtdcAperture(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageExtInpExtdcAperture(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageExtInpFuncMode(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageExtInpFuncMode(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageExtInpvProgMap(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageExtInpvProgMap(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageLimitLower(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageLimitLower(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageLimitUpper(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageLimitUpper(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageltLine(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageltLine(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageOffsetLimitLower(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageOffsetLimitLower(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageOffsetLimitUpper(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageOffsetLimitUpper(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageOffsetltLine(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageOffsetltLine(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageProtectionPeakLower(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageProtectionPeakLower(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageProtectionPeakUpper(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetVoltageProtectionPeakUpper(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetVoltageProtectionLowerState(ViSession Vi, ViBoolean* Value);
+ViStatus vatolbo_SetVoltageProtectionLowerState(ViSession Vi, ViBoolean Value);
+ViStatus vatolbo_GetVoltageResponse(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageResponse(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetVoltageExtInpExtdcSignalSource(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetVoltageExtInpExtdcSignalSource(ViSession Vi, ViInt32 Value);
 /* Output impedance of all phases */
 ViStatus vatolbo_GetEnabled2(ViSession Vi, ViBoolean* Value);
 ViStatus vatolbo_SetEnabled2(ViSession Vi, ViBoolean Value);
@@ -501,6 +574,107 @@ ViStatus vatolbo_GetFallTime(ViSession Vi, ViReal64* Value);
 ViStatus vatolbo_SetFallTime(ViSession Vi, ViReal64 Value);
 ViStatus vatolbo_GetFallEnabled(ViSession Vi, ViBoolean* Value);
 ViStatus vatolbo_SetFallEnabled(ViSession Vi, ViBoolean Value);
+/* Each phase (RepCapIdentifier: "OutputPhase1" to "OutputPhase3") */
+ViStatus vatolbo_GetCurrentLimit2(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetCurrentLimit2(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetCurrentPeakLower(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetCurrentPeakLower(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetCurrentPeakUpper(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetCurrentPeakUpper(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetImpedanceReac(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetImpedanceReac(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetImpedanceReal(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetImpedanceReal(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetTriggeredVoltageLevel(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetTriggeredVoltageLevel(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetVoltageLevel2(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetVoltageLevel2(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetVoltageOffset(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetVoltageOffset(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetVoltageOffsetTriggered2(ViSession Vi, ViConstString RepCapIdentifier, ViReal64* Value);
+ViStatus vatolbo_SetVoltageOffsetTriggered2(ViSession Vi, ViConstString RepCapIdentifier, ViReal64 Value);
+ViStatus vatolbo_GetFunctionBank(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetFunctionBank(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+/* Status summary registers of each phase: operation */
+ViStatus vatolbo_GetCondition(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_GetEnable(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetEnable(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+ViStatus vatolbo_GetNegativeTransition(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetNegativeTransition(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+ViStatus vatolbo_GetPositiveTransition(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetPositiveTransition(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+/* Status summary registers of each phase: questionable */
+ViStatus vatolbo_GetCondition2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_GetEnable2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetEnable2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+ViStatus vatolbo_GetNegativeTransition2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetNegativeTransition2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+ViStatus vatolbo_GetPositiveTransition2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
+ViStatus vatolbo_SetPositiveTransition2(ViSession Vi, ViConstString RepCapIdentifier, ViInt32 Value);
+/* Program */
+ViStatus vatolbo_GetEndPosition(ViSession Vi, ViInt64* Value);
+ViStatus vatolbo_SetEndPosition(ViSession Vi, ViInt64 Value);
+ViStatus vatolbo_GetLoop(ViSession Vi, ViInt64* Value);
+ViStatus vatolbo_SetLoop(ViSession Vi, ViInt64 Value);
+ViStatus vatolbo_GetStartPosition(ViSession Vi, ViInt64* Value);
+ViStatus vatolbo_SetStartPosition(ViSession Vi, ViInt64 Value);
+ViStatus vatolbo_SetState(ViSession Vi, ViInt32 Value);
+/* Steps (RepCapIdentifier: "Step0" to "Step599") */
+ViStatus vatolbo_GetEditImpState(ViSession Vi, ViConstString RepCapIdentifier, ViBoolean* Value);
+ViStatus vatolbo_SetEditImpState(ViSession Vi, ViConstString RepCapIdentifier, ViBoolean Value);
+/* Status byte */
+ViStatus vatolbo_GetConditionRegister(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetEnableRegister(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetEnableRegister(ViSession Vi, ViInt32 Value);
+/* Standard event register */
+ViStatus vatolbo_GetEnableRegister2(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetEnableRegister2(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetEventRegister(ViSession Vi, ViInt32* Value);
+/* Questionable register */
+ViStatus vatolbo_GetConditionRegister2(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetEnableRegister3(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetEnableRegister3(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetEventRegister2(ViSession Vi, ViInt32* Value);
+/* Questionable instrument register */
+ViStatus vatolbo_GetConditionRegister3(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetEnableRegister4(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetEnableRegister4(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetEventRegister3(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetNegativeTransition5(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetNegativeTransition5(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetPositiveTransition5(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetPositiveTransition5(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetSummary4(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetSummary5(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetSummary6(ViSession Vi, ViInt32* Value);
+/* Operation register */
+ViStatus vatolbo_GetEventRegister4(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetConditionRegister4(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetEnableRegister5(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetEnableRegister5(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetNegativeTransition3(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetNegativeTransition3(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetPositiveTransition3(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetPositiveTransition3(ViSession Vi, ViInt32 Value);
+/* Operation instrument register */
+ViStatus vatolbo_GetConditionRegister5(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetEventRegister5(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetEnableRegister6(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetEnableRegister6(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetNegativeTransition4(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetNegativeTransition4(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetPositiveTransition4(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetPositiveTransition4(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetSummary1(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetSummary2(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_GetSummary3(ViSession Vi, ViInt32* Value);
+/* System configuration */
+ViStatus vatolbo_GetAcCouplingState(ViSession Vi, ViBoolean* Value);
+ViStatus vatolbo_SetAcCouplingState(ViSession Vi, ViBoolean Value);
+ViStatus vatolbo_GetAdjustVoltageTerminalMode(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetAdjustVoltageTerminalMode(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetWiring(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetWiring(ViSession Vi, ViInt32 Value);
 
 /* Driver methods. A function on a repeated capability takes its selector
  * first: Configure, Edit and Reset functions act on every item it names

@@ -203,6 +203,9 @@ constexpr bool kComValueFits = [] {
   } else if constexpr (V == ComValue::UI1) {
     return std::is_same_v<U, BYTE>;
   } else if constexpr (V == ComValue::I4) {
+    // An enum the published table carries as a plain 32-bit integer (the DC
+    // generation mode) fits too.
+    if constexpr (std::is_enum_v<U>) return std::is_same_v<std::underlying_type_t<U>, int32_t>;
     return std::is_same_v<U, LONG>;
   } else if constexpr (V == ComValue::I8) {
     return std::is_same_v<U, LONGLONG>;

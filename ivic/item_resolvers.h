@@ -9,7 +9,10 @@
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
 
-// The output-phase collection's item lookup.
+// The output-phase collection's item lookup. Every output-phase resolver
+// asks the class-compliant collection once the root has it; until then the
+// driver's own collection, whose lookup is the same over the same items,
+// serves.
 inline constexpr auto kOutputPhaseItem = &IVarndelTolboOutputPhases::get_Item;
 
 template <class Kept>

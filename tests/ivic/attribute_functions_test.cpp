@@ -11,7 +11,9 @@
 #include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
 #include "ivic/attribute_rows.h"
+#include "ivic/attribute_table.h"
 #include "ivic/driver_link.h"
+#include "tests/ivic/functions_by_name.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/running_emulator.h"
 
@@ -53,15 +55,9 @@ constexpr RealByName kRealsByName[] = {
 };
 
 // Reads an attribute through its function by name, if it has one.
-std::optional<double> ReadByName(ViSession vi, ViAttr id) {
-  for (const BooleanByName& f : kBooleansByName) {
-    ViBoolean value = 7;
-    if (f.id == id) return f.get(vi, &value) == VI_SUCCESS ? std::optional<double>(value) : std::nullopt;
-  }
-  for (const RealByName& f : kRealsByName) {
-    ViReal64 value = -7;
-    if (f.id == id) return f.get(vi, &value) == VI_SUCCESS ? std::optional<double>(value) : std::nullopt;
-  }
+std::optional<double> ReadByName(ViSession vi, ViConstString selector, ViAttr id) {
+  for (const FunctionByName& f : kFunctionsByName)
+    if (f.id == id && f.read != nullptr) return f.read(vi, selector);
   return std::nullopt;
 }
 
@@ -69,8 +65,9 @@ class AttributesSimulated : public IvicTest {
  protected:
   void SetUp() override {
     IvicTest::SetUp();
-    vi_ = OpenSimulated();
+    vi_ = OpenSimulated(Options());
   }
+  virtual std::string Options() const { return "Simulate=true"; }
   void TearDown() override {
     EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
     IvicTest::TearDown();
@@ -95,6 +92,12 @@ class AttributesSimulated : public IvicTest {
   }
 
   ViSession vi_ = VI_NULL;
+};
+
+// A model that has every feature, the wiring included.
+class EveryAttributeSimulated : public AttributesSimulated {
+ protected:
+  std::string Options() const override { return "Simulate=true, DriverSetup=Model=TOL3000BOA2"; }
 };
 
 const char* SelectorOf(const AttributeRow& row) {
@@ -131,7 +134,12 @@ const char* SelectorOf(const AttributeRow& row) {
     case ComValue::UI1:
       return holds(BYTE{});
     case ComValue::I4:
-      return holds(LONG{});
+      // The DC generation mode is an enum the table carries as I4.
+      try {
+        return holds(LONG{});
+      } catch (const CHResultException&) {
+        return StoreHolds(store, key, ComValue::Enum, expected);
+      }
     case ComValue::I8:
       return holds(LONGLONG{});
     case ComValue::R8:
@@ -203,7 +211,7 @@ void SetAndReadBack(ViSession vi, const AttributeRow& row, double* expected) {
   }
 }
 
-TEST_F(AttributesSimulated, EveryKeptAttributeReadsBackAndSitsUnderItsMemberKey) {
+TEST_F(EveryAttributeSimulated, EveryKeptAttributeReadsBackAndSitsUnderItsMemberKey) {
   int kept = 0;
   int byNames = 0;
   for (const AttributeRow& row : AttributeRows()) {
@@ -212,7 +220,7 @@ TEST_F(AttributesSimulated, EveryKeptAttributeReadsBackAndSitsUnderItsMemberKey)
     ++kept;
     double expected = 0;
     SetAndReadBack(vi_, row, &expected);
-    if (const std::optional<double> byName = ReadByName(vi_, row.id)) {
+    if (const std::optional<double> byName = ReadByName(vi_, SelectorOf(row), row.id)) {
       ++byNames;
       EXPECT_EQ(*byName, row.type == AttributeType::Boolean ? (expected != 0 ? 1 : 0) : expected);
     }
@@ -226,6 +234,51 @@ TEST_F(AttributesSimulated, EveryKeptAttributeReadsBackAndSitsUnderItsMemberKey)
   }
   EXPECT_GE(kept, 7);
   EXPECT_GE(byNames, 7);
+}
+
+// Written through its function by name, a kept attribute reads back through
+// the typed function: each Set function reaches its own attribute.
+TEST_F(EveryAttributeSimulated, EachSetFunctionByNameWritesItsAttribute) {
+  int written = 0;
+  for (const FunctionByName& f : kFunctionsByName) {
+    const AttributeRow* row = FindAttribute(f.id);
+    ASSERT_NE(row, nullptr) << f.name;
+    if (f.write == nullptr || !row->Readable() || !row->putMember->keepsValue) continue;
+    SCOPED_TRACE(f.name);
+    ++written;
+    const ViConstString selector = SelectorOf(*row);
+    const double value = f.type == AttributeType::Real64 ? 2.75 : 1;
+    ASSERT_EQ(Hex(f.write(vi_, selector, value)), Hex(VI_SUCCESS)) << TakeError(vi_).text;
+    double read = -1;
+    switch (f.type) {
+      case AttributeType::Boolean: {
+        ViBoolean typed = 0;
+        ASSERT_EQ(vatolbo_GetAttributeViBoolean(vi_, selector, f.id, &typed), VI_SUCCESS);
+        read = typed;
+        break;
+      }
+      case AttributeType::Int32: {
+        ViInt32 typed = 0;
+        ASSERT_EQ(vatolbo_GetAttributeViInt32(vi_, selector, f.id, &typed), VI_SUCCESS);
+        read = typed;
+        break;
+      }
+      case AttributeType::Int64: {
+        ViInt64 typed = 0;
+        ASSERT_EQ(vatolbo_GetAttributeViInt64(vi_, selector, f.id, &typed), VI_SUCCESS);
+        read = static_cast<double>(typed);
+        break;
+      }
+      case AttributeType::Real64:
+        ASSERT_EQ(vatolbo_GetAttributeViReal64(vi_, selector, f.id, &read), VI_SUCCESS);
+        break;
+      case AttributeType::Session:
+      case AttributeType::String:
+        FAIL() << "no function by name of this type";
+    }
+    EXPECT_EQ(read, value);
+  }
+  EXPECT_GE(written, 60);
 }
 
 TEST_F(AttributesSimulated, InherentAttributesReadAndWriteTheDriversOwnSettings) {

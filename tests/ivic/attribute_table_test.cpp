@@ -14,6 +14,8 @@
 #include "model/enums.h"
 #include "outputphase/interfaces.h"
 #include "tests/ivic/attribute_table_data.h"
+#include "tests/ivic/fixed_id_data.h"
+#include "tests/ivic/functions_by_name.h"
 #include "tests/ivic/ivic_fixture.h"
 
 namespace {
@@ -73,6 +75,49 @@ TEST(AttributeTable, EveryRowIsThePublishedAttributeAndEveryAttributeHasARowOrIs
   }
   for (const ExpectedAttribute& a : kAll)
     EXPECT_TRUE(landed.count(a.id) != pending.count(a.id)) << a.id << ": a row, or on the list still to come";
+}
+
+// The functions by name against the published list, and each against its
+// attribute's row: its type, a Get only for a readable attribute, a Set
+// only for a writable one, the selector exactly for a repeated capability.
+TEST(AttributeFunctionsByName, AreThePublishedOnesForEveryLandedAttribute) {
+  const std::set<ViAttr> pending(std::begin(kNotYetLanded), std::end(kNotYetLanded));
+  std::map<std::string_view, const FunctionByName*> defined;
+  for (const FunctionByName& f : kFunctionsByName) EXPECT_TRUE(defined.emplace(f.name, &f).second) << f.name;
+
+  int gets = 0;
+  int sets = 0;
+  int selectors = 0;
+  for (const ExpectedFunctionByName& e : expected_functions_by_name::kAll) {
+    SCOPED_TRACE(e.name);
+    gets += e.get;
+    sets += e.set;
+    selectors += e.selector * (e.get + e.set);
+    const auto found = defined.find(e.name);
+    if (pending.count(e.id)) {
+      EXPECT_EQ(found, defined.end()) << "landed: take its attribute off the list of attributes still to come";
+      continue;
+    }
+    ASSERT_NE(found, defined.end());
+    const FunctionByName& f = *found->second;
+    defined.erase(found);
+    EXPECT_EQ(f.id, e.id);
+    EXPECT_EQ(f.type, e.type);
+    EXPECT_EQ(f.selector, e.selector);
+    EXPECT_EQ(f.read != nullptr, e.get);
+    EXPECT_EQ(f.write != nullptr, e.set);
+
+    const AttributeRow* row = FindAttribute(f.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->type, f.type);
+    EXPECT_EQ(row->Readable(), f.read != nullptr);
+    EXPECT_EQ(row->Writable(), f.write != nullptr);
+    EXPECT_EQ(row->repCap != RepCap::None, f.selector);
+  }
+  for (const auto& [name, f] : defined) ADD_FAILURE() << name << " is not a published function";
+  EXPECT_EQ(gets, 110);
+  EXPECT_EQ(sets, 93);
+  EXPECT_EQ(selectors, 37);
 }
 
 // The four refusals of the typed functions, by the order of their tests.

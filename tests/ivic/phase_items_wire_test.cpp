@@ -1,71 +1,29 @@
-// A repeated-capability attribute on the driver's own output phases against
+// A repeated-capability attribute on the driver's output phases against
 // the instrument: what a selector sends, in what order, and where a write
-// stops. The driver here has one more interface, a phase collection whose
-// item lookup is the driver's own.
+// stops.
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "driver/item_classes.h"
-#include "driver/varndeltolbo.h"
-#include "ivic/attribute_builders.h"
-#include "ivic/attribute_table.h"
-#include "model/repcap_collection.h"
-#include "platform/class_factory.h"
+#include "include/vatolbo.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/running_emulator.h"
-
-// clang-format off
-#define ITestPhases_MEMBERS(X, I) \
-  X(I, CALL, get_Item, ((BSTR, Name), (IVarndelTolboOutputPhase**, Item)), Own())
-// clang-format on
-VATOLBO_INTERFACE(ITestPhases, IUnknown, "{5B0F6A51-29C4-4A53-9E0B-2F1C4D9A7E10}");
 
 namespace {
 
 using vatolbo::emulator::EmulatorOptions;
 using vatolbo::test::RunningEmulator;
 
-// Its get_Item stands beside the root's collections' own.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Woverloaded-virtual"
-class DriverWithPhases : public VarndelTolbo, public ITestPhases {
- public:
-  using Interfaces = InterfaceList<VarndelTolbo::Interfaces, ITestPhases>;
-
-  HRESULT get_Item(BSTR name, IVarndelTolboOutputPhase** item) override {
-    const std::lock_guard lock(DriverLock());
-    return GetRepCapItem<VarndelTolboOutputPhase, IVarndelTolboOutputPhase>(
-        *this, SysAllocStringLen(name, SysStringLen(name)), item);
-  }
-};
-#pragma GCC diagnostic pop
-
-using PhaseItems = ItemResolver<RepCap::OutputPhase, &ITestPhases::get_Item>;
-constexpr AttributeRow kVoltageLevel =
-    ItemAttribute<PhaseItems, IVarndelTolboOutputPhase, ComValue::R8,
-                  VATOLBO_ATTR_ACCESS_RW(IVarndelTolboOutputPhase, VoltageLevel)>(VATOLBO_ATTR_VOLTAGE_LEVEL2, "", "");
-
 using Commands = std::vector<std::string>;
 
 class PhaseItemsOnEmulator : public IvicTest {
  protected:
-  void SetUp() override {
-    IvicTest::SetUp();
-    ComPtr<IUnknown> factory;
-    ASSERT_EQ(CreateComInstance<ClassFactory<DriverWithPhases>>(nullptr, IID_IUnknown,
-                                                               factory.ReleaseAndGetVoidAddressOf()),
-              S_OK);
-    driverClass_ = std::make_unique<ClassOverride>(VarndelTolbo::kClsid, factory.Get());
-  }
   void TearDown() override {
     if (vi_ != VI_NULL) {
       EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
     }
-    driverClass_.reset();
     IvicTest::TearDown();
   }
 
@@ -96,11 +54,8 @@ class PhaseItemsOnEmulator : public IvicTest {
     return commands;
   }
 
-  ViStatus SetLevel(const char* selector, ViReal64 value) {
-    return SetAttributeOfRow<AttributeType::Real64>(&kVoltageLevel, vi_, selector, value);
-  }
+  ViStatus SetLevel(const char* selector, ViReal64 value) { return vatolbo_SetVoltageLevel2(vi_, selector, value); }
 
-  std::unique_ptr<ClassOverride> driverClass_;
   ViSession vi_ = VI_NULL;
 };
 
@@ -128,13 +83,66 @@ TEST_F(PhaseItemsOnEmulator, ASetterSendsOneCommandPerSelectedPhaseInOrder) {
   }
 }
 
+// Every resolver hands out the items its selector names with the interface
+// its attributes reach: one write per item, in the selector's order.
+TEST_F(PhaseItemsOnEmulator, EachResolverWritesTheItemsItNamesInOrder) {
+  RunningEmulator emulator;
+  Open(emulator, "");
+  constexpr const char* kPhases = "OutputPhase3,OutputPhase1";
+  const struct {
+    const char* attribute;
+    ViStatus (*set)(ViSession vi, ViConstString selector);
+    Commands sent;
+  } cases[] = {
+      {"the driver's phase", [](ViSession vi, ViConstString sel) { return vatolbo_SetVoltageOffset(vi, sel, 5); },
+       {"VOLT:OFFS 5,(@3)", "VOLT:OFFS 5,(@1)"}},
+      {"operation summary", [](ViSession vi, ViConstString sel) { return vatolbo_SetEnable(vi, sel, 5); },
+       {"STAT:OPER:INST:ISUM3:ENAB 5", "STAT:OPER:INST:ISUM1:ENAB 5"}},
+      {"questionable summary", [](ViSession vi, ViConstString sel) { return vatolbo_SetEnable2(vi, sel, 5); },
+       {"STAT:QUES:INST:ISUM3:ENAB 5", "STAT:QUES:INST:ISUM1:ENAB 5"}},
+      {"class phase",
+       [](ViSession vi, ViConstString sel) {
+         return vatolbo_SetAttributeViReal64(vi, sel, VATOLBO_ATTR_VOLTAGE_LEVEL, 5);
+       },
+       {"VOLT 5, (@3)", "VOLT 5, (@1)"}},
+      {"class impedance",
+       [](ViSession vi, ViConstString sel) {
+         return vatolbo_SetAttributeViBoolean(vi, sel, VATOLBO_ATTR_IMPEDANCE_ENABLED, VI_TRUE);
+       },
+       {"OUTP:IMP 1", "OUTP:IMP 1"}},
+      {"class current protection",
+       [](ViSession vi, ViConstString sel) {
+         return vatolbo_SetAttributeViBoolean(vi, sel, VATOLBO_ATTR_CURRENT_PROTECTION_ENABLED, VI_TRUE);
+       },
+       {"CURR:PROT:STAT 1", "CURR:PROT:STAT 1"}},
+      {"class voltage protection",
+       [](ViSession vi, ViConstString sel) {
+         return vatolbo_SetAttributeViBoolean(vi, sel, VATOLBO_ATTR_VOLTAGE_PROTECTION_UNDER_ENABLED, VI_TRUE);
+       },
+       {"VOLT:PROT:LOW:STAT 1", "VOLT:PROT:LOW:STAT 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.attribute);
+    EXPECT_EQ(Hex(c.set(vi_, kPhases)), Hex(VI_SUCCESS)) << TakeError(vi_).text;
+    EXPECT_EQ(Sent(emulator), c.sent);
+  }
+
+  EXPECT_EQ(Hex(vatolbo_SetEditImpState(vi_, "Step3,Step1", VI_TRUE)), Hex(VI_SUCCESS)) << TakeError(vi_).text;
+  EXPECT_EQ(Sent(emulator), (Commands{"PROG:EDIT:IMP 3,1", "PROG:EDIT:IMP 1,1"}));
+
+  // DC generation has no command: the first item's refusal is the generic
+  // failure, and the second is not asked.
+  EXPECT_EQ(Hex(vatolbo_SetAttributeViReal64(vi_, kPhases, VATOLBO_ATTR_DCGENERATION_DCVOLTAGE_LEVEL, 5)),
+            Hex(INT32_MIN));
+  EXPECT_EQ(Sent(emulator), Commands{});
+}
+
 TEST_F(PhaseItemsOnEmulator, AGetterAsksTheFirstSelectedPhaseOnly) {
   RunningEmulator emulator;
   Open(emulator, "");
   emulator->set_setting("VOLT", 2, "101.5");
   ViReal64 value = 0;
-  EXPECT_EQ(GetAttributeOfRow<AttributeType::Real64>(&kVoltageLevel, vi_, "OutputPhase2,OutputPhase1", &value),
-            VI_SUCCESS);
+  EXPECT_EQ(vatolbo_GetVoltageLevel2(vi_, "OutputPhase2,OutputPhase1", &value), VI_SUCCESS);
   EXPECT_EQ(value, 101.5);
   EXPECT_EQ(emulator.commands(), (Commands{"VOLT? (@2)"}));
 }
