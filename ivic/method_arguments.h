@@ -154,9 +154,10 @@ SAFEARRAY* NewArrayFrom(const E* source, int64_t count) {
   const ULONG elements = static_cast<ULONG>(std::clamp<int64_t>(count, 0, std::numeric_limits<LONG>::max()));
   SafeArray array(SafeArrayCreateVector(ElementType<E>(), 0, elements));
   if (!array) return nullptr;
+  if (elements == 0) return array.Detach();
   SafeArrayDataLock data(array);
   if (FAILED(data.Status())) return nullptr;
-  if (elements > 0) std::memcpy(data.Data<E>(), source, size_t{elements} * sizeof(E));
+  std::memcpy(data.Data<E>(), source, size_t{elements} * sizeof(E));
   if (FAILED(data.Unlock())) return nullptr;
   return array.Detach();
 }

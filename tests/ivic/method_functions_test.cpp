@@ -355,6 +355,11 @@ TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadKeepsWhatDidNot
   EXPECT_EQ(vatolbo_viWrite(vi_, static_cast<ViInt64>(bytes.size()), bytes.data(), &written), VI_SUCCESS);
   EXPECT_EQ(written, static_cast<ViInt64>(bytes.size()));
 
+  // No bytes is an empty write, not a missing buffer.
+  ViInt64 none = -1;
+  EXPECT_EQ(vatolbo_viWrite(vi_, 0, bytes.data(), &none), VI_SUCCESS) << TakeError(vi_).text;
+  EXPECT_EQ(none, 0);
+
   std::string reply;
   ViByte part[5];
   ViInt64 got = -1;
