@@ -344,6 +344,18 @@ TEST_F(MethodFunctionsOnEmulator, FirstItemOutputsAreConvertedForC) {
   EXPECT_EQ(jumpStep, 12);
   EXPECT_EQ(count, 3);
   EXPECT_EQ(emulator.commands().front(), "PROG:EDIT:JUMP 4,1,12,3");
+
+  // An enum array: three ramps, cut to a buffer of two.
+  EXPECT_EQ(vatolbo_EditPhaseRamp(vi_, "Step4", VATOLBO_VAL_RAMP_LEADING, VATOLBO_VAL_RAMP_OFF,
+                                  VATOLBO_VAL_RAMP_LAGGING),
+            VI_SUCCESS);
+  ViInt32 ramps[3] = {-1, -1, -1};
+  ViInt32 actual = 0;
+  EXPECT_EQ(vatolbo_QueryEditPhaseRamp(vi_, "Step4", 2, ramps, &actual), VI_SUCCESS) << TakeError(vi_).text;
+  EXPECT_EQ(actual, 2);
+  EXPECT_EQ(ramps[0], VATOLBO_VAL_RAMP_LEADING);
+  EXPECT_EQ(ramps[1], VATOLBO_VAL_RAMP_OFF);
+  EXPECT_EQ(ramps[2], -1);
 }
 
 TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadKeepsWhatDidNotFit) {
