@@ -676,6 +676,131 @@ ViStatus vatolbo_SetAdjustVoltageTerminalMode(ViSession Vi, ViInt32 Value);
 ViStatus vatolbo_GetWiring(ViSession Vi, ViInt32* Value);
 ViStatus vatolbo_SetWiring(ViSession Vi, ViInt32 Value);
 
+/* Driver methods. A function on a repeated capability takes its selector
+ * first: Configure, Edit and Reset functions act on every item it names
+ * (ranges allowed), Fetch, Measure and Query functions on the first one
+ * (no ranges). An array output is filled up to its BufferSize and its
+ * ActualSize tells how many elements were written; a negative size is
+ * refused with VATOLBO_ERROR_INVALID_VALUE. */
+/* Output impedance of all phases */
+ViStatus vatolbo_QueryReactives(ViSession Vi, ViInt32 ReactivesBufferSize, ViReal64 Reactives[],
+                                ViInt32* ReactivesActualSize);
+ViStatus vatolbo_QueryReactivesMinMax(ViSession Vi, ViReal64* Min, ViReal64* Max);
+ViStatus vatolbo_QueryReals(ViSession Vi, ViInt32 RealsBufferSize, ViReal64 Reals[],
+                            ViInt32* RealsActualSize);
+ViStatus vatolbo_QueryRealsMinMax(ViSession Vi, ViReal64* Min, ViReal64* Max);
+ViStatus vatolbo_Reactives(ViSession Vi, ViReal64 U, ViReal64 V, ViReal64 W);
+ViStatus vatolbo_Reals(ViSession Vi, ViReal64 U, ViReal64 V, ViReal64 W);
+/* All phases */
+ViStatus vatolbo_ClearCurrentPeakHold(ViSession Vi);
+ViStatus vatolbo_ClearOutputProtection(ViSession Vi);
+ViStatus vatolbo_ClearPeakVoltageHoldTime(ViSession Vi);
+ViStatus vatolbo_InitiateMeasurement2(ViSession Vi);
+ViStatus vatolbo_InitiateProgram2(ViSession Vi);
+ViStatus vatolbo_InitiateSimulation(ViSession Vi);
+ViStatus vatolbo_InitiateTransition(ViSession Vi);
+ViStatus vatolbo_FetchTotal(ViSession Vi, ViInt32 MeasItem, ViReal64* Value);
+ViStatus vatolbo_MeasureTotal(ViSession Vi, ViInt32 MeasItem, ViReal64* Value);
+ViStatus vatolbo_QueryCurrentLimitMinMax(ViSession Vi, ViReal64* Min, ViReal64* Max);
+ViStatus vatolbo_QueryFrequencyMinMax(ViSession Vi, ViReal64* Min, ViReal64* Max);
+ViStatus vatolbo_QueryVoltageLevelMinMax(ViSession Vi, ViReal64* Min, ViReal64* Max);
+ViStatus vatolbo_QueryVoltageExtInpExtDCAdjustGain(ViSession Vi, ViInt32 Channel, ViReal64* Gain);
+ViStatus vatolbo_QueryVoltageExtInpExtDCAdjustOffset(ViSession Vi, ViInt32 Channel, ViReal64* Offset);
+ViStatus vatolbo_QueryVoltageExtInpExtDCSignalPol(ViSession Vi, ViInt32 Channel, ViInt32* Polarity);
+ViStatus vatolbo_QueryVoltageExtInpExtDCSignalSource(ViSession Vi, ViInt32* Source);
+ViStatus vatolbo_QueryVoltageExtInpVProgAdjGain(ViSession Vi, ViInt32 Channel, ViReal64* Gain);
+ViStatus vatolbo_QueryVoltageExtInpVProgAdjOffset(ViSession Vi, ViInt32 Channel, ViReal64* Offset);
+ViStatus vatolbo_QueryVoltageExtInpVProgState(ViSession Vi, ViInt32 Channel, ViBoolean* On);
+ViStatus vatolbo_VoltageExtInpExtDCAdjustGain(ViSession Vi, ViInt32 Channel, ViReal64 Gain);
+ViStatus vatolbo_VoltageExtInpExtDCAdjustOffset(ViSession Vi, ViInt32 Channel, ViReal64 Offset);
+ViStatus vatolbo_VoltageExtInpExtDCSignalPol(ViSession Vi, ViInt32 Channel, ViInt32 Polarity);
+ViStatus vatolbo_VoltageExtInpVProgAdjGain(ViSession Vi, ViInt32 Channel, ViReal64 Gain);
+ViStatus vatolbo_VoltageExtInpVProgAdjOffset(ViSession Vi, ViInt32 Channel, ViReal64 Offset);
+ViStatus vatolbo_VoltageExtInpVProgState(ViSession Vi, ViInt32 Channel, ViBoolean On);
+/* Output phases, class-compliant */
+ViStatus vatolbo_ConfigureCurrentLimit(ViSession Vi, ViConstString OutputPhaseName, ViReal64 CurrentLimit);
+ViStatus vatolbo_ConfigureCurrentProtection(ViSession Vi, ViConstString OutputPhaseName, ViBoolean Enabled,
+                                            ViReal64 Threshold, ViReal64 Delay);
+ViStatus vatolbo_ConfigureOutputEnabled(ViSession Vi, ViConstString OutputPhaseName, ViBoolean Enabled);
+ViStatus vatolbo_ConfigureOutputImpedance(ViSession Vi, ViConstString OutputPhaseName, ViBoolean Enabled,
+                                          ViReal64 ResistiveValue, ViReal64 InductiveValue);
+ViStatus vatolbo_ConfigureVoltageLevel(ViSession Vi, ViConstString OutputPhaseName, ViReal64 VoltageLevel);
+ViStatus vatolbo_ConfigureVoltageProtection(ViSession Vi, ViConstString OutputPhaseName,
+                                            ViBoolean UnderEnabled, ViBoolean OverEnabled,
+                                            ViReal64 UnderLimit, ViReal64 OverLimit);
+ViStatus vatolbo_ConfigureVoltageRange(ViSession Vi, ViConstString OutputPhaseName, ViReal64 VoltageRange);
+ViStatus vatolbo_ResetCurrentProtection(ViSession Vi, ViConstString OutputPhaseName);
+ViStatus vatolbo_ResetVoltageProtection(ViSession Vi, ViConstString OutputPhaseName);
+ViStatus vatolbo_FetchMeasurement(ViSession Vi, ViConstString OutputPhaseName, ViInt32 MeasurementType,
+                                  ViReal64* Measurement);
+ViStatus vatolbo_FetchMeasurementArray(ViSession Vi, ViConstString OutputPhaseName, ViInt32 MeasurementType,
+                                       ViInt32 MeasurementBufferSize, ViReal64 Measurement[],
+                                       ViInt32* MeasurementActualSize);
+ViStatus vatolbo_QueryCurrentProtectionTripped(ViSession Vi, ViConstString OutputPhaseName,
+                                               ViBoolean* Tripped);
+ViStatus vatolbo_QueryOutputImpedanceCapabilities(ViSession Vi, ViConstString OutputPhaseName,
+                                                  ViReal64* ResistiveMin, ViReal64* ResistiveMax,
+                                                  ViReal64* InductiveMin, ViReal64* InductiveMax);
+ViStatus vatolbo_QueryVoltageProtectionTripped(ViSession Vi, ViConstString OutputPhaseName,
+                                               ViBoolean* Tripped);
+ViStatus vatolbo_QueryVoltageRangeCapabilities(ViSession Vi, ViConstString OutputPhaseName, ViInt32 Range,
+                                               ViConstString WaveformName, ViReal64* MinVoltage,
+                                               ViReal64* MaxVoltage);
+/* Output phases, instrument-specific measurements */
+ViStatus vatolbo_Fetch(ViSession Vi, ViConstString OutputPhaseName, ViInt32 MeasItem,
+                       ViInt32 ValuesBufferSize, ViReal64 Values[], ViInt32* ValuesActualSize);
+ViStatus vatolbo_FetchArray(ViSession Vi, ViConstString OutputPhaseName, ViInt32 HarmItem,
+                            ViInt32 ValuesBufferSize, ViReal64 Values[], ViInt32* ValuesActualSize);
+ViStatus vatolbo_Measure(ViSession Vi, ViConstString OutputPhaseName, ViInt32 MeasItem,
+                         ViInt32 ValuesBufferSize, ViReal64 Values[], ViInt32* ValuesActualSize);
+ViStatus vatolbo_MeasureArray(ViSession Vi, ViConstString OutputPhaseName, ViInt32 HarmItem,
+                              ViInt32 ValuesBufferSize, ViReal64 Values[], ViInt32* ValuesActualSize);
+/* Program */
+ViStatus vatolbo_Clear(ViSession Vi);
+ViStatus vatolbo_InitiateProgram(ViSession Vi);
+ViStatus vatolbo_QueryExecutionState(ViSession Vi, ViInt32* State, ViReal64* ElapsedStepTime,
+                                     ViInt32* RepetitionNumber, ViInt32* StepNumber);
+ViStatus vatolbo_GetStepName(ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]);
+/* Steps */
+ViStatus vatolbo_EditFuncBank(ViSession Vi, ViConstString StepName, ViInt16 Bank, ViInt32 Phase);
+ViStatus vatolbo_EditImpReactive(ViSession Vi, ViConstString StepName, ViReal64 Reactance, ViInt32 Phase);
+ViStatus vatolbo_EditImpReal(ViSession Vi, ViConstString StepName, ViReal64 Real, ViInt32 Phase);
+ViStatus vatolbo_EditJump(ViSession Vi, ViConstString StepName, ViBoolean Enable, ViInt16 JumpStep,
+                          ViInt32 Count);
+ViStatus vatolbo_EditPhaseRamp(ViSession Vi, ViConstString StepName, ViInt32 PhaseU, ViInt32 PhaseV,
+                               ViInt32 PhaseW);
+ViStatus vatolbo_EditPhaseStart(ViSession Vi, ViConstString StepName, ViBoolean Enable, ViReal64 Phase,
+                                ViBoolean RapidChange);
+ViStatus vatolbo_EditPhaseStop(ViSession Vi, ViConstString StepName, ViBoolean Enable, ViReal64 Phase);
+ViStatus vatolbo_EditPhaseUOffset(ViSession Vi, ViConstString StepName, ViBoolean Enabled, ViReal64 Phase);
+ViStatus vatolbo_EditPhaseUVDifference(ViSession Vi, ViConstString StepName, ViBoolean Enabled,
+                                       ViReal64 Phase);
+ViStatus vatolbo_EditPhaseUWDifference(ViSession Vi, ViConstString StepName, ViBoolean Enabled,
+                                       ViReal64 Phase);
+ViStatus vatolbo_EditVolt(ViSession Vi, ViConstString StepName, ViReal64 Volt, ViInt32 Phase);
+ViStatus vatolbo_EditVoltOffset(ViSession Vi, ViConstString StepName, ViReal64 Volt, ViInt32 Phase);
+ViStatus vatolbo_QueryEditFuncBank(ViSession Vi, ViConstString StepName, ViInt32 Phase, ViInt16* Bank);
+ViStatus vatolbo_QueryEditImpReactive(ViSession Vi, ViConstString StepName, ViInt32 Phase,
+                                      ViReal64* Reactance);
+ViStatus vatolbo_QueryEditImpReal(ViSession Vi, ViConstString StepName, ViInt32 Phase, ViReal64* Real);
+ViStatus vatolbo_QueryEditJump(ViSession Vi, ViConstString StepName, ViBoolean* Enable, ViInt64* JumpStep,
+                               ViInt64* Count);
+ViStatus vatolbo_QueryEditPhaseRamp(ViSession Vi, ViConstString StepName, ViInt32 RampBufferSize,
+                                    ViInt32 Ramp[], ViInt32* RampActualSize);
+ViStatus vatolbo_QueryEditVolt(ViSession Vi, ViConstString StepName, ViReal64* Volt);
+ViStatus vatolbo_QueryEditVoltOffset(ViSession Vi, ViConstString StepName, ViReal64* Volt);
+/* Status and system */
+ViStatus vatolbo_Clear2(ViSession Vi);
+ViStatus vatolbo_Preset(ViSession Vi);
+ViStatus vatolbo_ChangeWiring(ViSession Vi, ViInt32 Wiring);
+/* clang-format on */
+
+/* Direct I/O. vatolbo_viRead keeps the bytes of a reply beyond Count for
+ * the next vatolbo_viRead on the session; vatolbo_viWrite drops them and
+ * sends at most 2147483647 bytes. */
+ViStatus vatolbo_viRead(ViSession Vi, ViInt32 Count, ViByte Buffer[], ViInt64* ReturnCount);
+ViStatus vatolbo_viWrite(ViSession Vi, ViInt64 Count, ViByte Buffer[], ViInt64* ReturnCount);
+
 #ifdef __cplusplus
 }
 #endif

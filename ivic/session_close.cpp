@@ -1,5 +1,6 @@
 #include "core/ivi_interfaces.h"
 #include "ivic/driver_call.h"
+#include "ivic/pending_reads.h"
 #include "ivic/sessions.h"
 #include "platform/ivi_session/ivi_session.h"
 
@@ -38,5 +39,6 @@ ViStatus CloseImpl(ViSession vi) {
     unlinkStatus = IviSession_GetDataPtr(vi, &data);
     if (unlinkStatus == VI_SUCCESS) unlinkStatus = Unlink(vi, data);
   }
+  DropPendingBytes(vi);
   return closeStatus != VI_SUCCESS ? closeStatus : unlinkStatus;
 }
