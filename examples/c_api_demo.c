@@ -4,8 +4,9 @@
  *
  * Without a resource the driver simulates. A tour of the C interface: an
  * option string the driver refuses, with the error read back; a session
- * with its identity, reset, self-test and error queue; the voltage of
- * "OutputPhase1-OutputPhase3" set in one call; measurements; a three-step
+ * with its identity, reset, self-test and error queue; the phases by
+ * name and their frequency; the voltage of "OutputPhase1-OutputPhase3" set
+ * in one call; measurements; a three-step
  * sequence programmed, run and followed; the status registers; and raw
  * bytes written and read. Direct I/O and the status registers need an
  * instrument: in simulation their refusals are shown. */
@@ -42,12 +43,27 @@ static int Step(const char* what, ViSession vi, ViStatus status) {
   return 1;
 }
 
-/* The voltage of three phases in one call, and measurements. */
+/* The phases by name, their frequency, the voltage of three phases in one
+ * call, and measurements. */
 static int OutputPhases(ViSession vi) {
   ViReal64 values[8];
+  ViReal64 frequency = 0;
+  ViChar name[VATOLBO_TEXT_BUFFER_SIZE];
   ViInt32 count = 0;
   ViInt32 i;
-  int ok = Step("vatolbo_ConfigureVoltageLevel", vi, vatolbo_ConfigureVoltageLevel(vi, "OutputPhase1-OutputPhase3", 115.0));
+  int ok = Check("vatolbo_GetAttributeViInt32", vi,
+                 vatolbo_GetAttributeViInt32(vi, VI_NULL, VATOLBO_ATTR_OUTPUT_PHASE_COUNT, &count));
+  printf("Output phases:        ");
+  for (i = 1; ok && i <= count; ++i) {
+    ok = Check("vatolbo_GetOutputPhaseName", vi, vatolbo_GetOutputPhaseName(vi, i, (ViInt32)sizeof name, name));
+    if (ok) printf(" %s", name);
+  }
+  printf("\n");
+  ok = Step("vatolbo_ConfigureFrequency", vi, vatolbo_ConfigureFrequency(vi, 50.0)) && ok;
+  ViStatus read = vatolbo_GetAttributeViReal64(vi, VI_NULL, VATOLBO_ATTR_FREQUENCY, &frequency);
+  ok = Step("vatolbo_GetAttributeViReal64", vi, read) && ok;
+  if (read == VI_SUCCESS) printf("Frequency:             %g Hz\n", frequency);
+  ok = Step("vatolbo_ConfigureVoltageLevel", vi, vatolbo_ConfigureVoltageLevel(vi, "OutputPhase1-OutputPhase3", 115.0)) && ok;
   ok = Step("vatolbo_ConfigureOutputEnabled", vi, vatolbo_ConfigureOutputEnabled(vi, "OutputPhase1", VI_TRUE)) && ok;
   printf("Voltage level:         115 V on OutputPhase1-OutputPhase3\n");
   ViStatus status = vatolbo_Measure(vi, "OutputPhase1", VATOLBO_VAL_MEAS_ITEM_ALL, 8, values, &count);

@@ -717,6 +717,14 @@ ViStatus vatolbo_VoltageExtInpExtDCSignalPol(ViSession Vi, ViInt32 Channel, ViIn
 ViStatus vatolbo_VoltageExtInpVProgAdjGain(ViSession Vi, ViInt32 Channel, ViReal64 Gain);
 ViStatus vatolbo_VoltageExtInpVProgAdjOffset(ViSession Vi, ViInt32 Channel, ViReal64 Offset);
 ViStatus vatolbo_VoltageExtInpVProgState(ViSession Vi, ViInt32 Channel, ViBoolean On);
+/* All phases, class-compliant */
+ViStatus vatolbo_ConfigureExternalSync(ViSession Vi, ViBoolean Enabled, ViReal64 PhaseOffset);
+ViStatus vatolbo_ConfigureFrequency(ViSession Vi, ViReal64 Frequency);
+ViStatus vatolbo_ConfigureFrequencyRange(ViSession Vi, ViReal64 FrequencyRange);
+ViStatus vatolbo_GetOutputPhaseName(ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]);
+ViStatus vatolbo_InitiateMeasurement(ViSession Vi, ViInt32 Group);
+ViStatus vatolbo_QueryFrequencyRangeCapabilities(ViSession Vi, ViInt32 Range, ViReal64* MinFrequency,
+                                                 ViReal64* MaxFrequency);
 /* Output phases, class-compliant */
 ViStatus vatolbo_ConfigureCurrentLimit(ViSession Vi, ViConstString OutputPhaseName, ViReal64 CurrentLimit);
 ViStatus vatolbo_ConfigureCurrentProtection(ViSession Vi, ViConstString OutputPhaseName, ViBoolean Enabled,

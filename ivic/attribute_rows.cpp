@@ -126,6 +126,22 @@ constexpr AttributeRow kRows[] = {
     ITEM(NEGATIVE_TRANSITION2, I2, VarndelTolboOutputPhaseStatusQuestionableItems, IVarndelTolboOutputPhaseStatusQuestionable, NegativeTransition, RW),
     ITEM(POSITIVE_TRANSITION2, I2, VarndelTolboOutputPhaseStatusQuestionableItems, IVarndelTolboOutputPhaseStatusQuestionable, PositiveTransition, RW),
 
+    // Class-compliant, all phases
+    ROOT(FREQUENCY,                  R8,          IIviACPwrOutputPhases, Frequency,              RW),
+    ROOT(NUM_PHASES,                 I4,          IIviACPwrOutputPhases, NumPhases,              RO),
+    ROOT(NUM_FREQUENCY_RANGES,       I4,          IIviACPwrOutputPhases, NumFrequencyRanges,     RO),
+    ROOT(FREQUENCY_RANGE,            R8,          IIviACPwrOutputPhases, FrequencyRange,         RW),
+    ROOT(OUTPUT_PHASE_COUNT,         I4,          IIviACPwrOutputPhases, Count,                  RO),
+    ROOT(FREQUENCY_RAMP_BUSY,        VariantBool, IIviACPwrOutputPhases, FrequencyRampBusy,      RO),
+    ROOT(NUM_WAVEFORMS_MAX,          I4,          IIviACPwrArbWaveform,  NumWaveformsMax,        RO),
+    ROOT(NUM_OPTIMAL_DATA_POINTS,    I4,          IIviACPwrArbWaveform,  NumOptimalDataPoints,   RO),
+    ROOT(FIXED_WAVEFORM_COUNT,       I4,          IIviACPwrArbWaveform,  FixedWaveformCount,     RO),
+    ROOT(USER_WAVEFORM_COUNT,        I4,          IIviACPwrArbWaveform,  UserWaveformCount,      RO),
+    ROOT(AVAILABLE_WAVEFORM_COUNT,   I4,          IIviACPwrArbWaveform,  AvailableWaveformCount, RO),
+    ROOT(EXTERNAL_SYNC_ENABLED,      VariantBool, IIviACPwrExternalSync, Enabled,                RW),
+    ROOT(EXTERNAL_SYNC_PHASE_OFFSET, R8,          IIviACPwrExternalSync, PhaseOffset,            RW),
+    ROOT(EXTERNAL_SYNC_LOCKED,       VariantBool, IIviACPwrExternalSync, Locked,                 RO),
+
     // Class-compliant, each phase
     ITEM(CURRENT_LIMIT,                    R8,          IviACPwrOutputPhaseItems,       IIviACPwrOutputPhase,       CurrentLimit,     RW),
     ITEM(OUTPUT_ENABLED,                   VariantBool, IviACPwrOutputPhaseItems,       IIviACPwrOutputPhase,       Enabled,          RW),

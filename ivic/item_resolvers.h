@@ -9,11 +9,10 @@
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
 
-// The output-phase collection's item lookup. Every output-phase resolver
-// asks the class-compliant collection once the root has it; until then the
-// driver's own collection, whose lookup is the same over the same items,
-// serves.
-inline constexpr auto kOutputPhaseItem = &IVarndelTolboOutputPhases::get_Item;
+// The output-phase collection's item lookup: every output-phase resolver
+// asks the class-compliant collection and queries the item it answers for
+// the interface the caller wants.
+inline constexpr auto kOutputPhaseItem = &IIviACPwrOutputPhases::get_Item;
 
 template <class Kept>
 using OutputPhaseItems = ItemResolver<RepCap::OutputPhase, kOutputPhaseItem, Kept>;

@@ -87,6 +87,21 @@ METHOD(VoltageExtInpVProgAdjOffset,    (ViSession Vi, ViInt32 Channel, ViReal64 
 METHOD(VoltageExtInpVProgState,        (ViSession Vi, ViInt32 Channel, ViBoolean On),
        (Direct<&IPhases::VoltageExtInpVProgState>), Channel, On)
 
+// All phases, class-compliant
+METHOD(ConfigureExternalSync, (ViSession Vi, ViBoolean Enabled, ViReal64 PhaseOffset),
+       (Direct<&IIviACPwrExternalSync::Configure>), Enabled, PhaseOffset)
+METHOD(ConfigureFrequency, (ViSession Vi, ViReal64 Frequency),
+       (Direct<&IIviACPwrOutputPhases::put_Frequency>), Frequency)
+METHOD(ConfigureFrequencyRange, (ViSession Vi, ViReal64 FrequencyRange),
+       (Direct<&IIviACPwrOutputPhases::put_FrequencyRange>), FrequencyRange)
+METHOD(GetOutputPhaseName, (ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]),
+       (Direct<&IIviACPwrOutputPhases::get_Name>), Index, TEXT_OUT(Name))
+METHOD(InitiateMeasurement, (ViSession Vi, ViInt32 Group),
+       (Direct<&IIviACPwrOutputPhases::InitiateMeasurement>), Group)
+METHOD(QueryFrequencyRangeCapabilities,
+       (ViSession Vi, ViInt32 Range, ViReal64* MinFrequency, ViReal64* MaxFrequency),
+       (Direct<&IIviACPwrOutputPhases::QueryFrequencyRangeCapabilities>), Range, OUT(MinFrequency), OUT(MaxFrequency))
+
 // Output phases, class-compliant
 METHOD(ConfigureCurrentLimit, (ViSession Vi, ViConstString OutputPhaseName, ViReal64 CurrentLimit),
        (AllItems<IviACPwrOutputPhaseItems, &IIviACPwrOutputPhase::put_CurrentLimit>), OutputPhaseName, CurrentLimit)

@@ -61,6 +61,28 @@ std::optional<double> ReadByName(ViSession vi, ViConstString selector, ViAttr id
   return std::nullopt;
 }
 
+// Reads a ViInt32, ViReal64 or ViBoolean attribute through its typed
+// function into a variable that starts at 77, as a double.
+double ReadTyped(ViSession vi, ViAttr id, ViStatus* status) {
+  switch (FindAttribute(id)->type) {
+    case AttributeType::Int32: {
+      ViInt32 value = 77;
+      *status = vatolbo_GetAttributeViInt32(vi, VI_NULL, id, &value);
+      return value;
+    }
+    case AttributeType::Boolean: {
+      ViBoolean value = 77;
+      *status = vatolbo_GetAttributeViBoolean(vi, VI_NULL, id, &value);
+      return value;
+    }
+    default: {
+      ViReal64 value = 77;
+      *status = vatolbo_GetAttributeViReal64(vi, VI_NULL, id, &value);
+      return value;
+    }
+  }
+}
+
 class AttributesSimulated : public IvicTest {
  protected:
   void SetUp() override {
@@ -349,6 +371,42 @@ TEST_F(AttributesSimulated, ADriverAttributeIgnoresTheSelector) {
   }
 }
 
+// The class-compliant settings of all phases before anything is put: kept
+// values answer their unset value, the counts their simulated answer, and a
+// true flag reads 1.
+TEST_F(AttributesSimulated, ClassRootAttributesAnswerWhileSimulating) {
+  const struct {
+    ViAttr id;
+    double value;
+  } cases[] = {
+      {VATOLBO_ATTR_FREQUENCY, 0},
+      {VATOLBO_ATTR_FREQUENCY_RANGE, 0},
+      {VATOLBO_ATTR_NUM_PHASES, 0},
+      {VATOLBO_ATTR_OUTPUT_PHASE_COUNT, 3},
+      {VATOLBO_ATTR_NUM_FREQUENCY_RANGES, 0},
+      {VATOLBO_ATTR_FREQUENCY_RAMP_BUSY, VI_TRUE},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_ENABLED, VI_TRUE},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_PHASE_OFFSET, 0},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_LOCKED, VI_TRUE},
+      {VATOLBO_ATTR_NUM_WAVEFORMS_MAX, 0},
+      {VATOLBO_ATTR_NUM_OPTIMAL_DATA_POINTS, 0},
+      {VATOLBO_ATTR_FIXED_WAVEFORM_COUNT, 0},
+      {VATOLBO_ATTR_USER_WAVEFORM_COUNT, 0},
+      {VATOLBO_ATTR_AVAILABLE_WAVEFORM_COUNT, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ViStatus status = -1;
+    EXPECT_EQ(ReadTyped(vi_, c.id, &status), c.value);
+    EXPECT_EQ(Hex(status), Hex(VI_SUCCESS)) << TakeError(vi_).text;
+  }
+  // Locked has no setter: enabling or not, it stays true.
+  ASSERT_EQ(vatolbo_SetAttributeViBoolean(vi_, VI_NULL, VATOLBO_ATTR_EXTERNAL_SYNC_ENABLED, VI_FALSE), VI_SUCCESS);
+  ViBoolean locked = 0;
+  EXPECT_EQ(vatolbo_GetAttributeViBoolean(vi_, VI_NULL, VATOLBO_ATTR_EXTERNAL_SYNC_LOCKED, &locked), VI_SUCCESS);
+  EXPECT_EQ(locked, VI_TRUE);
+}
+
 TEST_F(AttributesSimulated, PhaseControlOffHasNoSimulatedValue) {
   EXPECT_EQ(Hex(vatolbo_SetOffLevel(vi_, 1.5)), Hex(VATOLBO_ERROR_NOT_INITIALIZED));
   EXPECT_EQ(TakeError(vi_).text, "VarndelTolbo: A connection to the instrument has not been established.");
@@ -405,6 +463,62 @@ TEST_F(AttributesOnEmulator, EachFunctionByNameIsItsTypedFunction) {
     const std::string header = f.command;
     EXPECT_EQ(emulator_.commands(), (std::vector<std::string>{header + " 0.125", header + "?", header + "?"}));
   }
+}
+
+// The class-compliant settings of all phases against the instrument: what
+// each read sends and answers, with the instrument holding `held` under
+// `header` first. A member without a command answers E_NOTIMPL, which has
+// no status of its own, and leaves the caller's value.
+TEST_F(AttributesOnEmulator, ClassRootAttributesReadTheInstrument) {
+  const struct {
+    ViAttr id;
+    const char* header;
+    const char* held;
+    const char* command;  // the one message sent; empty: nothing
+    ViStatus status;
+    double value;
+  } cases[] = {
+      {VATOLBO_ATTR_FREQUENCY, "FREQ", "60.5", "FREQ?", VI_SUCCESS, 60.5},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_ENABLED, "FREQ:SYNC", "1", "FREQ:SYNC?", VI_SUCCESS, VI_TRUE},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_ENABLED, "FREQ:SYNC", "0", "FREQ:SYNC?", VI_SUCCESS, VI_FALSE},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_PHASE_OFFSET, "FREQ:SYNC:PHAS:DEL", "120", "FREQ:SYNC:PHAS:DEL?", VI_SUCCESS, 120},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_LOCKED, "FREQ:SYNC:MODE", "EXT", "FREQ:SYNC:MODE?", VI_SUCCESS, VI_TRUE},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_LOCKED, "FREQ:SYNC:MODE", "LINE", "FREQ:SYNC:MODE?", VI_SUCCESS, VI_FALSE},
+      {VATOLBO_ATTR_EXTERNAL_SYNC_LOCKED, "FREQ:SYNC:MODE", "ext", "FREQ:SYNC:MODE?",
+       VATOLBO_ERROR_UNEXPECTED_RESPONSE, 77},
+      {VATOLBO_ATTR_NUM_PHASES, nullptr, nullptr, "", VI_SUCCESS, 3},
+      {VATOLBO_ATTR_OUTPUT_PHASE_COUNT, nullptr, nullptr, "", VI_SUCCESS, 3},
+      {VATOLBO_ATTR_NUM_FREQUENCY_RANGES, nullptr, nullptr, "", VI_SUCCESS, 1},
+      {VATOLBO_ATTR_FREQUENCY_RANGE, nullptr, nullptr, "", VI_SUCCESS, 5000},
+      {VATOLBO_ATTR_FREQUENCY_RAMP_BUSY, nullptr, nullptr, "", INT32_MIN, 77},
+      {VATOLBO_ATTR_NUM_WAVEFORMS_MAX, nullptr, nullptr, "", INT32_MIN, 77},
+      {VATOLBO_ATTR_AVAILABLE_WAVEFORM_COUNT, nullptr, nullptr, "", INT32_MIN, 77},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + (c.held != nullptr ? c.held : ""));
+    if (c.header != nullptr) emulator_->set_setting(c.header, 0, c.held);
+    emulator_->clear_received();
+    ViStatus status = -1;
+    EXPECT_EQ(ReadTyped(vi_, c.id, &status), c.value);
+    EXPECT_EQ(Hex(status), Hex(c.status));
+    EXPECT_EQ(TakeError(vi_).status, c.status);
+    EXPECT_EQ(emulator_.commands(), *c.command != '\0' ? std::vector<std::string>{c.command}
+                                                       : std::vector<std::string>{});
+  }
+}
+
+TEST_F(AttributesOnEmulator, ClassRootAttributesWriteTheInstrument) {
+  ASSERT_EQ(vatolbo_SetAttributeViReal64(vi_, "ignored", VATOLBO_ATTR_FREQUENCY, 0.125), VI_SUCCESS);
+  ASSERT_EQ(vatolbo_SetAttributeViBoolean(vi_, VI_NULL, VATOLBO_ATTR_EXTERNAL_SYNC_ENABLED, 2), VI_SUCCESS)
+      << TakeError(vi_).text;
+  ASSERT_EQ(vatolbo_SetAttributeViReal64(vi_, VI_NULL, VATOLBO_ATTR_EXTERNAL_SYNC_PHASE_OFFSET, 12.5), VI_SUCCESS);
+  ASSERT_EQ(vatolbo_SetAttributeViReal64(vi_, VI_NULL, VATOLBO_ATTR_FREQUENCY_RANGE, 400), VI_SUCCESS);
+  ViReal64 frequency = 0;
+  ASSERT_EQ(vatolbo_GetAttributeViReal64(vi_, VI_NULL, VATOLBO_ATTR_FREQUENCY, &frequency), VI_SUCCESS);
+  EXPECT_EQ(frequency, 0.125);
+  EXPECT_EQ(emulator_.commands(),
+            (std::vector<std::string>{"FREQ 0.125", "FREQ:SYNC 1", "FREQ:SYNC:PHAS:DEL 12.5", "FREQ?"}));
+  EXPECT_EQ(emulator_->setting("FREQ:SYNC", 0), "1");
 }
 
 TEST_F(AttributesOnEmulator, AFailingReadLeavesTheCallersValueAndRecordsTheDriversText) {

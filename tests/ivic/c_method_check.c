@@ -63,6 +63,12 @@ int main(void) {
   Called(vatolbo_VoltageExtInpVProgAdjGain(vi, 0, 1.0), "VoltageExtInpVProgAdjGain");
   Called(vatolbo_VoltageExtInpVProgAdjOffset(vi, 0, 1.0), "VoltageExtInpVProgAdjOffset");
   Called(vatolbo_VoltageExtInpVProgState(vi, 0, VI_TRUE), "VoltageExtInpVProgState");
+  Called(vatolbo_ConfigureExternalSync(vi, VI_TRUE, 1.0), "ConfigureExternalSync");
+  Called(vatolbo_ConfigureFrequency(vi, 50.0), "ConfigureFrequency");
+  Called(vatolbo_ConfigureFrequencyRange(vi, 5000.0), "ConfigureFrequencyRange");
+  Called(vatolbo_GetOutputPhaseName(vi, 1, 4, text), "GetOutputPhaseName");
+  Called(vatolbo_InitiateMeasurement(vi, 0), "InitiateMeasurement");
+  Called(vatolbo_QueryFrequencyRangeCapabilities(vi, 0, &real, &real), "QueryFrequencyRangeCapabilities");
   Called(vatolbo_ConfigureCurrentLimit(vi, "OutputPhase1", 1.0), "ConfigureCurrentLimit");
   Called(vatolbo_ConfigureCurrentProtection(vi, "OutputPhase1", VI_TRUE, 1.0, 1.0), "ConfigureCurrentProtection");
   Called(vatolbo_ConfigureOutputEnabled(vi, "OutputPhase1", VI_TRUE), "ConfigureOutputEnabled");

@@ -87,6 +87,12 @@ std::vector<NullCase> NullCases() {
       {"QueryExecutionState",
        [](ViSession vi) { return vatolbo_QueryExecutionState(vi, &i32, nullptr, nullptr, nullptr); },
        "Parameter ElapsedStepTime is VI_NULL."},
+      {"QueryFrequencyRangeCapabilities",
+       [](ViSession vi) { return vatolbo_QueryFrequencyRangeCapabilities(vi, 0, nullptr, nullptr); },
+       "Parameter MinFrequency is VI_NULL."},
+      {"QueryFrequencyRangeCapabilities",
+       [](ViSession vi) { return vatolbo_QueryFrequencyRangeCapabilities(vi, 0, &r, nullptr); },
+       "Parameter MaxFrequency is VI_NULL."},
       {"FetchMeasurement", [p](ViSession vi) { return vatolbo_FetchMeasurement(vi, p, 0, nullptr); },
        "Parameter Measurement is VI_NULL."},
       {"FetchMeasurementArray",
@@ -230,6 +236,60 @@ TEST_F(MethodFunctions, SimulatedFamiliesAnswerWithoutAnInstrument) {
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
+// The class-compliant functions on all phases: the frequency and its range
+// kept apart from the instrument-specific frequency, the fixed range
+// answer, phase names by the IVI-C copy rule; the members that must talk to
+// the instrument say so.
+TEST_F(MethodFunctions, ClassRootFunctionsSimulated) {
+  const ViSession vi = OpenSimulated();
+  EXPECT_EQ(vatolbo_ConfigureFrequency(vi, 60), VI_SUCCESS);
+  EXPECT_EQ(vatolbo_ConfigureFrequencyRange(vi, 400), VI_SUCCESS);
+  ViReal64 value = 0;
+  EXPECT_EQ(vatolbo_GetAttributeViReal64(vi, VI_NULL, VATOLBO_ATTR_FREQUENCY, &value), VI_SUCCESS);
+  EXPECT_EQ(value, 60);
+  EXPECT_EQ(vatolbo_GetAttributeViReal64(vi, VI_NULL, VATOLBO_ATTR_FREQUENCY_RANGE, &value), VI_SUCCESS);
+  EXPECT_EQ(value, 400);
+  EXPECT_EQ(vatolbo_GetFrequency2(vi, &value), VI_SUCCESS);
+  EXPECT_NE(value, 60);
+
+  for (const ViInt32 range : {0, 1, -7}) {
+    ViReal64 low = -1;
+    ViReal64 high = -1;
+    EXPECT_EQ(vatolbo_QueryFrequencyRangeCapabilities(vi, range, &low, &high), VI_SUCCESS);
+    EXPECT_EQ(low, 1.0);
+    EXPECT_EQ(high, 5000.0);
+  }
+
+  const struct {
+    ViInt32 index;
+    ViInt32 size;
+    ViStatus status;
+    const char* name;
+  } names[] = {
+      {1, 16, VI_SUCCESS, "OutputPhase1"},
+      {3, 16, VI_SUCCESS, "OutputPhase3"},
+      {2, 7, 13, "Output"},  // the size the whole name needs
+      {0, 16, VATOLBO_ERROR_INVALID_VALUE, "unchanged"},
+      {4, 16, VATOLBO_ERROR_INVALID_VALUE, "unchanged"},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.index);
+    ViChar name[16] = "unchanged";
+    EXPECT_EQ(Hex(vatolbo_GetOutputPhaseName(vi, n.index, n.size, name)), Hex(n.status));
+    EXPECT_STREQ(name, n.name);
+  }
+  const RecordedError error = TakeError(vi);
+  EXPECT_EQ(error.status, VATOLBO_ERROR_INVALID_VALUE);
+  EXPECT_NE(error.text.find("get_Name"), std::string::npos) << error.text;
+  EXPECT_EQ(vatolbo_GetOutputPhaseName(vi, 1, 0, nullptr), 13);
+
+  // No session to the instrument was ever opened.
+  EXPECT_EQ(Hex(vatolbo_InitiateMeasurement(vi, 0)), Hex(VATOLBO_ERROR_NOT_INITIALIZED));
+  EXPECT_EQ(Hex(vatolbo_ConfigureExternalSync(vi, VI_TRUE, 1)), Hex(VATOLBO_ERROR_NOT_INITIALIZED));
+  TakeError(vi);
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+}
+
 class MethodFunctionsOnEmulator : public IvicTest {
  protected:
   void TearDown() override {
@@ -255,6 +315,33 @@ TEST_F(MethodFunctionsOnEmulator, DirectFunctionsSendTheirCommandAndReadTheirRep
   EXPECT_EQ(on, VI_TRUE);
   EXPECT_EQ(emulator.commands(), (Commands{"OUTP:IMP:REAC 1.5,(@1);REAC 2,(@2);REAC 3,(@3)",
                                            "VOLT:EXT:INP:VPR:STAT 1,1", "VOLT:EXT:INP:VPR:STAT? 1"}));
+}
+
+// A ViBoolean of 2 is true (the member itself refuses a VARIANT_BOOL of
+// 2); the measurement group is sent as nothing; the range, the phase names
+// and the range capabilities answer without the instrument.
+TEST_F(MethodFunctionsOnEmulator, ClassRootFunctionsSendTheirCommands) {
+  RunningEmulator emulator;
+  Open(emulator);
+  EXPECT_EQ(vatolbo_ConfigureFrequency(vi_, 50), VI_SUCCESS);
+  EXPECT_EQ(vatolbo_ConfigureFrequencyRange(vi_, 400), VI_SUCCESS);
+  EXPECT_EQ(vatolbo_ConfigureExternalSync(vi_, 2, 12.3456789), VI_SUCCESS) << TakeError(vi_).text;
+  EXPECT_EQ(vatolbo_InitiateMeasurement(vi_, -1), VI_SUCCESS);
+  ViChar name[16] = {};
+  EXPECT_EQ(vatolbo_GetOutputPhaseName(vi_, 2, sizeof name, name), VI_SUCCESS);
+  EXPECT_STREQ(name, "OutputPhase2");
+  ViReal64 low = 0;
+  ViReal64 high = 0;
+  EXPECT_EQ(vatolbo_QueryFrequencyRangeCapabilities(vi_, 5, &low, &high), VI_SUCCESS);
+  EXPECT_EQ(high, 5000.0);
+  ViReal64 range = 0;
+  EXPECT_EQ(vatolbo_GetAttributeViReal64(vi_, VI_NULL, VATOLBO_ATTR_FREQUENCY_RANGE, &range), VI_SUCCESS);
+  EXPECT_EQ(range, 5000.0) << "a range put is dropped outside simulation";
+  ViReal64 frequency = 0;
+  EXPECT_EQ(vatolbo_GetAttributeViReal64(vi_, VI_NULL, VATOLBO_ATTR_FREQUENCY, &frequency), VI_SUCCESS);
+  EXPECT_EQ(frequency, 50);
+  EXPECT_EQ(emulator.commands(), (Commands{"FREQ 50", "FREQ:SYNC 1;SYNC:PHAS:DEL 12.346", "INIT:ACQ", "FREQ?"}));
+  EXPECT_EQ(emulator->setting("FREQ:SYNC:PHAS:DEL", 0), "12.346");
 }
 
 TEST_F(MethodFunctionsOnEmulator, AnArrayOutputIsCutToTheBufferAndANullArrayFailsAfterTheCall) {
