@@ -372,8 +372,8 @@ TEST_F(AttributesSimulated, ADriverAttributeIgnoresTheSelector) {
 }
 
 // The class-compliant settings of all phases before anything is put: kept
-// values answer their unset value, the counts their simulated answer, and a
-// true flag reads 1.
+// values answer their unset value, the counts of phases and frequency
+// ranges the instrument's, the waveform counts 0, and a true flag reads 1.
 TEST_F(AttributesSimulated, ClassRootAttributesAnswerWhileSimulating) {
   const struct {
     ViAttr id;
@@ -381,9 +381,9 @@ TEST_F(AttributesSimulated, ClassRootAttributesAnswerWhileSimulating) {
   } cases[] = {
       {VATOLBO_ATTR_FREQUENCY, 0},
       {VATOLBO_ATTR_FREQUENCY_RANGE, 0},
-      {VATOLBO_ATTR_NUM_PHASES, 0},
+      {VATOLBO_ATTR_NUM_PHASES, 3},
       {VATOLBO_ATTR_OUTPUT_PHASE_COUNT, 3},
-      {VATOLBO_ATTR_NUM_FREQUENCY_RANGES, 0},
+      {VATOLBO_ATTR_NUM_FREQUENCY_RANGES, 1},
       {VATOLBO_ATTR_FREQUENCY_RAMP_BUSY, VI_TRUE},
       {VATOLBO_ATTR_EXTERNAL_SYNC_ENABLED, VI_TRUE},
       {VATOLBO_ATTR_EXTERNAL_SYNC_PHASE_OFFSET, 0},
@@ -468,7 +468,7 @@ TEST_F(AttributesOnEmulator, EachFunctionByNameIsItsTypedFunction) {
 // The class-compliant settings of all phases against the instrument: what
 // each read sends and answers, with the instrument holding `held` under
 // `header` first. A member without a command answers E_NOTIMPL, which has
-// no status of its own, and leaves the caller's value.
+// no status of its own and no error text, and leaves the caller's value.
 TEST_F(AttributesOnEmulator, ClassRootAttributesReadTheInstrument) {
   const struct {
     ViAttr id;
@@ -501,7 +501,7 @@ TEST_F(AttributesOnEmulator, ClassRootAttributesReadTheInstrument) {
     ViStatus status = -1;
     EXPECT_EQ(ReadTyped(vi_, c.id, &status), c.value);
     EXPECT_EQ(Hex(status), Hex(c.status));
-    EXPECT_EQ(TakeError(vi_).status, c.status);
+    EXPECT_EQ(TakeError(vi_).status, c.status == INT32_MIN ? VI_SUCCESS : c.status);
     EXPECT_EQ(emulator_.commands(), *c.command != '\0' ? std::vector<std::string>{c.command}
                                                        : std::vector<std::string>{});
   }
