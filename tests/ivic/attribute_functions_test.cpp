@@ -3,8 +3,11 @@
 // what they send to the instrument.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "core/hresult_exception.h"
@@ -82,6 +85,8 @@ double ReadTyped(ViSession vi, ViAttr id, ViStatus* status) {
     }
   }
 }
+
+using OutputPhaseResolvers = IvicTest;
 
 class AttributesSimulated : public IvicTest {
  protected:
@@ -412,6 +417,41 @@ TEST_F(AttributesSimulated, PhaseControlOffHasNoSimulatedValue) {
   EXPECT_EQ(TakeError(vi_).text, "VarndelTolbo: A connection to the instrument has not been established.");
   ViBoolean enabled = 0;
   EXPECT_EQ(Hex(vatolbo_GetOffEnabled(vi_, &enabled)), Hex(VATOLBO_ERROR_NOT_INITIALIZED));
+}
+
+// The text of every "Method" record of `member` on interface `itf` in a
+// call trace.
+std::string Records(const std::string& trace, const std::string& itf, const std::string& member) {
+  std::string records;
+  for (size_t start = trace.find("<Method Name=\"" + member + "\""); start != std::string::npos;
+       start = trace.find("<Method Name=\"" + member + "\"", start + 1)) {
+    const size_t end = trace.find("</Method>", start);
+    const std::string record = trace.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (record.find("Interface=\"" + itf + "\"") != std::string::npos) records += record;
+  }
+  return records;
+}
+
+// Every output-phase resolver looks its names up in the class-compliant
+// collection, whatever interface it keeps of the item.
+TEST_F(OutputPhaseResolvers, AskTheClassCompliantCollection) {
+  const std::string name = ::testing::TempDir() + "ivic-resolver-trace";
+  std::remove((name + ".xml").c_str());
+  const ViSession vi = OpenSimulated("Simulate=true, DriverSetup=Trace=true, TraceName=" + name);
+  ASSERT_EQ(vatolbo_SetVoltageLevel2(vi, "OutputPhase2", 100), VI_SUCCESS);
+  ViInt32 enable = 0;
+  ASSERT_EQ(vatolbo_GetEnable(vi, "OutputPhase3", &enable), VI_SUCCESS);
+  ASSERT_EQ(vatolbo_ConfigureCurrentLimit(vi, "OutputPhase1", 2), VI_SUCCESS);
+  ASSERT_EQ(vatolbo_close(vi), VI_SUCCESS);
+
+  std::ifstream file(name + ".xml");
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string trace = text.str();
+  const std::string asked = Records(trace, "IIviACPwrOutputPhases", "get_Item");
+  for (const char* phase : {"OutputPhase2", "OutputPhase3", "OutputPhase1"})
+    EXPECT_NE(asked.find(phase), std::string::npos) << phase << "\n" << trace;
+  EXPECT_EQ(Records(trace, "IVarndelTolboOutputPhases", "get_Item"), "");
 }
 
 // The attribute functions by name against the instrument: each sends its
