@@ -124,12 +124,14 @@ const CallContext* CDriver::GetCallContext() {
   return callContexts_.Top();
 }
 
-void CDriver::PushCallContext(CallContextStack::Frame& frame, const CallContext& context) {
+void CDriver::PushCallContext(CallContextStack::Frame& frame, const CallContext& context, bool locked) {
+  if (locked) return callContexts_.Push(frame, context);
   std::lock_guard hold(DriverLock());
   callContexts_.Push(frame, context);
 }
 
-void CDriver::PopCallContext(CallContextStack::Frame& frame) {
+void CDriver::PopCallContext(CallContextStack::Frame& frame, bool locked) {
+  if (locked) return callContexts_.Remove(frame);
   std::lock_guard hold(DriverLock());
   callContexts_.Remove(frame);
 }

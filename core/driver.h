@@ -96,8 +96,14 @@ class CDriver : public CNode, public IEnumFormatter {
   // The innermost member running on the driver, or null while none runs.
   const CallContext* GetCallContext() override;
   // Pushes and removes a member's frame; used by CCallContextScope.
-  void PushCallContext(CallContextStack::Frame& frame, const CallContext& context);
-  void PopCallContext(CallContextStack::Frame& frame);
+  // `locked`: the caller holds the driver's lock already.
+  void PushCallContext(CallContextStack::Frame& frame, const CallContext& context, bool locked = false);
+  void PopCallContext(CallContextStack::Frame& frame, bool locked = false);
+  // True when `lock` is this driver's lock.
+  bool IsDriverLock(const Lock* lock) {
+    CDriverLink* link = DriverLink();
+    return link != nullptr && &link->Mutex() == lock;
+  }
 
   // Writes "*ESR?" and reports an instrument error when the standard event
   // status shows one; nothing while QueryInstrumentStatus is off.
@@ -258,17 +264,19 @@ class CDriver : public CNode, public IEnumFormatter {
 // scope's life. Allocates nothing.
 class CCallContextScope {
  public:
-  CCallContextScope(CDriver* owner, const CallContext& context) : owner_(owner) {
-    if (owner_ != nullptr) owner_->PushCallContext(frame_, context);
+  CCallContextScope(CDriver* owner, const CallContext& context, bool locked = false)
+      : owner_(owner), locked_(locked) {
+    if (owner_ != nullptr) owner_->PushCallContext(frame_, context, locked_);
   }
   ~CCallContextScope() {
-    if (owner_ != nullptr) owner_->PopCallContext(frame_);
+    if (owner_ != nullptr) owner_->PopCallContext(frame_, locked_);
   }
   CCallContextScope(const CCallContextScope&) = delete;
   CCallContextScope& operator=(const CCallContextScope&) = delete;
 
  private:
   CDriver* const owner_;
+  const bool locked_;
   CallContextStack::Frame frame_;
 };
 
@@ -280,7 +288,10 @@ class CCallContextScope {
 class CMemberScope {
  public:
   CMemberScope(CNode& node, const CallContext& context)
-      : lock_(LockOf(node)), owner_(node.GetCallContextOwner()), running_(owner_, context) {}
+      : lock_(LockOf(node)),
+        owner_(node.GetCallContextOwner()),
+        running_(owner_, context,
+                 lock_.owns_lock() && owner_ != nullptr && owner_->IsDriverLock(lock_.mutex())) {}
   CMemberScope(const CMemberScope&) = delete;
   CMemberScope& operator=(const CMemberScope&) = delete;
 

@@ -124,7 +124,9 @@ MethodTraceParameter TraceParameter(A arg) {
 }
 
 template <const MemberRow& Row, class A>
-HRESULT Simulate(CNode& node, std::string_view key, A arg) {
+HRESULT Simulate(CNode& node, std::string_view name, A arg) {
+  static const size_t slot = SimulationSlotOf(name);
+  const SimulationKey key{name, slot};
   CSimulationStore& store = node.SimulationStore();
   if constexpr (kIsOutput<A>) {
     using V = std::remove_pointer_t<A>;
@@ -251,6 +253,8 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
         CMethodTrace trace(writer, context, &hr, member_detail::TraceParameter<Row, I>(args)...);
         hr = CMethodTrace::Run(body);
       }(std::index_sequence_for<A...>());
+    } else if (writer == nullptr) {
+      hr = CMethodTrace::Run(body);  // no trace at all: nothing to begin or end
     } else {
       CMethodTrace trace(writer, context, &hr);
       hr = CMethodTrace::Run(body);

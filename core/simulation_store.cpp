@@ -1,7 +1,24 @@
 #include "core/simulation_store.h"
 
-void SimulatedGet(CSimulationStore& store, std::string_view key, BSTR* out) {
+#include <mutex>
+
+size_t SimulationSlotOf(std::string_view name) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, size_t> slots;
+  const std::lock_guard<std::mutex> lock(mutex);
+  return slots.emplace(std::string(name), slots.size()).first->second;
+}
+
+namespace {
+
+template <class Key>
+void GetText(CSimulationStore& store, const Key& key, BSTR* out) {
   if (store.GetEntry<BSTR>(key).TryGet(out)) return;
   *out = SysAllocString(u"");
   if (*out == nullptr) ThrowHResult(E_OUTOFMEMORY);
 }
+
+}  // namespace
+
+void SimulatedGet(CSimulationStore& store, std::string_view key, BSTR* out) { GetText(store, key, out); }
+void SimulatedGet(CSimulationStore& store, const SimulationKey& key, BSTR* out) { GetText(store, key, out); }

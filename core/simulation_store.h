@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/hresult_exception.h"
 #include "platform/bstr.h"
@@ -80,6 +81,15 @@ class CCacheEntry<BSTR> : public CCacheEntryBase {
   BSTR value_ = nullptr;
 };
 
+// A member key with its slot: a small number the key keeps for the whole
+// process, given at its first use, so that a member finds its entry without
+// hashing the key on every call.
+struct SimulationKey {
+  std::string_view name;
+  size_t slot;
+};
+size_t SimulationSlotOf(std::string_view name);
+
 class CSimulationStore {
  public:
   // The entry of the key, created invalid when missing; never null. One key
@@ -94,31 +104,61 @@ class CSimulationStore {
     return *entry;
   }
 
+  // The same through the key's slot; the entry is still found under its
+  // name (by the trace and the C API).
+  template <class T>
+  CCacheEntry<T>& GetEntry(const SimulationKey& key) {
+    if (key.slot < bySlot_.size()) {
+      const Slot& slot = bySlot_[key.slot];
+      if (slot.type == TypeTag<T>()) return *static_cast<CCacheEntry<T>*>(slot.entry);
+    }
+    CCacheEntry<T>& entry = GetEntry<T>(key.name);
+    if (key.slot >= bySlot_.size()) bySlot_.resize(key.slot + 1);
+    bySlot_[key.slot] = Slot{&entry, TypeTag<T>()};
+    return entry;
+  }
+
   void InvalidateAll() {
     for (auto& [key, entry] : entries_) entry->Invalidate();
   }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    bySlot_.clear();
+    entries_.clear();
+  }
   bool Empty() const { return entries_.empty(); }
 
  private:
+  // One address per entry type.
+  template <class T>
+  static const void* TypeTag() {
+    static const char tag = 0;
+    return &tag;
+  }
+  struct Slot {
+    CCacheEntryBase* entry = nullptr;
+    const void* type = nullptr;
+  };
+
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
   };
   std::unordered_map<std::string, std::unique_ptr<CCacheEntryBase>, KeyHash, std::equal_to<>>
       entries_;
+  std::vector<Slot> bySlot_;  // entries by slot, filled at their first use here
 };
 
 // The simulation branch of a property getter: the stored value, else the
 // property's simulated default; a string getter answers a new copy or a new
 // empty string.
-template <class T>
-void SimulatedGet(CSimulationStore& store, std::string_view key, T* out, T simulatedDefault) {
+template <class T, class Key>
+void SimulatedGet(CSimulationStore& store, const Key& key, T* out, T simulatedDefault) {
   if (!store.GetEntry<T>(key).TryGet(out)) *out = simulatedDefault;
 }
 void SimulatedGet(CSimulationStore& store, std::string_view key, BSTR* out);
+void SimulatedGet(CSimulationStore& store, const SimulationKey& key, BSTR* out);
 
-template <class T>
-void SimulatedPut(CSimulationStore& store, std::string_view key, T value) {
+template <class T, class Key>
+void SimulatedPut(CSimulationStore& store, const Key& key, T value) {
   store.GetEntry<T>(key).SetValue(value);
 }

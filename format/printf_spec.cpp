@@ -1,5 +1,6 @@
 #include "format/printf_spec.h"
 
+#include <cstring>
 #include <memory>
 
 #include "platform/number_text.h"
@@ -27,9 +28,41 @@ void SkipBlanks(std::string_view text, size_t* pos) {
 // Total length of the padded text must stay within what a sink write takes.
 bool FitsSink(int64_t length) { return length <= INT32_MAX; }
 
+// Text gathered in a caller's fixed buffer; `Fits` tells whether all of it
+// went in.
+class FixedText {
+ public:
+  FixedText(char* data, size_t room) : data_(data), room_(room) {}
+  void append(size_t count, char c) {
+    if (count > room_ - size_) {
+      overflow_ = true;
+      return;
+    }
+    std::memset(data_ + size_, c, count);
+    size_ += count;
+  }
+  void append(std::string_view text) {
+    if (text.size() > room_ - size_) {
+      overflow_ = true;
+      return;
+    }
+    if (!text.empty()) std::memcpy(data_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  bool Fits() const { return !overflow_; }
+  size_t size() const { return size_; }
+
+ private:
+  char* data_;
+  size_t room_;
+  size_t size_ = 0;
+  bool overflow_ = false;
+};
+
 // Appends sign + zero fill + body padded to the width.
+template <class Out>
 HRESULT AppendPadded(const PrintfSpec& spec, std::string_view sign, std::string_view body, bool zeroFill,
-                     std::string* out) {
+                     Out* out) {
   int64_t length = static_cast<int64_t>(sign.size() + body.size());
   int64_t fill = spec.width > length ? spec.width - length : 0;
   if (!FitsSink(length + fill)) return E_INVALIDARG;
@@ -42,46 +75,8 @@ HRESULT AppendPadded(const PrintfSpec& spec, std::string_view sign, std::string_
   return S_OK;
 }
 
-}  // namespace
-
-HRESULT ParsePrintfSpec(std::string_view text, PrintfSpec* spec) {
-  *spec = PrintfSpec();
-  size_t pos = 0;
-  if (text.empty() || text[0] != '%') return E_UNEXPECTED;
-  ++pos;
-  for (; pos < text.size(); ++pos) {
-    char c = text[pos];
-    if (c == '-') spec->left = true;
-    else if (c == '+') spec->plus = true;
-    else if (c == ' ' || c == '\t') spec->space = true;
-    else if (c == '0') spec->zero = true;
-    else break;
-  }
-  if (pos < text.size() && text[pos] >= '1' && text[pos] <= '9') {
-    if (!ReadNumber(text, &pos, &spec->width)) return E_INVALIDARG;
-  }
-  SkipBlanks(text, &pos);
-  if (pos < text.size() && text[pos] == '.') {
-    ++pos;
-    if (!ReadNumber(text, &pos, &spec->precision)) return E_INVALIDARG;
-    SkipBlanks(text, &pos);
-  }
-  if (text.substr(pos, 3) == "I64") {
-    spec->length = PrintfSpec::Length::Int64;
-    pos += 3;
-  } else if (pos < text.size() && (text[pos] == 'h' || text[pos] == 'l' || text[pos] == 'L')) {
-    spec->length = text[pos] == 'h'   ? PrintfSpec::Length::Short
-                   : text[pos] == 'l' ? PrintfSpec::Length::Long
-                                      : PrintfSpec::Length::LongDouble;
-    ++pos;
-  }
-  SkipBlanks(text, &pos);
-  if (pos + 1 != text.size()) return E_UNEXPECTED;
-  spec->conversion = text[pos];
-  return S_OK;
-}
-
-HRESULT AppendPrintfInteger(const PrintfSpec& spec, int64_t value, std::string* out) {
+template <class Out>
+HRESULT IntegerText(const PrintfSpec& spec, int64_t value, Out* out) {
   bool is64 = spec.length == PrintfSpec::Length::Int64;
   bool is16 = spec.length == PrintfSpec::Length::Short;
   bool negative = false;
@@ -131,7 +126,8 @@ HRESULT AppendPrintfInteger(const PrintfSpec& spec, int64_t value, std::string* 
   return AppendPadded(spec, sign, body, spec.zero && !spec.left && spec.precision < 0, out);
 }
 
-HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out) {
+template <class Out>
+HRESULT RealText(const PrintfSpec& spec, double value, Out* out) {
   if (std::string_view("feEgG").find(spec.conversion) == std::string_view::npos) return E_UNEXPECTED;
   int precision = spec.precision < 0 ? 6 : spec.precision;
   // Room for 309 integer digits, the point, the precision and an exponent.
@@ -157,6 +153,73 @@ HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out)
   }
   bool finite = value - value == 0;
   return AppendPadded(spec, sign, text, spec.zero && !spec.left && finite, out);
+}
+
+// The converted text into `room` bytes at `text`; S_FALSE (nothing
+// written) when it does not fit.
+template <class Convert>
+HRESULT IntoFixed(char* text, size_t room, size_t* length, Convert&& convert) {
+  FixedText out(text, room);
+  const HRESULT hr = convert(&out);
+  if (FAILED(hr)) return hr;
+  if (!out.Fits()) return S_FALSE;
+  *length = out.size();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ParsePrintfSpec(std::string_view text, PrintfSpec* spec) {
+  *spec = PrintfSpec();
+  size_t pos = 0;
+  if (text.empty() || text[0] != '%') return E_UNEXPECTED;
+  ++pos;
+  for (; pos < text.size(); ++pos) {
+    char c = text[pos];
+    if (c == '-') spec->left = true;
+    else if (c == '+') spec->plus = true;
+    else if (c == ' ' || c == '\t') spec->space = true;
+    else if (c == '0') spec->zero = true;
+    else break;
+  }
+  if (pos < text.size() && text[pos] >= '1' && text[pos] <= '9') {
+    if (!ReadNumber(text, &pos, &spec->width)) return E_INVALIDARG;
+  }
+  SkipBlanks(text, &pos);
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    if (!ReadNumber(text, &pos, &spec->precision)) return E_INVALIDARG;
+    SkipBlanks(text, &pos);
+  }
+  if (text.substr(pos, 3) == "I64") {
+    spec->length = PrintfSpec::Length::Int64;
+    pos += 3;
+  } else if (pos < text.size() && (text[pos] == 'h' || text[pos] == 'l' || text[pos] == 'L')) {
+    spec->length = text[pos] == 'h'   ? PrintfSpec::Length::Short
+                   : text[pos] == 'l' ? PrintfSpec::Length::Long
+                                      : PrintfSpec::Length::LongDouble;
+    ++pos;
+  }
+  SkipBlanks(text, &pos);
+  if (pos + 1 != text.size()) return E_UNEXPECTED;
+  spec->conversion = text[pos];
+  return S_OK;
+}
+
+HRESULT AppendPrintfInteger(const PrintfSpec& spec, int64_t value, std::string* out) {
+  return IntegerText(spec, value, out);
+}
+
+HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out) {
+  return RealText(spec, value, out);
+}
+
+HRESULT PrintfIntegerInto(const PrintfSpec& spec, int64_t value, char* text, size_t room, size_t* length) {
+  return IntoFixed(text, room, length, [&](FixedText* out) { return IntegerText(spec, value, out); });
+}
+
+HRESULT PrintfRealInto(const PrintfSpec& spec, double value, char* text, size_t room, size_t* length) {
+  return IntoFixed(text, room, length, [&](FixedText* out) { return RealText(spec, value, out); });
 }
 
 HRESULT AppendPrintfChar(const PrintfSpec& spec, char value, std::string* out) {

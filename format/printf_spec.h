@@ -35,6 +35,11 @@ HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out)
 HRESULT AppendPrintfChar(const PrintfSpec& spec, char value, std::string* out);    // c
 HRESULT AppendPrintfText(const PrintfSpec& spec, std::string_view value, std::string* out);  // s
 
+// The same into `room` bytes at `text`, `*length` receiving the size of
+// the text; S_FALSE, with nothing counted, when the text needs more room.
+HRESULT PrintfIntegerInto(const PrintfSpec& spec, int64_t value, char* text, size_t room, size_t* length);
+HRESULT PrintfRealInto(const PrintfSpec& spec, double value, char* text, size_t room, size_t* length);
+
 // Parse and convert in one step.
 HRESULT FormatPrintfInteger(std::string_view text, int64_t value, std::string* out);
 HRESULT FormatPrintfReal(std::string_view text, double value, std::string* out);

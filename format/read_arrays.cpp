@@ -90,6 +90,51 @@ HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& se
                               [&](auto& src) { return ScanSeparator(src, separators, goesOn); });
 }
 
+// Where the quick steps over the held bytes stopped.
+enum class QuickEnd { kListDone, kElementNext, kSeparatorNext };
+
+// Real elements parsed straight from the held bytes while QuickDecimal and
+// QuickSeparator serve, with the same steps as the general loop below; the
+// bytes taken are delivered before any other read. Returns a failure or
+// the status of the last step taken.
+template <class T, class Keep>
+HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int32_t* read, Keep&& keep,
+                   QuickEnd* end) {
+  bool ends = false;
+  const std::string_view held = window->HeldBytes(&ends);
+  size_t at = 0;
+  HRESULT status = S_OK;
+  *end = QuickEnd::kElementNext;
+  while (*read != count) {
+    size_t used = 0;
+    T value{};
+    if (!QuickDecimal(held.substr(at), ends, &used, &value, &status)) {
+      *end = QuickEnd::kElementNext;
+      break;
+    }
+    at += used;
+    if (SUCCEEDED(status)) {
+      const HRESULT kept = keep(value);
+      if (FAILED(kept)) status = kept;
+    }
+    if (FAILED(status)) break;
+    ++*read;
+    *end = QuickEnd::kListDone;
+    if (status != IO_S_MORE_DATA) break;
+    bool goesOn = false;
+    if (!QuickSeparator(held.substr(at), ends, separators, &used, &goesOn, &status)) {
+      *end = QuickEnd::kSeparatorNext;
+      break;
+    }
+    at += used;
+    if (!goesOn) break;
+    *end = QuickEnd::kElementNext;
+  }
+  if (*read == count && *end == QuickEnd::kElementNext) *end = QuickEnd::kListDone;
+  window->DeliverHeld(at);
+  return status;
+}
+
 template <class T, class Reader>
 HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, Reader reader) {
   ArrayHead head;
@@ -104,10 +149,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
   std::vector<T> collected;
   int32_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
-  while (read != head.count) {
-    T value{};
-    status = reader(buffer, window, head.spec, head.width, &value);
-    if (FAILED(status)) return status;
+  const auto keep = [&](T value) -> HRESULT {
     if (elements != nullptr) {
       elements[read] = value;
     } else if (head.array != nullptr) {
@@ -117,6 +159,33 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
         return E_OUTOFMEMORY;
       }
     }
+    return S_OK;
+  };
+  // Plain reals are read in place from the held bytes between the steps
+  // that need the general readers.
+  constexpr bool kReal = std::is_floating_point_v<T>;
+  [[maybe_unused]] const bool quick =
+      kReal && window != nullptr && head.width <= 0 && head.spec.find('@', 1) == std::string::npos;
+  while (read != head.count) {
+    if constexpr (kReal) {
+      if (quick) {
+        QuickEnd end = QuickEnd::kListDone;
+        status = QuickReals<T>(window, head.separators, head.count, &read, keep, &end);
+        if (FAILED(status)) return status;
+        if (end == QuickEnd::kListDone) break;
+        if (end == QuickEnd::kSeparatorNext) {
+          bool goesOn = false;
+          status = NextSeparator(buffer, window, head.separators, &goesOn);
+          if (FAILED(status)) return status;
+          if (!goesOn) break;
+          continue;
+        }
+      }
+    }
+    T value{};
+    status = reader(buffer, window, head.spec, head.width, &value);
+    if (FAILED(status)) return status;
+    if (const HRESULT kept = keep(value); FAILED(kept)) return kept;
     ++read;
     if (status != IO_S_MORE_DATA) break;
     bool goesOn = false;

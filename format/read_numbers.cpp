@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -488,6 +489,59 @@ bool ScanHeldDecimal(std::string_view held, bool ends, int32_t width, HeldDecima
 }
 
 }  // namespace
+
+template <class T>
+bool formatted_read::QuickDecimal(std::string_view held, bool endsReply, size_t* used, T* value,
+                                  HRESULT* status) {
+  const size_t n = held.size();
+  size_t i = 0;
+  while (i < n && kCharClasses[static_cast<unsigned char>(held[i])] == kBlank) ++i;
+  // At least two bytes from the token on, so that a blank before it never
+  // ends the reply.
+  if (n - i < 2) return false;
+  // A digit or a point first (after a minus): no sign '+' (from_chars
+  // refuses it), no "inf" or "nan" (the decimal reader refuses them).
+  const char lead = held[i] == '-' ? held[i + 1] : held[i];
+  if (!ascii::IsDigit(lead) && lead != '.') return false;
+  const char* const first = held.data() + i;
+  double v = 0;
+  const auto r = std::from_chars(first, held.data() + n, v);
+  if (r.ec != std::errc()) return false;  // no digits, or out of range: the general conversion decides
+  const auto end = static_cast<size_t>(r.ptr - held.data());
+  if (end - i > kMaxNumberToken) return false;
+  if (end == n) {
+    if (!endsReply) return false;  // the number may go on in the next transfer
+    *status = IO_S_END_OF_REPLY;
+  } else {
+    // The decimal reader also takes an exponent mark that has no digits.
+    const char next = held[end];
+    if (next == 'e' || next == 'E' || ascii::IsDigit(next)) return false;
+    *status = IO_S_MORE_DATA;  // the byte after the number is given back
+  }
+  *used = end;
+  const HRESULT stored = StoreReal(v, value);
+  if (FAILED(stored)) *status = stored;
+  return true;
+}
+template bool formatted_read::QuickDecimal<float>(std::string_view, bool, size_t*, float*, HRESULT*);
+template bool formatted_read::QuickDecimal<double>(std::string_view, bool, size_t*, double*, HRESULT*);
+
+bool formatted_read::QuickSeparator(std::string_view held, bool endsReply, const CharSet& separators,
+                                    size_t* used, bool* goesOn, HRESULT* status) {
+  const size_t n = held.size();
+  size_t i = 0;
+  char c;
+  HRESULT st;
+  do {
+    if (i == n) return false;
+    c = held[i++];
+    st = i < n || !endsReply ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
+  } while (ascii::IsSpace(c) && st == IO_S_MORE_DATA);
+  *goesOn = separators.Matches(static_cast<unsigned char>(c)) && st == IO_S_MORE_DATA;
+  *used = i;
+  *status = st;
+  return true;
+}
 
 template <class T>
 HRESULT formatted_read::ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec,

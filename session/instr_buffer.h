@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "format/io_buffer.h"
+#include "format/read_source.h"
 #include "session/io_session.h"
 
 class IErrorReporter;
 class IInstrLine;
 
-class CInstrBuffer final : public IIoBuffer {
+class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
  public:
   static constexpr int32_t kDefaultCapacity = 4096;
 
@@ -52,6 +53,16 @@ class CInstrBuffer final : public IIoBuffer {
   HRESULT GetWriteBufferSize(int32_t* size) override;
   bool GetByteSwapEnabled() override { return byteSwap_; }
   void SetByteSwapEnabled(bool enabled) override { byteSwap_ = enabled; }
+
+  // IReplyWindow: the data bytes of the last transfer not handed out yet,
+  // parsed in place by the readers; they end the reply when the transfer
+  // ended the message.
+  std::string_view HeldBytes(bool* endsReply) override {
+    *endsReply = messageEnded_;
+    if (dataCount_ <= 0) return {};
+    return {readStorage_.data() + readPosition_, static_cast<size_t>(dataCount_)};
+  }
+  void DeliverHeld(size_t count) override { Consume(static_cast<int32_t>(count)); }
 
   // The core read of up to `count` bytes into `bytes`, which grows with
   // the bytes that come (a large count costs nothing until they do); the

@@ -66,6 +66,7 @@ HRESULT CVisaComSession::OpenTransport(const std::string& resource) {
   hr = visaSession_.As(&message_);
   if (SUCCEEDED(hr)) hr = visaSession_.As(&eventManager_);
   if (FAILED(hr)) return hr;
+  direct_ = dynamic_cast<IDirectMessage*>(message_.Get());
   visaSession_.As(&register_);
   visaSession_.As(&asyncMessage_);
   visaSession_.As(&sharedRegister_);
@@ -81,6 +82,7 @@ HRESULT CVisaComSession::OpenTransport(const std::string& resource) {
 HRESULT CVisaComSession::Close() {
   CIoSession::Close();
   formattedIo_.Reset();
+  direct_ = nullptr;
   message_.Reset();
   register_.Reset();
   asyncMessage_.Reset();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/com_ptr.h"
+#include "platform/visa/direct_message.h"
 #include "platform/visa/visa_com.h"
 #include "session/visa_com_views.h"
 #include "session/visa_session.h"
@@ -145,6 +146,8 @@ class CVisaComSession : public CVisaSession,
   ComPtr<IVisaSession> visaSession_;
   ComPtr<IFormattedIO488> formattedIo_;
   ComPtr<IMessage> message_;
+  // The same session's direct byte path, when it offers one (not owned).
+  IDirectMessage* direct_ = nullptr;
   ComPtr<IRegister> register_;
   ComPtr<IAsyncMessage> asyncMessage_;
   ComPtr<ISharedRegister> sharedRegister_;

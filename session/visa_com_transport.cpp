@@ -137,6 +137,13 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t*
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "pBuf", "");
   CTimeoutGuard guard(this, timeout);
+  if (direct_ != nullptr) {
+    LONG got = 0;
+    const HRESULT hr = direct_->ReadInto(static_cast<char*>(bytes), count, &got);
+    if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
+    if (read != nullptr) *read = static_cast<int32_t>(got);
+    return MapReadStatus(hr);
+  }
   SAFEARRAY* received = nullptr;
   const HRESULT hr = message_->Read(count, &received);
   if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
@@ -238,6 +245,14 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, i
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelWriteNoPoll", "pBuf", "");
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  if (direct_ != nullptr) {
+    CTimeoutGuard guard(this, timeout);
+    LONG sent = 0;
+    const HRESULT hr = direct_->WriteFrom(static_cast<const char*>(bytes), count, &sent);
+    if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
+    if (written != nullptr) *written = sent;
+    return hr;
+  }
   SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
   if (array == nullptr) return Reporter()->ReportIoError("Write could not allocate SAFEARRAY.");
   HRESULT hr = S_OK;

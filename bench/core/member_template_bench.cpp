@@ -2,7 +2,7 @@
 // off) beside the natural baseline, a std::unordered_map<std::string, double>
 // put and get; and Initialize + Close in simulation with the peak of heap
 // memory it takes. The member benchmark reports its ratio to the map pair,
-// timed side by side, as the counter ratio_to_map (target: at most 10).
+// timed side by side, as the counter ratio_to_map (target: at most 3).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -87,7 +87,7 @@ HRESULT InitializeSimulated(IIviDriver& driver) {
 
 void BM_SimulatedPropertyPutGet(benchmark::State& state) {
   ComPtr<ComObject<BenchRoot>> root;
-  if (FAILED(CreateComObject<BenchRoot>(&root)) || FAILED(InitializeSimulated(*root.Get()))) {
+  if (FAILED(CreateComObject<BenchRoot>(&root)) || FAILED(InitializeSimulated(root->AsIviDriver()))) {
     state.SkipWithError("Initialize failed");
     return;
   }

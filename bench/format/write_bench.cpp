@@ -128,10 +128,12 @@ void MemcpySwapBlock(benchmark::State& state) {
 BENCHMARK(MemcpySwapBlock);
 
 const bool kRatios = RegisterRatioPrinter([](const BenchTimes& times) {
-  std::printf("\nWrite engine against its baseline (time ratio, target at most 2.0):\n");
+  std::printf("\nWrite engine against its baseline (time ratio):\n");
   PrintRatio(times, "ComposeVolt", "SnprintfVolt");
+  std::printf("    (target at most 0.5)\n");
   PrintRatio(times, "ComposeEnum", "SnprintfEnum");
   PrintRatio(times, "WriteBlockSwapped", "MemcpySwapBlock");
+  std::printf("    (targets at most 2.0)\n");
 });
 
 }  // namespace

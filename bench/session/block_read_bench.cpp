@@ -3,7 +3,7 @@
 // same iterations, a raw socket recv with a byte-swap loop and a memcpy of
 // the same bytes; pyvisa's query_binary_values reads the same block once
 // per size. Counters: MB/s of each and the session/raw throughput ratio
-// (target: at least 0.7).
+// (target: at least 0.9).
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 

@@ -1,7 +1,7 @@
 // One query ("VOLT? (@1)") against the emulator in one process run:
 // (a) raw socket send and receive, (b) the session's Queryf with "%lf",
 // (c) pyvisa with its pure-Python backend. Prints the medians and the
-// ratios b/a (target: at most 1.3) and c/b. (a) is also the emulator's
+// ratios b/a (target: at most 1.05 in time, 1.15 in CPU) and c/b. (a) is also the emulator's
 // answer time, which must stay well under 1 ms: the emulator adds no pause
 // unless a fault asks for one.
 #include <arpa/inet.h>
@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
   else
     std::printf("  (c) pyvisa with its pure-Python backend is not installed (scripts/bench-deps.sh)\n");
   if (a > 0) std::printf("  emulator answer (a) %6.1f us (target well under 1000 us)\n", a * 1e6);
-  if (a > 0 && b > 0) std::printf("  b/a %6.2f (target at most 1.3)\n", b / a);
+  if (a > 0 && b > 0) std::printf("  b/a %6.2f (target at most 1.05)\n", b / a);
+  const double aCpu = collector.cpuMedians[kRaw], bCpu = collector.cpuMedians[kSession];
+  if (aCpu > 0 && bCpu > 0) std::printf("  b/a CPU %6.2f (target at most 1.15)\n", bCpu / aCpu);
   if (b > 0 && c > 0) std::printf("  c/b %6.2f\n", c / b);
   return 0;
 }

@@ -101,11 +101,11 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, LONG t
 SocketConnection::~SocketConnection() { ::close(fd_); }
 
 bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineMs) {
-  if (timeoutMs != 0 && !WaitFor(fd_, POLLIN, deadlineMs)) return false;
   if (head_ > 0 && head_ * 2 >= buffer_.size()) {
     buffer_.erase(0, head_);
     head_ = 0;
   }
+  // Read first: input that is already there costs no wait.
   char chunk[65536];
   const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
   if (got > 0) {
@@ -116,11 +116,16 @@ bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineMs) {
     lost_ = true;
     return true;
   }
-  return timeoutMs != 0;  // nothing ready: with timeout 0 that is the end
+  // Nothing ready: with timeout 0 that is the end, else wait for input.
+  return timeoutMs != 0 && WaitFor(fd_, POLLIN, deadlineMs);
 }
 
-void SocketConnection::Take(std::size_t count, std::string& out) {
-  out.assign(buffer_, head_, count);
+void SocketConnection::Take(std::size_t count, char* dest, std::string* out) {
+  if (dest != nullptr) {
+    if (count > 0) std::memcpy(dest, buffer_.data() + head_, count);
+  } else if (out != nullptr) {
+    out->assign(buffer_, head_, count);
+  }
   head_ += count;
   if (head_ == buffer_.size()) {
     buffer_.clear();
@@ -129,26 +134,63 @@ void SocketConnection::Take(std::size_t count, std::string& out) {
 }
 
 HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string& out) {
+  std::size_t got = 0;
+  return ReadCore(rule, timeoutMs, nullptr, &out, got);
+}
+
+HRESULT SocketConnection::ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
+  if (!rule.stopAtTermChar && buffered() < rule.count && !lost_)
+    return ReceiveInto(rule, timeoutMs, dest, got);
+  return ReadCore(rule, timeoutMs, dest, nullptr, got);
+}
+
+HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
+  const int64_t deadline = DeadlineFor(timeoutMs);
+  got = buffered();
+  Take(got, dest, nullptr);
+  while (got < rule.count) {
+    const ssize_t n = ::recv(fd_, dest + got, rule.count - got, MSG_DONTWAIT);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      lost_ = true;
+      got = 0;
+      return VisaFail(VISA_E_CONN_LOST, "connection lost");
+    }
+    if (timeoutMs == 0 || !WaitFor(fd_, POLLIN, deadline)) {
+      got = 0;  // what came is dropped with the read
+      return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
+    }
+  }
+  return VISA_S_MAX_CNT;
+}
+
+HRESULT SocketConnection::ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out,
+                                   std::size_t& got) {
   const int64_t deadline = DeadlineFor(timeoutMs);
   std::size_t scanned = 0;  // bytes already searched for the termination character
+  got = 0;
   for (;;) {
     const std::size_t limit = std::min(rule.count, buffered());
     if (rule.stopAtTermChar && limit > scanned) {
       const void* hit = std::memchr(buffer_.data() + head_ + scanned, rule.termChar, limit - scanned);
       if (hit) {
-        Take(static_cast<const char*>(hit) - (buffer_.data() + head_) + 1, out);
+        got = static_cast<std::size_t>(static_cast<const char*>(hit) - (buffer_.data() + head_)) + 1;
+        Take(got, dest, out);
         return VISA_S_TERM_CHAR;
       }
       scanned = limit;
     }
     if (buffered() >= rule.count) {
-      Take(rule.count, out);
+      got = rule.count;
+      Take(got, dest, out);
       return VISA_S_MAX_CNT;
     }
     if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
     if (!ReceiveMore(timeoutMs, deadline)) {
-      std::string dropped;
-      Take(std::min(rule.count, buffered()), dropped);
+      Take(std::min(rule.count, buffered()), nullptr, nullptr);
       return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
     }
   }

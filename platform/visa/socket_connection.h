@@ -33,6 +33,10 @@ class SocketConnection {
   // VISA_S_TERM_CHAR or VISA_S_MAX_CNT with the bytes in out, VISA_E_TMO
   // with up to `count` received bytes dropped, or VISA_E_CONN_LOST.
   HRESULT Read(const ReadRule& rule, LONG timeoutMs, std::string& out);
+  // The same into `dest`, which has room for `rule.count` bytes; `got`
+  // receives how many were delivered. Without the termination character
+  // the bytes go from the socket straight into `dest`.
+  HRESULT ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
   // Sends all of data; on a timeout or a lost connection `written` tells
   // how much went out.
   HRESULT Write(std::string_view data, LONG timeoutMs, std::size_t& written);
@@ -46,7 +50,11 @@ class SocketConnection {
   explicit SocketConnection(int fd) : fd_(fd) {}
   // Waits for input until the deadline and appends it; false on timeout.
   bool ReceiveMore(LONG timeoutMs, int64_t deadlineMs);
-  void Take(std::size_t count, std::string& out);
+  // Hands out `count` buffered bytes into `dest`, else into `out`.
+  void Take(std::size_t count, char* dest, std::string* out);
+  HRESULT ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out, std::size_t& got);
+  // Bytes beyond the buffered ones received straight into `dest`.
+  HRESULT ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
 
   int fd_;
   std::string buffer_;

@@ -205,6 +205,18 @@ HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   return Finish(hr);
 }
 
+HRESULT SocketSession::ReadInto(char* dest, LONG count, LONG* got) {
+  if (!dest || !got) return Finish(E_POINTER);
+  *got = 0;
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
+  const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
+  std::size_t received = 0;
+  const HRESULT hr = connection_->ReadInto(rule, timeout_, dest, received);
+  *got = static_cast<LONG>(received);
+  return Finish(hr);
+}
+
 HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
@@ -239,6 +251,12 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
   const HRESULT hr = WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), written);
   SafeArrayUnaccessData(array);
   return Finish(hr);
+}
+
+HRESULT SocketSession::WriteFrom(const char* bytes, LONG count, LONG* written) {
+  if ((!bytes && count > 0) || count < 0)
+    return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
+  return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), written));
 }
 
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {

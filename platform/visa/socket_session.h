@@ -7,12 +7,17 @@
 #include <string>
 
 #include "platform/com_object.h"
+#include "platform/visa/direct_message.h"
 #include "platform/visa/event_book.h"
 #include "platform/visa/resource_name.h"
 #include "platform/visa/socket_connection.h"
 #include "platform/visa/visa_com.h"
 
-class SocketSession : public ComObjectRoot, public IVisaSession, public IMessage, public IEventManager {
+class SocketSession : public ComObjectRoot,
+                      public IVisaSession,
+                      public IMessage,
+                      public IEventManager,
+                      public IDirectMessage {
  public:
   static constexpr bool kAggregatable = false;
   using Interfaces = InterfaceList<IVisaSession, IMessage, IEventManager>;
@@ -63,6 +68,10 @@ class SocketSession : public ComObjectRoot, public IVisaSession, public IMessage
   HRESULT InstallHandler(LONG eventType, IEventHandler* handler, LONG userHandle, LONG customEventType) override;
   HRESULT UninstallHandler(LONG eventType, LONG userHandle, LONG customEventType) override;
   HRESULT WaitOnEvent(LONG timeout, LONG eventType, LONG customEventType, IEvent** event) override;
+
+  // IDirectMessage
+  HRESULT ReadInto(char* dest, LONG count, LONG* got) override;
+  HRESULT WriteFrom(const char* bytes, LONG count, LONG* written) override;
 
  private:
   HRESULT Finish(HRESULT result);

@@ -228,6 +228,16 @@ TEST(ReadNumberArrays, HeldBytesAndSingleReadsAgree) {
       {"%@H,$Sd", "#H1F,#Hff, #H7", SIZE_MAX},
       {"%3,$Sd", "12345,678", SIZE_MAX},
       {"%,$SId", "-9223372036854775807,1", SIZE_MAX},
+      // Where a number is read in place only when the general reader agrees.
+      {"%,$Slf", "+1.5,-2.5e1,.5,7.,1e2x", SIZE_MAX},
+      {"%,$Slf", "1e,2E+,3e-1,4", SIZE_MAX},
+      {"%,$Slf", "1.5,-inf,2", SIZE_MAX},
+      {"%,$Slf", "1e400,2", SIZE_MAX},
+      {"%,$Slf", "0.123456789012345678901234,1e-400,-0", SIZE_MAX},
+      {"%,$Sf", "3e38,4e38", SIZE_MAX},
+      {"%,$Slf", " 1 ,\t2 , 3 ", SIZE_MAX},
+      {"%,$Slf", "1,2 3", SIZE_MAX},
+      {"%,$Slf", "5.25,6.5,7.75", 9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.format) + " on " + c.reply);

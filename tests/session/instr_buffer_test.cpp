@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_reporter.h"
+#include "format/formatted_io.h"
 #include "scripted_transport.h"
 #include "session/instr_buffer.h"
 #include "session_fixture.h"
@@ -170,6 +171,87 @@ TEST_F(InstrBufferTest, BadCountsAndArraysAreRefused) {
   SafeArrayDestroy(array);
   EXPECT_EQ(transport.reads, 0);
   EXPECT_TRUE(transport.sent.empty());
+}
+
+// The buffer with its reply window hidden: every reader takes its bytes one
+// read at a time.
+class WindowlessBuffer final : public IIoBuffer {
+ public:
+  explicit WindowlessBuffer(CInstrBuffer* inner) : inner_(inner) {}
+  HRESULT Read(char* ch) override { return inner_->Read(ch); }
+  HRESULT Read(BSTR* t, int32_t n, int32_t* d, bool f) override { return inner_->Read(t, n, d, f); }
+  HRESULT Read(SAFEARRAY* a, int32_t n, int32_t* d, bool f) override { return inner_->Read(a, n, d, f); }
+  HRESULT Read(char* b, int32_t n, int32_t* d, bool f) override { return inner_->Read(b, n, d, f); }
+  HRESULT Read(uint8_t* b, int32_t n, int32_t* d, bool f) override { return inner_->Read(b, n, d, f); }
+  HRESULT PushBack() override { return inner_->PushBack(); }
+  HRESULT ReadBinary(uint8_t* b, int32_t n, int32_t* d, bool f) override {
+    return inner_->ReadBinary(b, n, d, f);
+  }
+  HRESULT Write(char c, bool f) override { return inner_->Write(c, f); }
+  HRESULT Write(BSTR t, int32_t* k, bool f) override { return inner_->Write(t, k, f); }
+  HRESULT Write(SAFEARRAY* a, int32_t n, int32_t* k, bool f) override { return inner_->Write(a, n, k, f); }
+  HRESULT Write(const char* t, int32_t* k, bool f) override { return inner_->Write(t, k, f); }
+  HRESULT Write(const uint8_t* b, int32_t n, int32_t* k, bool f) override {
+    return inner_->Write(b, n, k, f);
+  }
+  HRESULT FlushRead() override { return inner_->FlushRead(); }
+  HRESULT FlushWrite(bool e) override { return inner_->FlushWrite(e); }
+  HRESULT SetBufferSize(int32_t w, int32_t n) override { return inner_->SetBufferSize(w, n); }
+  HRESULT GetReadBufferSize(int32_t* n) override { return inner_->GetReadBufferSize(n); }
+  HRESULT GetWriteBufferSize(int32_t* n) override { return inner_->GetWriteBufferSize(n); }
+  bool GetByteSwapEnabled() override { return inner_->GetByteSwapEnabled(); }
+  void SetByteSwapEnabled(bool on) override { inner_->SetByteSwapEnabled(on); }
+
+ private:
+  CInstrBuffer* inner_;
+};
+
+// Numbers parsed in place from the transfer's bytes give what single reads
+// give: the same statuses, values and bytes left, also where a number is
+// cut by the end of a transfer.
+TEST(InstrBufferWindow, InPlaceParsingAgreesWithSingleReads) {
+  struct Case {
+    const char* reply;
+    int32_t capacity;
+  } cases[] = {
+      {"1.5,-2.25E+3, 7 ,8e-2\n", 4096},
+      {"1.5,-2.25E+3, 7 ,8e-2\n", 3},
+      {"1.5,-2.25E+3, 7 ,8e-2\n", 5},
+      {"123456.789,0.5;x\n", 7},
+      {"  42 , 1e400,3\n", 6},
+      {"9.75,\n", 4},
+      {"1.25,2.5,3.75,", 5},  // no end of the message: the list ends at the transport
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.reply) + " in transfers of " + std::to_string(c.capacity));
+    HRESULT results[2] = {};
+    std::vector<double> values[2];
+    std::string rest[2];
+    for (int windowed = 0; windowed < 2; ++windowed) {
+      CVarndelTolboErrorReporter reporter(GUID{}, nullptr);
+      ScriptedTransport transport;
+      transport.messages = {c.reply};
+      CInstrBuffer buffer(&transport, &reporter, "\n", "\n");
+      buffer.SetReadCapacity(c.capacity);
+      WindowlessBuffer windowless(&buffer);
+      IIoBuffer* source = windowed ? static_cast<IIoBuffer*>(&buffer) : &windowless;
+      double first = 0;
+      SAFEARRAY* list = nullptr;
+      results[windowed] = CFormattedIo::Read(source, nullptr, "%lf,%,$Slf", &first, &list);
+      values[windowed].push_back(first);
+      for (ULONGLONG i = 0; list != nullptr && i < SafeArrayElementCount(list); ++i)
+        values[windowed].push_back(static_cast<double*>(list->pvData)[i]);
+      SafeArrayDestroy(list);
+      for (HRESULT hr = IO_S_MORE_DATA; hr == IO_S_MORE_DATA && transport.reads < 50;) {
+        char ch = 0;
+        hr = buffer.Read(&ch);
+        if (SUCCEEDED(hr)) rest[windowed] += ch;
+      }
+    }
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(values[0], values[1]);
+    EXPECT_EQ(rest[0], rest[1]);
+  }
 }
 
 }  // namespace
