@@ -79,11 +79,12 @@ bool RunLineSimulation(IIviDriver* driver, bool simulate) {
   LONGLONG repeats = 0;
   if (Check("get_T1PhaseState", simulation->get_T1PhaseState(&byPhase)) &&
       Check("get_T5CycleState", simulation->get_T5CycleState(&byCycles)) &&
-      Check("get_T3Time", simulation->get_T3Time(&t3)) && Check("get_T3Voltage", simulation->get_T3Voltage(&volt)) &&
+      Check("get_T3Time", simulation->get_T3Time(&t3)) &&
+      Check("get_T3Voltage", simulation->get_T3Voltage(&volt)) &&
       Check("get_RepeatCount", simulation->get_RepeatCount(&repeats)))
-    std::printf("  start by %s, return by %s, %g V for %g s, %lld repetitions%s\n", byPhase ? "phase" : "time",
-                byCycles ? "cycles" : "time", volt, t3, static_cast<long long>(repeats),
-                simulate ? " (kept by the driver)" : "");
+    std::printf("  start by %s, return by %s, %g V for %g s, %lld repetitions%s\n",
+                byPhase ? "phase" : "time", byCycles ? "cycles" : "time", volt, t3,
+                static_cast<long long>(repeats), simulate ? " (kept by the driver)" : "");
   else
     ok = false;
 

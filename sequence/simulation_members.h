@@ -13,7 +13,8 @@ VATOLBO_MEMBER_MIXIN(TriggerMembers, IVarndelTolboTrigger);
 template <class Node>
 class SimulationRootMembers : public SimulationMembers<Node>, public TriggerMembers<Node> {
  public:
-  HRESULT IVarndelTolboSimulation_QueryExecutionState(VarndelTolboSimulationStateEnum* State, LONG* Loop) override {
+  HRESULT IVarndelTolboSimulation_QueryExecutionState(VarndelTolboSimulationStateEnum* State,
+                                                      LONG* Loop) override {
     return QuerySimulationExecutionState(static_cast<Node&>(*this), State, Loop);
   }
 };

@@ -2,6 +2,7 @@
 // simulates (kept settings, the fixed execution state, the methods that need
 // an instrument), and the calls they refuse with an instrument.
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,8 +28,8 @@ std::string InvalidValue(const char* value, const char* method, const char* para
 }
 
 std::string NullPointer(const char* method, const char* parameter) {
-  return std::string("VarndelTolbo: Null pointer passed for method '") + method + "', parameter '" + parameter +
-         "'.";
+  return std::string("VarndelTolbo: Null pointer passed for method '") + method + "', parameter '" +
+         parameter + "'.";
 }
 
 class SimulatedLineSimulation : public ::testing::Test {
@@ -65,8 +66,9 @@ TEST_F(SimulatedLineSimulation, SettingsAnswerTheirDefaultUntilSetThenTheValueUn
     EXPECT_EQ(simulation->get_T5CycleState(&cycleState), S_OK);
     EXPECT_EQ(simulation->get_T5Time(&t5), S_OK);
     char text[256];
-    std::snprintf(text, sizeof text, "%d %lld %g %d %g %g %g %g %g %g %d %g", polarity, count, t1Phase,
-                  phaseState, t1, t2, t3, t3Volt, t4, t5Cycle, cycleState, t5);
+    std::snprintf(text, sizeof text, "%d %lld %g %d %g %g %g %g %g %g %d %g", polarity,
+                  static_cast<long long>(count), t1Phase, phaseState, t1, t2, t3, t3Volt, t4, t5Cycle,
+                  cycleState, t5);
     return std::string(text);
   };
   EXPECT_EQ(all(), "0 0 0 0 0 0 0 0 0 0 0 0");
@@ -163,17 +165,18 @@ TEST(LineSimulationRefusals, RefusedCallsSendNothingAndReportTheirMessage) {
   };
   const std::vector<Refusal> refusals = {
       // Values without a command token; the group 2 is no subsystem.
-      {[&] { return trigger->Initiate(static_cast<VarndelTolboTriggerSequenceGourpEnum>(2)); }, msg::kInvalidValue,
-       InvalidValue("2", "Initiate")},
+      {[&] { return trigger->Initiate(static_cast<VarndelTolboTriggerSequenceGourpEnum>(2)); },
+       msg::kInvalidValue, InvalidValue("2", "Initiate")},
       {[&] { return trigger->Initiate(static_cast<VarndelTolboTriggerSequenceGourpEnum>(-1)); },
        msg::kInvalidValue, InvalidValue("-1", "Initiate")},
-      {[&] { return trigger->Initiate(static_cast<VarndelTolboTriggerSequenceGourpEnum>(5)); }, msg::kInvalidValue,
-       InvalidValue("5", "Initiate")},
+      {[&] { return trigger->Initiate(static_cast<VarndelTolboTriggerSequenceGourpEnum>(5)); },
+       msg::kInvalidValue, InvalidValue("5", "Initiate")},
       {[&] { return simulation->put_ExecuteState(static_cast<VarndelTolboSimulationStateEnum>(2)); },
        msg::kInvalidValue, InvalidValue("2", "put_ExecuteState")},
       {[&] { return simulation->put_Polarity(static_cast<VarndelTolboPolarityEnum>(5)); }, msg::kInvalidValue,
        InvalidValue("5", "put_Polarity")},
-      {[&] { return simulation->put_T1PhaseState(2); }, msg::kInvalidValue, InvalidValue("2", "put_T1PhaseState")},
+      {[&] { return simulation->put_T1PhaseState(2); }, msg::kInvalidValue,
+       InvalidValue("2", "put_T1PhaseState")},
       {[&] { return simulation->put_T5CycleState(-2); }, msg::kInvalidValue,
        InvalidValue("-2", "put_T5CycleState")},
       // No instrument takes a number that is not finite.
@@ -184,7 +187,8 @@ TEST(LineSimulationRefusals, RefusedCallsSendNothingAndReportTheirMessage) {
        NullPointer("QueryExecutionState", "State")},
       {[&] { return simulation->QueryExecutionState(&state, nullptr); }, msg::kNullPointer,
        NullPointer("QueryExecutionState", "Loop")},
-      {[&] { return simulation->get_Polarity(nullptr); }, msg::kNullPointer, NullPointer("get_Polarity", "val")},
+      {[&] { return simulation->get_Polarity(nullptr); }, msg::kNullPointer,
+       NullPointer("get_Polarity", "val")},
       {[&] { return simulation->get_T5CycleState(nullptr); }, msg::kNullPointer,
        NullPointer("get_T5CycleState", "val")},
   };
@@ -203,15 +207,18 @@ TEST(LineSimulationRefusals, AReplyWithoutATokenIsAnUnexpectedResponse) {
   Driver driver;
   ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
   ComPtr<IVarndelTolboSimulation> simulation = driver.Root<IVarndelTolboSimulation>();
-  emulator->add_fault(vatolbo::emulator::fault::raw_reply("SIM:POL?", "SIDEWAYS\n"));
+  emulator->add_fault(vatolbo::emulator::fault::raw_reply("SIM:POL?", "LEFT\n"));
   VarndelTolboPolarityEnum polarity = VarndelTolboPolarityInverted;
   EXPECT_EQ(simulation->get_Polarity(&polarity), LookUpMessageId(msg::kUnexpectedResponse).hr);
-  EXPECT_NE(TakeErrorDescription().find("Unexpected value 'SIDEWAYS' for enum 'VarndelTolboPolarityEnum'."),
-            std::string::npos);
+  EXPECT_EQ(TakeErrorDescription(),
+            "VarndelTolbo: Unexpected response from the instrument.\r\n"
+            "Unexpected value 'LEFT' for enum 'VarndelTolboPolarityEnum'.");
   emulator->add_fault(vatolbo::emulator::fault::raw_reply("SIM:T1:PHAS:STAT?", "2\n"));
   VARIANT_BOOL on = 3;
   EXPECT_EQ(simulation->get_T1PhaseState(&on), LookUpMessageId(msg::kUnexpectedResponse).hr);
-  EXPECT_NE(TakeErrorDescription().find("Unexpected value '2' for enum 'VARIANT_BOOL'."), std::string::npos);
+  EXPECT_EQ(TakeErrorDescription(),
+            "VarndelTolbo: Unexpected response from the instrument.\r\nUnexpected value '2' for enum "
+            "'VARIANT_BOOL'.");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(SimulationReplies, AnUnreadableReplyLeavesTheStateAsItWas) {
     emulator->add_fault(fault::raw_reply(":SIM:EXEC?", reply));
     VarndelTolboSimulationStateEnum state = static_cast<VarndelTolboSimulationStateEnum>(7);
     LONG loop = -1;
-    EXPECT_EQ(simulation->QueryExecutionState(&state, &loop), LookUpMessageId(msg::kUnexpectedResponse).hr);
+    EXPECT_EQ(simulation->QueryExecutionState(&state, &loop), E_UNEXPECTED);
     EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
     EXPECT_EQ(state, 7);
     EXPECT_EQ(loop, -1);

@@ -82,15 +82,16 @@ std::vector<WireCase> Cases() {
       {kSimulation, "get_Polarity", Get(&S::get_Polarity), "SIM:POL?", "1"},
       {kSimulation, "put_Polarity", Put(&S::put_Polarity, VarndelTolboPolarityNormal), "SIM:POL NORM", "ok"},
       {kSimulation, "get_Polarity", Get(&S::get_Polarity), "SIM:POL?", "0"},
-      {kSimulation, "put_RepeatCount", Put<LONGLONG>(&S::put_RepeatCount, 4294967296), "SIM:REP:COUN 4294967296",
-       "ok"},
+      {kSimulation, "put_RepeatCount", Put<LONGLONG>(&S::put_RepeatCount, 4294967296),
+       "SIM:REP:COUN 4294967296", "ok"},
       {kSimulation, "get_RepeatCount", Get(&S::get_RepeatCount), "SIM:REP:COUN?", "4294967296"},
       {kSimulation, "put_T1Phase", Put(&S::put_T1Phase, 90.5), "SIM:T1:PHAS 90.5", "ok"},
       {kSimulation, "get_T1Phase", Get(&S::get_T1Phase), "SIM:T1:PHAS?", "90.5"},
       {kSimulation, "put_T1PhaseState", Put<VARIANT_BOOL>(&S::put_T1PhaseState, VARIANT_TRUE),
        "SIM:T1:PHAS:STAT 1", "ok"},
       {kSimulation, "get_T1PhaseState", Get(&S::get_T1PhaseState), "SIM:T1:PHAS:STAT?", "-1"},
-      {kSimulation, "put_T1PhaseState", Put<VARIANT_BOOL>(&S::put_T1PhaseState, 1), "SIM:T1:PHAS:STAT 1", "ok"},
+      {kSimulation, "put_T1PhaseState", Put<VARIANT_BOOL>(&S::put_T1PhaseState, 1), "SIM:T1:PHAS:STAT 1",
+       "ok"},
       {kSimulation, "put_T1PhaseState", Put<VARIANT_BOOL>(&S::put_T1PhaseState, VARIANT_FALSE),
        "SIM:T1:PHAS:STAT 0", "ok"},
       {kSimulation, "get_T1PhaseState", Get(&S::get_T1PhaseState), "SIM:T1:PHAS:STAT?", "0"},
@@ -114,13 +115,13 @@ std::vector<WireCase> Cases() {
       // The run: two repetitions, one per query, then the stop.
       {kSimulation, "put_RepeatCount", Put<LONGLONG>(&S::put_RepeatCount, 2), "SIM:REP:COUN 2", "ok"},
       {kSimulation, "QueryExecutionState", ExecutionState, ":SIM:EXEC?", "0 0"},
-      {kSimulation, "Initiate", [](Driver& d) { return Result(d.Root<Simulation>()->Initiate()); }, "INIT:SIM",
-       "ok"},
+      {kSimulation, "Initiate", [](Driver& d) { return Result(d.Root<Simulation>()->Initiate()); },
+       "INIT:SIM", "ok"},
       {kSimulation, "QueryExecutionState", ExecutionState, ":SIM:EXEC?", "1 1"},
       {kSimulation, "QueryExecutionState", ExecutionState, ":SIM:EXEC?", "1 2"},
       {kSimulation, "QueryExecutionState", ExecutionState, ":SIM:EXEC?", "0 2"},
-      {kSimulation, "put_ExecuteState", Put(&S::put_ExecuteState, VarndelTolboSimulationStateRun), "SIM:STAT RUN",
-       "ok"},
+      {kSimulation, "put_ExecuteState", Put(&S::put_ExecuteState, VarndelTolboSimulationStateRun),
+       "SIM:STAT RUN", "ok"},
       {kSimulation, "QueryExecutionState", ExecutionState, ":SIM:EXEC?", "1 1"},
       {kSimulation, "put_ExecuteState", Put(&S::put_ExecuteState, VarndelTolboSimulationStateStop),
        "SIM:STAT STOP", "ok"},
@@ -132,8 +133,8 @@ std::vector<WireCase> Cases() {
       {kTrigger, "Initiate", Initiate(VarndelTolboTriggerSequenceGourpProgram), "INIT:PROG", "ok"},
       {kTrigger, "Initiate", Initiate(VarndelTolboTriggerSequenceGourpTransient), "INIT:TRAN", "ok"},
       {kTrigger, "Initiate", Initiate(VarndelTolboTriggerSequenceGourpAcquire), "INIT:ACQ", "ok"},
-      {kTrigger, "SendSoftwareTrigger", [](Driver& d) { return Result(d.Root<Trigger>()->SendSoftwareTrigger()); },
-       "*TRG", "ok"},
+      {kTrigger, "SendSoftwareTrigger",
+       [](Driver& d) { return Result(d.Root<Trigger>()->SendSoftwareTrigger()); }, "*TRG", "ok"},
   };
 }
 
@@ -163,7 +164,8 @@ TEST(SimulationMembersOnEmulator, TheTableCoversEveryMember) {
   };
   for (const auto& rows : {std::span<const MemberRow* const>(MemberRows<Simulation>::kAll),
                            std::span<const MemberRow* const>(MemberRows<Trigger>::kAll)})
-    for (const MemberRow* row : rows) EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
+    for (const MemberRow* row : rows)
+      EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
 }
 
 // With the status poll on, the execution-state query is followed by it, as

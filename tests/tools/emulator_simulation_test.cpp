@@ -32,15 +32,16 @@ void run_exchanges(RunningEmulator& emulator, const std::vector<Exchange>& excha
 
 TEST(EmulatorSimulation, EverySettingReadsBackAndTheCountKeepsSixtyFourBits) {
   RunningEmulator emulator;
-  run_exchanges(emulator, {
-                              {"SIM:POL?;REP:COUN?;:SIM:T1:PHAS:STAT?;:SIM:T5:CYCL:STAT?", "NORM;1;0;0"},
-                              {"SIM:POL INV;REP:COUN 4294967296;:SIM:T1:PHAS 90;PHAS:STAT 1;:SIM:T1:TIME 0.25", ""},
-                              {"SIM:T2:TIME 0.5;:SIM:T3:TIME 1.5;VOLT 100;:SIM:T4:TIME 2;:SIM:T5:CYCL 2.5", ""},
-                              {"SIM:T5:CYCL:STAT ON;:SIM:T5:TIME 3", ""},
-                              {"SIM:POL?;REP:COUN?;:SIM:T1:PHAS?;PHAS:STAT?;:SIM:T1:TIME?", "INV;4294967296;90;1;0.25"},
-                              {"SIM:T2:TIME?;:SIM:T3:TIME?;VOLT?;:SIM:T4:TIME?;:SIM:T5:CYCL?", "0.5;1.5;100;2;2.5"},
-                              {"SIM:T5:CYCL:STAT?;:SIM:T5:TIME?", "1;3"},
-                          });
+  run_exchanges(emulator,
+                {
+                    {"SIM:POL?;REP:COUN?;:SIM:T1:PHAS:STAT?;:SIM:T5:CYCL:STAT?", "NORM;1;0;0"},
+                    {"SIM:POL INV;REP:COUN 4294967296;:SIM:T1:PHAS 90;PHAS:STAT 1;:SIM:T1:TIME 0.25", ""},
+                    {"SIM:T2:TIME 0.5;:SIM:T3:TIME 1.5;VOLT 100;:SIM:T4:TIME 2;:SIM:T5:CYCL 2.5", ""},
+                    {"SIM:T5:CYCL:STAT ON;:SIM:T5:TIME 3", ""},
+                    {"SIM:POL?;REP:COUN?;:SIM:T1:PHAS?;PHAS:STAT?;:SIM:T1:TIME?", "INV;4294967296;90;1;0.25"},
+                    {"SIM:T2:TIME?;:SIM:T3:TIME?;VOLT?;:SIM:T4:TIME?;:SIM:T5:CYCL?", "0.5;1.5;100;2;2.5"},
+                    {"SIM:T5:CYCL:STAT?;:SIM:T5:TIME?", "1;3"},
+                });
 }
 
 // One repetition per query up to the count, then the stop with the count
