@@ -67,6 +67,9 @@ TEST_F(SimulationFunctions, MethodsRunTheSimulationAndTheTriggers) {
   RunningEmulator emulator;
   vi_ = OpenSession(emulator.resource(), "");
   EXPECT_EQ(vatolbo_SetRepeatCount(vi_, 1), VI_SUCCESS);
+  ViInt64 count = 0;  // the reply comes after the write was taken
+  EXPECT_EQ(vatolbo_GetRepeatCount(vi_, &count), VI_SUCCESS);
+  EXPECT_EQ(count, 1);
   emulator->clear_received();
   ViInt32 state = -1, loop = -1;
   EXPECT_EQ(vatolbo_Initiate(vi_), VI_SUCCESS);
