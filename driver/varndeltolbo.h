@@ -13,6 +13,7 @@
 #include "outputphase/all_phases_members.h"
 #include "status/status_members.h"
 #include "sequence/sequence_members.h"
+#include "sequence/simulation_members.h"
 
 class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesMembers<VarndelTolbo, VarndelTolboOutputPhase>,
@@ -21,13 +22,14 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesSoftStartMembers<VarndelTolbo>,
                      public StatusAndSystemMembers<VarndelTolbo>,
                      public SequenceRootMembers<VarndelTolbo, VarndelTolboStep>,
+                     public SimulationRootMembers<VarndelTolbo>,
                      public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase> {
  public:
   using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
                                    RootIviInherentInterfaces<VarndelTolbo>, IVarndelTolboOutputPhases,
                                    IVarndelTolboOutputPhasesImpedance, IVarndelTolboOutputPhasesPhaseControl,
                                    IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
-                                   IVarndelTolboSteps, StatusAndSystemInterfaces, IIviACPwr,
+                                   IVarndelTolboSteps, SimulationInterfaces, StatusAndSystemInterfaces, IIviACPwr,
                                    IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform>;
 
   // Output phases, steps and waveform banks, in this order.

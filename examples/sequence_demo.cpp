@@ -1,11 +1,13 @@
 // A client of the sequence interfaces: programs three steps, sets the first
-// and last step and the repetitions, runs the sequence and follows it.
+// and last step and the repetitions, runs the sequence and follows it; then
+// sets up a line abnormality simulation and follows its run to the stop.
 //
 //   vatolbo-sequence-example [resource]
 //
 // Without a resource the driver simulates: the range and repetitions are
 // remembered by the driver, the execution state and a step's jump answer
-// fixed values, and editing steps or running needs an instrument.
+// fixed values, and editing steps or running needs an instrument; the same
+// holds for the simulation's settings, its execution state and its start.
 #include <cstdio>
 #include <string>
 
@@ -17,6 +19,7 @@
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
 #include "sequence/interfaces.h"
+#include "sequence/simulation_interfaces.h"
 
 namespace {
 
@@ -50,6 +53,56 @@ bool NeedsInstrument(const char* what, HRESULT hr, bool simulate) {
     return true;
   }
   return Check(what, hr);
+}
+
+// Sets up a line abnormality simulation (a dip to 50 V for 20 ms, three
+// times), reads the settings back, and follows the run to its stop.
+bool RunLineSimulation(IIviDriver* driver, bool simulate) {
+  ComPtr<IVarndelTolboSimulation> simulation;
+  ComPtr<IVarndelTolboTrigger> trigger;
+  if (!Check("QueryInterface", driver->QueryInterface(IidOf<IVarndelTolboSimulation>,
+                                                      simulation.ReleaseAndGetVoidAddressOf())) ||
+      !Check("QueryInterface",
+             driver->QueryInterface(IidOf<IVarndelTolboTrigger>, trigger.ReleaseAndGetVoidAddressOf())))
+    return false;
+  std::printf("Line abnormality simulation\n");
+  bool ok = Check("put_Polarity", simulation->put_Polarity(VarndelTolboPolarityNormal));
+  ok = Check("put_T1Time", simulation->put_T1Time(0.01)) && ok;
+  ok = Check("put_T2Time", simulation->put_T2Time(0.001)) && ok;
+  ok = Check("put_T3Time", simulation->put_T3Time(0.02)) && ok;
+  ok = Check("put_T3Voltage", simulation->put_T3Voltage(50)) && ok;
+  ok = Check("put_T4Time", simulation->put_T4Time(0.001)) && ok;
+  ok = Check("put_T5Time", simulation->put_T5Time(0.1)) && ok;
+  ok = Check("put_RepeatCount", simulation->put_RepeatCount(3)) && ok;
+  VARIANT_BOOL byPhase = 0, byCycles = 0;
+  double t3 = 0, volt = 0;
+  LONGLONG repeats = 0;
+  if (Check("get_T1PhaseState", simulation->get_T1PhaseState(&byPhase)) &&
+      Check("get_T5CycleState", simulation->get_T5CycleState(&byCycles)) &&
+      Check("get_T3Time", simulation->get_T3Time(&t3)) &&
+      Check("get_T3Voltage", simulation->get_T3Voltage(&volt)) &&
+      Check("get_RepeatCount", simulation->get_RepeatCount(&repeats)))
+    std::printf("  start by %s, return by %s, %g V for %g s, %lld repetitions%s\n",
+                byPhase ? "phase" : "time", byCycles ? "cycles" : "time", volt, t3,
+                static_cast<long long>(repeats), simulate ? " (kept by the driver)" : "");
+  else
+    ok = false;
+
+  const HRESULT started = simulation->Initiate();
+  ok = NeedsInstrument("Initiate", started, simulate) && ok;
+  // Each query of the emulated instrument finishes one repetition; while
+  // simulating the driver answers a stopped run.
+  for (int polls = 0; polls < 100; ++polls) {
+    VarndelTolboSimulationStateEnum state = VarndelTolboSimulationStateStop;
+    LONG loop = 0;
+    if (!Check("QueryExecutionState", simulation->QueryExecutionState(&state, &loop))) return false;
+    const bool running = state == VarndelTolboSimulationStateRun;
+    std::printf("  %-10s repetition %ld%s\n", running ? "running" : "stopped", static_cast<long>(loop),
+                simulate ? " (fixed answer)" : "");
+    if (!running || FAILED(started)) break;
+  }
+  ok = NeedsInstrument("Abort", trigger->Abort(), simulate) && ok;
+  return ok;
 }
 
 }  // namespace
@@ -112,6 +165,7 @@ int main(int argc, char** argv) {
     }
   }
   ok = NeedsInstrument("Clear", program->Clear(), simulate) && ok;
+  ok = RunLineSimulation(driver, simulate) && ok;
   ok = Check("Close", driver->Close()) && ok;
   return ok ? 0 : 1;
 }

@@ -622,6 +622,32 @@ ViStatus vatolbo_SetState(ViSession Vi, ViInt32 Value);
 /* Steps (RepCapIdentifier: "Step0" to "Step599") */
 ViStatus vatolbo_GetEditImpState(ViSession Vi, ViConstString RepCapIdentifier, ViBoolean* Value);
 ViStatus vatolbo_SetEditImpState(ViSession Vi, ViConstString RepCapIdentifier, ViBoolean Value);
+/* Line abnormality simulation */
+ViStatus vatolbo_GetPolarity(ViSession Vi, ViInt32* Value);
+ViStatus vatolbo_SetPolarity(ViSession Vi, ViInt32 Value);
+ViStatus vatolbo_GetRepeatCount(ViSession Vi, ViInt64* Value);
+ViStatus vatolbo_SetRepeatCount(ViSession Vi, ViInt64 Value);
+ViStatus vatolbo_GetT1Phase(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT1Phase(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT1PhaseState(ViSession Vi, ViBoolean* Value);
+ViStatus vatolbo_SetT1PhaseState(ViSession Vi, ViBoolean Value);
+ViStatus vatolbo_GetT1Time(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT1Time(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT2Time(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT2Time(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT3Time(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT3Time(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT3Voltage(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT3Voltage(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT4Time(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT4Time(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT5Cycle(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT5Cycle(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_GetT5CycleState(ViSession Vi, ViBoolean* Value);
+ViStatus vatolbo_SetT5CycleState(ViSession Vi, ViBoolean Value);
+ViStatus vatolbo_GetT5Time(ViSession Vi, ViReal64* Value);
+ViStatus vatolbo_SetT5Time(ViSession Vi, ViReal64 Value);
+ViStatus vatolbo_SetExecuteState(ViSession Vi, ViInt32 Value);
 /* Status byte */
 ViStatus vatolbo_GetConditionRegister(ViSession Vi, ViInt32* Value);
 ViStatus vatolbo_GetEnableRegister(ViSession Vi, ViInt32* Value);
@@ -797,6 +823,13 @@ ViStatus vatolbo_QueryEditPhaseRamp(ViSession Vi, ViConstString StepName, ViInt3
                                     ViInt32 Ramp[], ViInt32* RampActualSize);
 ViStatus vatolbo_QueryEditVolt(ViSession Vi, ViConstString StepName, ViReal64* Volt);
 ViStatus vatolbo_QueryEditVoltOffset(ViSession Vi, ViConstString StepName, ViReal64* Volt);
+/* Line abnormality simulation */
+ViStatus vatolbo_Initiate(ViSession Vi);
+ViStatus vatolbo_QueryExecutionState2(ViSession Vi, ViInt32* State, ViInt32* Loop);
+/* Trigger */
+ViStatus vatolbo_Abort(ViSession Vi);
+ViStatus vatolbo_Initiate2(ViSession Vi, ViInt32 SequenceGroup);
+ViStatus vatolbo_SendSoftwareTrigger(ViSession Vi);
 /* Status and system */
 ViStatus vatolbo_Clear2(ViSession Vi);
 ViStatus vatolbo_Preset(ViSession Vi);

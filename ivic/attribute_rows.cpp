@@ -17,6 +17,7 @@
 #include "ivic/item_resolvers.h"
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
+#include "sequence/simulation_interfaces.h"
 #include "status/status_interfaces.h"
 #include "status/system_interfaces.h"
 
@@ -177,6 +178,21 @@ constexpr AttributeRow kRows[] = {
     ROOT(STATE,          Enum, IVarndelTolboProgram, State,         WO),
     ROOT(STEP_COUNT,     I4,   IVarndelTolboSteps,   Count,         RO),
     ITEM(EDIT_IMP_STATE, VariantBool, VarndelTolboStepItems, IVarndelTolboStep, EditImpState, RW),
+
+    // Line abnormality simulation
+    ROOT(POLARITY,       Enum,        IVarndelTolboSimulation, Polarity,     RW),
+    ROOT(REPEAT_COUNT,   I8,          IVarndelTolboSimulation, RepeatCount,  RW),
+    ROOT(T1_PHASE,       R8,          IVarndelTolboSimulation, T1Phase,      RW),
+    ROOT(T1_PHASE_STATE, VariantBool, IVarndelTolboSimulation, T1PhaseState, RW),
+    ROOT(T1_TIME,        R8,          IVarndelTolboSimulation, T1Time,       RW),
+    ROOT(T2_TIME,        R8,          IVarndelTolboSimulation, T2Time,       RW),
+    ROOT(T3_TIME,        R8,          IVarndelTolboSimulation, T3Time,       RW),
+    ROOT(T3_VOLTAGE,     R8,          IVarndelTolboSimulation, T3Voltage,    RW),
+    ROOT(T4_TIME,        R8,          IVarndelTolboSimulation, T4Time,       RW),
+    ROOT(T5_CYCLE,       R8,          IVarndelTolboSimulation, T5Cycle,      RW),
+    ROOT(T5_CYCLE_STATE, VariantBool, IVarndelTolboSimulation, T5CycleState, RW),
+    ROOT(T5_TIME,        R8,          IVarndelTolboSimulation, T5Time,       RW),
+    ROOT(EXECUTE_STATE,  Enum,        IVarndelTolboSimulation, ExecuteState, WO),
 
     // Status registers
     ROOT(CONDITION_REGISTER,   UI1, IVarndelTolboStatusStatusByte,             ConditionRegister,  RO),

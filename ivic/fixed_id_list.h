@@ -80,6 +80,20 @@
   X(Loop, ViInt64, LOOP, GetSet, Session)                                                   \
   X(StartPosition, ViInt64, START_POSITION, GetSet, Session)                                \
   X(State, ViInt32, STATE, Set, Session)                                                    \
+  /* IVarndelTolboSimulation */                                                             \
+  X(Polarity, ViInt32, POLARITY, GetSet, Session)                                           \
+  X(RepeatCount, ViInt64, REPEAT_COUNT, GetSet, Session)                                    \
+  X(T1Phase, ViReal64, T1_PHASE, GetSet, Session)                                           \
+  X(T1PhaseState, ViBoolean, T1_PHASE_STATE, GetSet, Session)                               \
+  X(T1Time, ViReal64, T1_TIME, GetSet, Session)                                             \
+  X(T2Time, ViReal64, T2_TIME, GetSet, Session)                                             \
+  X(T3Time, ViReal64, T3_TIME, GetSet, Session)                                             \
+  X(T3Voltage, ViReal64, T3_VOLTAGE, GetSet, Session)                                       \
+  X(T4Time, ViReal64, T4_TIME, GetSet, Session)                                             \
+  X(T5Cycle, ViReal64, T5_CYCLE, GetSet, Session)                                           \
+  X(T5CycleState, ViBoolean, T5_CYCLE_STATE, GetSet, Session)                               \
+  X(T5Time, ViReal64, T5_TIME, GetSet, Session)                                             \
+  X(ExecuteState, ViInt32, EXECUTE_STATE, Set, Session)                                     \
   /* IVarndelTolboStep */                                                                   \
   X(EditImpState, ViBoolean, EDIT_IMP_STATE, GetSet, Selector)                              \
   /* IVarndelTolboStatusStatusByte */                                                       \

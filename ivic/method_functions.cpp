@@ -14,6 +14,7 @@
 #include "ivic/method_families.h"
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
+#include "sequence/simulation_interfaces.h"
 #include "status/status_interfaces.h"
 #include "status/system_interfaces.h"
 
@@ -227,6 +228,15 @@ METHOD(QueryEditVolt, (ViSession Vi, ViConstString StepName, ViReal64* Volt),
        (FirstItem<VarndelTolboStepItems, &IVarndelTolboStep::QueryEditVolt>), StepName, OUT(Volt))
 METHOD(QueryEditVoltOffset, (ViSession Vi, ViConstString StepName, ViReal64* Volt),
        (FirstItem<VarndelTolboStepItems, &IVarndelTolboStep::QueryEditVoltOffset>), StepName, OUT(Volt))
+
+// Line abnormality simulation and trigger
+METHOD(Initiate, (ViSession Vi), (Direct<&IVarndelTolboSimulation::Initiate>))
+METHOD(QueryExecutionState2, (ViSession Vi, ViInt32* State, ViInt32* Loop),
+       (Direct<&IVarndelTolboSimulation::QueryExecutionState>), OUT(State), OUT(Loop))
+METHOD(Abort,               (ViSession Vi), (Direct<&IVarndelTolboTrigger::Abort>))
+METHOD(Initiate2,           (ViSession Vi, ViInt32 SequenceGroup), (Direct<&IVarndelTolboTrigger::Initiate>),
+       SequenceGroup)
+METHOD(SendSoftwareTrigger, (ViSession Vi), (Direct<&IVarndelTolboTrigger::SendSoftwareTrigger>))
 
 // Status and system
 METHOD(Clear2,       (ViSession Vi), (Direct<&IVarndelTolboStatus::Clear>))

@@ -207,11 +207,9 @@ inline constexpr ExpectedAttribute kAll[] = {
 };
 
 // Ids whose interfaces are still to come; a row that lands leaves this list.
-// The power line abnormality simulation and the waveform banks:
-// 1150050-1150062, 1150073, 1150074.
+// The waveform banks: 1150073, 1150074.
 inline constexpr ViAttr kNotYetLanded[] = {
-    1150050, 1150051, 1150052, 1150053, 1150054, 1150055, 1150056, 1150057, 1150058, 1150059, 1150060,
-    1150061, 1150062, 1150073, 1150074,
+    1150073, 1150074,
 };
 // clang-format on
 }  // namespace expected_attributes

@@ -111,6 +111,11 @@ int main(void) {
   Called(vatolbo_QueryEditPhaseRamp(vi, "Step0", 4, longs, &long32), "QueryEditPhaseRamp");
   Called(vatolbo_QueryEditVolt(vi, "Step0", &real), "QueryEditVolt");
   Called(vatolbo_QueryEditVoltOffset(vi, "Step0", &real), "QueryEditVoltOffset");
+  Called(vatolbo_Initiate(vi), "Initiate");
+  Called(vatolbo_QueryExecutionState2(vi, &long32, &long32), "QueryExecutionState2");
+  Called(vatolbo_Abort(vi), "Abort");
+  Called(vatolbo_Initiate2(vi, 0), "Initiate2");
+  Called(vatolbo_SendSoftwareTrigger(vi), "SendSoftwareTrigger");
   Called(vatolbo_Clear2(vi), "Clear2");
   Called(vatolbo_Preset(vi), "Preset");
   Called(vatolbo_ChangeWiring(vi, 0), "ChangeWiring");

@@ -22,6 +22,10 @@ enum class CommandKind {
   ProgramStart,    // starts the sequence run; no query form
   ProgramState,    // "HEADER RUN|STOP|PAUS|CONT" drives the run; "HEADER?" answers its state
   ProgramReport,   // query only: "state,elapsed,repetition,step", the run moving on a step
+  SimulationStart,   // starts the simulation run; no query form
+  SimulationState,   // "HEADER RUN|STOP" drives the simulation run; "HEADER?" answers its state
+  SimulationReport,  // query only: "state,repetitions", the run moving on a repetition
+  Abort,             // stops the sequence and simulation runs; no query form
 };
 
 struct CommandDef {

@@ -153,6 +153,11 @@ int Instrument::run_unit(const ProgramUnit& unit, Replies& replies, std::string&
     case CommandKind::ProgramState:
     case CommandKind::ProgramReport:
       return run_program(row, unit, replies);
+    case CommandKind::SimulationStart:
+    case CommandKind::SimulationState:
+    case CommandKind::SimulationReport:
+    case CommandKind::Abort:
+      return run_simulation(row, unit, replies);
     default:
       return unit.query ? run_query(row, unit, replies) : run_set(row, unit);
   }
@@ -184,6 +189,40 @@ int Instrument::run_program(int row, const ProgramUnit& unit, Replies& replies) 
     default:
       if (!unit.query) return scpi_error::kUndefinedHeader;
       replies.push_back(program_.report_and_advance());
+      return 0;
+  }
+}
+
+// The simulation run takes its repetitions from this setting when it
+// starts; the abort stops both runs.
+namespace {
+constexpr std::string_view kSimulationRepetitionsHeader = "SIM:REP:COUN";
+}  // namespace
+
+int Instrument::run_simulation(int row, const ProgramUnit& unit, Replies& replies) {
+  switch (rows_[static_cast<std::size_t>(row)].kind) {
+    case CommandKind::Abort:
+      if (unit.query) return scpi_error::kUndefinedHeader;
+      program_.stop();
+      simulation_.stop();
+      return 0;
+    case CommandKind::SimulationStart:
+      if (unit.query) return scpi_error::kUndefinedHeader;
+      simulation_.start(setting_number(kSimulationRepetitionsHeader, 1));
+      return 0;
+    case CommandKind::SimulationState:
+      if (unit.query) {
+        replies.push_back(simulation_.state_word());
+        return 0;
+      }
+      if (unit.parameters.empty()) return scpi_error::kMissingParameter;
+      if (unit.parameters.size() > 1 ||
+          !simulation_.command(unit.parameters[0].text, setting_number(kSimulationRepetitionsHeader, 1)))
+        return scpi_error::kIllegalParameterValue;
+      return 0;
+    default:
+      if (!unit.query) return scpi_error::kUndefinedHeader;
+      replies.push_back(simulation_.report_and_advance());
       return 0;
   }
 }
@@ -365,6 +404,7 @@ int Instrument::common_rst(const ProgramUnit&, Replies&) {
   settings_.clear();
   indexed_.clear();
   program_.stop();
+  simulation_.reset();
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "tools/emulator/header_pattern.h"
 #include "tools/emulator/program_parser.h"
 #include "tools/emulator/program_run.h"
+#include "tools/emulator/simulation_run.h"
 #include "tools/emulator/value.h"
 
 namespace vatolbo::emulator {
@@ -86,6 +87,7 @@ class Instrument {
   int run_indexed_set(int row, const ProgramUnit& unit);
   int run_program(int row, const ProgramUnit& unit, Replies& replies);
   ProgramRun::Range program_range();
+  int run_simulation(int row, const ProgramUnit& unit, Replies& replies);
   int64_t setting_number(std::string_view header, int64_t fallback);
   uint8_t status_byte() const;
 
@@ -118,6 +120,7 @@ class Instrument {
   uint8_t sre_ = 0;
   int triggers_ = 0;
   ProgramRun program_;
+  SimulationRun simulation_;
 };
 
 }  // namespace vatolbo::emulator
