@@ -11,34 +11,21 @@
 #include "acpwr/interfaces.h"
 #include "core/message_ids.h"
 #include "platform/errorinfo.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using phase_test::Driver;
+using phase_test::Refusal;
 using phase_test::TakeErrorDescription;
 
 using Cur = IIviACPwrCurrentProtection;
 using Vlt = IIviACPwrVoltageProtection;
 using Imp = IIviACPwrImpedance;
 
-class ClassCompliantFailures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-    emulator->clear_received();
-  }
-  vatolbo::test::RunningEmulator emulator;
-  Driver driver;
-};
-
-struct Refusal {
-  const char* what;
-  std::function<HRESULT(Driver&)> call;
-  MessageId message;
-  const char* description;  // the start of the error object's text
-};
+class ClassCompliantFailures : public phase_test::EmulatorTest {};
 
 TEST_F(ClassCompliantFailures, RefusedCallsSendNothingAndReportTheirMessage) {
   double a = 0, b = 0, c = 0;
@@ -79,12 +66,7 @@ TEST_F(ClassCompliantFailures, RefusedCallsSendNothingAndReportTheirMessage) {
       {"inductive max null", [&](Driver& d) { return d.Get<Imp>(3)->QueryCapabilities(&a, &b, &c, nullptr); },
        msg::kNullPointer, "VarndelTolbo: Null pointer passed for method 'QueryCapabilities', parameter 'InductiveMax'."},
   };
-  for (const Refusal& r : refusals) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(r.call(driver), LookUpMessageId(r.message).hr);
-    EXPECT_EQ(TakeErrorDescription().rfind(r.description, 0), 0u);
-    EXPECT_TRUE(emulator.commands().empty());
-  }
+  phase_test::ExpectRefusals(driver, emulator, refusals);
 }
 
 // The over-voltage limit is always on: a put sends nothing and changes

@@ -2,17 +2,16 @@
 // socket, on each of the three phases: the exact message it sends (the same
 // from every phase, but for the phase number of QueryCapabilities), the
 // value it reads and what the instrument holds afterwards.
-#include <chrono>
-#include <functional>
-#include <span>
 #include <string>
-#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "acpwr/interfaces.h"
+#include "tests/acpwr/phase_wire_cases.h"
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/support/member_coverage.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -27,60 +26,11 @@ using Imp = IIviACPwrImpedance;
 constexpr VARIANT_BOOL kTrue = VARIANT_TRUE;
 constexpr VARIANT_BOOL kFalse = VARIANT_FALSE;
 
-// An instrument value: set before the call, or expected after it.
-struct Held {
-  std::string_view header;
-  std::string_view value;
-};
-
-// A call on phase `number`; answers the value read, "ok" for a member that
-// only writes, or the failure.
-using PhaseCall = std::function<std::string(Driver&, int number)>;
-
-struct WireCase {
-  IID iid;
-  std::string_view member;
-  PhaseCall call;
-  std::string_view wire;    // the one message sent, "(@n)" for the phase; empty: nothing sent
-  std::string_view result;
-  Held before{};
-  Held after{};
-};
-
-template <class I, class V>
-WireCase Get(std::string_view member, HRESULT (I::*get)(V*), std::string_view wire, Held before,
-             std::string_view result) {
-  return {IidOf<I>, member,
-          [=](Driver& driver, int number) {
-            V value{};
-            const HRESULT hr = (driver.Get<I>(number).Get()->*get)(&value);
-            return hr == S_OK ? Text(value) : FailureText(hr);
-          },
-          wire, result, before};
-}
-
-template <class I, class V>
-WireCase Put(std::string_view member, HRESULT (I::*put)(V), V value, std::string_view wire, Held after = {}) {
-  return {IidOf<I>, member,
-          [=](Driver& driver, int number) {
-            const HRESULT hr = (driver.Get<I>(number).Get()->*put)(value);
-            return hr == S_OK ? std::string("ok") : FailureText(hr);
-          },
-          wire, "ok", {}, after};
-}
-
-// A method that only writes.
-template <class I, class... P>
-WireCase Method(std::string_view member, HRESULT (I::*method)(P...), std::tuple<P...> args, std::string_view wire,
-                Held after = {}) {
-  return {IidOf<I>, member,
-          [=](Driver& driver, int number) {
-            I* itf = driver.Get<I>(number).Get();
-            const HRESULT hr = std::apply([&](P... a) { return (itf->*method)(a...); }, args);
-            return hr == S_OK ? std::string("ok") : FailureText(hr);
-          },
-          wire, "ok", {}, after};
-}
+using phase_wire::Get;
+using phase_wire::Held;
+using phase_wire::Method;
+using phase_wire::Put;
+using phase_wire::WireCase;
 
 WireCase Capabilities(std::string_view wire, std::string_view result) {
   return {IidOf<Imp>, "QueryCapabilities",
@@ -90,7 +40,7 @@ WireCase Capabilities(std::string_view wire, std::string_view result) {
             return hr == S_OK ? "R " + Text(rMin) + ".." + Text(rMax) + " L " + Text(lMin) + ".." + Text(lMax)
                               : FailureText(hr);
           },
-          wire, result};
+          wire, std::string(result)};
 }
 
 std::vector<WireCase> Cases() {
@@ -98,11 +48,11 @@ std::vector<WireCase> Cases() {
       // Current protection: Configure sends the threshold first, with five
       // significant digits, and its relative headers reach the protection.
       Method("Configure", &Cur::Configure, std::tuple{kTrue, 12.3456789, 0.25},
-             "CURR:PEAK 12.346;PROT:STAT 1;TRIP:DEL 0.25", {"CURR:PROT:TRIP:DEL", "0.25"}),
+             "CURR:PEAK 12.346;PROT:STAT 1;TRIP:DEL 0.25", "ok", {"CURR:PROT:TRIP:DEL", "0.25"}),
       Method("Configure", &Cur::Configure, std::tuple{kFalse, 123456.7, 1e-05},
-             "CURR:PEAK 1.2346e+05;PROT:STAT 0;TRIP:DEL 1e-05", {"CURR:PROT:STAT", "0"}),
-      Method("Configure", &Cur::Configure, std::tuple{VARIANT_BOOL{1}, 0.5, 2.0}, "CURR:PEAK 0.5;PROT:STAT 1;TRIP:DEL 2",
-             {"CURR:PEAK", "0.5"}),
+             "CURR:PEAK 1.2346e+05;PROT:STAT 0;TRIP:DEL 1e-05", "ok", {"CURR:PROT:STAT", "0"}),
+      Method("Configure", &Cur::Configure, std::tuple{VARIANT_BOOL{1}, 0.5, 2.0},
+             "CURR:PEAK 0.5;PROT:STAT 1;TRIP:DEL 2", "ok", {"CURR:PEAK", "0.5"}),
       Method("Reset", &Cur::Reset, std::tuple{}, "OUTP:PROT:CLE"),
       Get("get_Delay", &Cur::get_Delay, "CURR:PROT:TRIP:DEL?", {"CURR:PROT:TRIP:DEL", "0.125"}, "0.125"),
       Put("put_Delay", &Cur::put_Delay, 1.0 / 3, "CURR:PROT:TRIP:DEL 0.333333333333333",
@@ -113,32 +63,37 @@ std::vector<WireCase> Cases() {
       Put("put_Enabled", &Cur::put_Enabled, VARIANT_BOOL{1}, "CURR:PROT:STAT 1"),
       Put("put_Enabled", &Cur::put_Enabled, kFalse, "CURR:PROT:STAT 0", {"CURR:PROT:STAT", "0"}),
       Get("get_Threshold", &Cur::get_Threshold, "CURR:PEAK?", {"CURR:PEAK", "12.5"}, "12.5"),
-      Put("put_Threshold", &Cur::put_Threshold, 12.3456789, "CURR:PEAK 12.3456789", {"CURR:PEAK", "12.3456789"}),
+      Put("put_Threshold", &Cur::put_Threshold, 12.3456789, "CURR:PEAK 12.3456789",
+          {"CURR:PEAK", "12.3456789"}),
       Get("get_Tripped", &Cur::get_Tripped, ":STAT:QUES:COND?", {"STAT:QUES:COND", "2"}, "-1"),
       // Voltage protection: OverEnabled is never sent, and the over limit of
       // Configure goes to another header than the OverLimit property's.
       Method("Configure", &Vlt::Configure, std::tuple{kFalse, kTrue, 80.123456, 300.5},
-             "VOLT:PROT:LOW 80.123;LOW:STAT 0;:VOLT:PROT:UPP 300.5", {"VOLT:PROT:UPP", "300.5"}),
+             "VOLT:PROT:LOW 80.123;LOW:STAT 0;:VOLT:PROT:UPP 300.5", "ok", {"VOLT:PROT:UPP", "300.5"}),
       Method("Configure", &Vlt::Configure, std::tuple{kTrue, kFalse, 80.123456, 300.5},
-             "VOLT:PROT:LOW 80.123;LOW:STAT 1;:VOLT:PROT:UPP 300.5", {"VOLT:PROT:LOW:STAT", "1"}),
+             "VOLT:PROT:LOW 80.123;LOW:STAT 1;:VOLT:PROT:UPP 300.5", "ok", {"VOLT:PROT:LOW:STAT", "1"}),
       Method("Configure", &Vlt::Configure, std::tuple{kFalse, VARIANT_BOOL{2}, 123456.7, 1e-05},
-             "VOLT:PROT:LOW 1.2346e+05;LOW:STAT 0;:VOLT:PROT:UPP 1e-05", {"VOLT:PROT:LOW", "1.2346e+05"}),
+             "VOLT:PROT:LOW 1.2346e+05;LOW:STAT 0;:VOLT:PROT:UPP 1e-05", "ok",
+             {"VOLT:PROT:LOW", "1.2346e+05"}),
       Method("Reset", &Vlt::Reset, std::tuple{}, "OUTP:PROT:CLE"),
       Get("get_OverEnabled", &Vlt::get_OverEnabled, "", {}, "-1"),
       Put("put_OverEnabled", &Vlt::put_OverEnabled, kFalse, ""),
       Get("get_OverLimit", &Vlt::get_OverLimit, "VOLT:PROT:PEAK:UPP?", {"VOLT:PROT:PEAK:UPP", "310"}, "310"),
-      Put("put_OverLimit", &Vlt::put_OverLimit, 305.5, "VOLT:PROT:PEAK:UPP 305.5", {"VOLT:PROT:PEAK:UPP", "305.5"}),
-      Get("get_UnderEnabled", &Vlt::get_UnderEnabled, "VOLT:PROT:LOW:STAT?", {"VOLT:PROT:LOW:STAT", "1"}, "-1"),
-      Put("put_UnderEnabled", &Vlt::put_UnderEnabled, kFalse, "VOLT:PROT:LOW:STAT 0", {"VOLT:PROT:LOW:STAT", "0"}),
+      Put("put_OverLimit", &Vlt::put_OverLimit, 305.5, "VOLT:PROT:PEAK:UPP 305.5",
+          {"VOLT:PROT:PEAK:UPP", "305.5"}),
+      Get("get_UnderEnabled", &Vlt::get_UnderEnabled, "VOLT:PROT:LOW:STAT?", {"VOLT:PROT:LOW:STAT", "1"},
+          "-1"),
+      Put("put_UnderEnabled", &Vlt::put_UnderEnabled, kFalse, "VOLT:PROT:LOW:STAT 0",
+          {"VOLT:PROT:LOW:STAT", "0"}),
       Get("get_UnderLimit", &Vlt::get_UnderLimit, "VOLT:PROT:LOW?", {"VOLT:PROT:LOW", "80.5"}, "80.5"),
       Put("put_UnderLimit", &Vlt::put_UnderLimit, 80.123456, "VOLT:PROT:LOW 80.123456",
           {"VOLT:PROT:LOW", "80.123456"}),
       Get("get_Tripped", &Vlt::get_Tripped, ":STAT:QUES:COND?", {"STAT:QUES:COND", "1"}, "-1"),
       // Impedance: Configure sends the resistive part first.
       Method("Configure", &Imp::Configure, std::tuple{kTrue, 1.5, 0.25}, "OUTP:IMP:REAL 1.5;REAC 0.25;STAT 1",
-             {"OUTP:IMP", "1"}),
+             "ok", {"OUTP:IMP", "1"}),
       Method("Configure", &Imp::Configure, std::tuple{kFalse, 1.0 / 3, 1e-05},
-             "OUTP:IMP:REAL 0.333333333333333;REAC 1e-05;STAT 0", {"OUTP:IMP:REAC", "1e-05"}),
+             "OUTP:IMP:REAL 0.333333333333333;REAC 1e-05;STAT 0", "ok", {"OUTP:IMP:REAC", "1e-05"}),
       Capabilities("OUTP:IMP:REAC? MIN,(@n);REAC? MAX,(@n);REAL? MIN,(@n);REAL? MAX,(@n)", "R 0..1 L 0..1.5"),
       Get("get_Inductive", &Imp::get_Inductive, "OUTP:IMP:REAC?", {"OUTP:IMP:REAC", "0.25"}, "0.25"),
       Put("put_Inductive", &Imp::put_Inductive, 0.5, "OUTP:IMP:REAC 0.5", {"OUTP:IMP:REAC", "0.5"}),
@@ -149,57 +104,21 @@ std::vector<WireCase> Cases() {
   };
 }
 
-std::string ForPhase(std::string_view wire, int number) {
-  std::string text(wire);
-  for (size_t at = text.find("(@n)"); at != std::string::npos; at = text.find("(@n)", at))
-    text.replace(at + 2, 1, std::to_string(number));
-  return text;
-}
-
 TEST(ClassCompliantPhaseOnEmulator, EveryMemberSendsTheSameCommandFromEveryPhase) {
   vatolbo::test::RunningEmulator emulator;
   Driver driver;
   ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-  // A query whose message marks the end of what a silent member sent.
-  auto marker = [&driver] {
-    double value = 0;
-    return driver.Get<Imp>(1)->get_Resistive(&value);
-  };
-  for (const WireCase& c : Cases()) {
-    for (int number = 1; number <= 3; ++number) {
-      const std::string wire = ForPhase(c.wire, number);
-      SCOPED_TRACE(std::string(c.member) + " on phase " + std::to_string(number) + " -> " + wire);
-      if (!c.before.header.empty()) emulator->set_setting(c.before.header, 0, std::string(c.before.value));
-      emulator->clear_received();
-      EXPECT_EQ(c.call(driver, number), c.result);
-      if (wire.empty()) {
-        ASSERT_EQ(marker(), S_OK);
-        EXPECT_EQ(emulator.commands(), std::vector<std::string>{"OUTP:IMP:REAL?"});
-        continue;
-      }
-      // A write returns before the instrument has taken it.
-      emulator->wait_for_received(1, std::chrono::seconds(2));
-      EXPECT_EQ(emulator.commands(), std::vector<std::string>{wire});
-      if (!c.after.header.empty()) {
-        ASSERT_EQ(marker(), S_OK);  // the instrument has run the write
-        EXPECT_EQ(emulator->setting(c.after.header, 0), std::string(c.after.value));
-      }
-    }
-  }
+  const phase_wire::Marker marker{[](Driver& d) {
+                                    double value = 0;
+                                    return d.Get<Imp>(1)->get_Resistive(&value);
+                                  },
+                                  "OUTP:IMP:REAL?"};
+  phase_wire::RunWireCases(emulator, driver, Cases(), {1, 2, 3}, marker);
 }
 
 // The table above misses no member of the three interfaces.
 TEST(ClassCompliantPhaseOnEmulator, TheTableCoversEveryMember) {
-  const std::vector<WireCase> cases = Cases();
-  auto covered = [&](const MemberRow& row) {
-    for (const WireCase& c : cases)
-      if (c.iid == row.iid && c.member == row.memberName) return true;
-    return false;
-  };
-  for (const auto& rows : {std::span<const MemberRow* const>(MemberRows<Cur>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<Vlt>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<Imp>::kAll)})
-    for (const MemberRow* row : rows) EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
+  vatolbo::test::ExpectTableCovers<Cur, Vlt, Imp>(Cases());
 }
 
 // The limits query carries the phase number, so each phase reads its own.

@@ -15,12 +15,14 @@
 #include "core/message_ids.h"
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using phase_test::Driver;
+using phase_test::Refusal;
 using phase_test::TakeErrorDescription;
 namespace fault = vatolbo::emulator::fault;
 
@@ -37,22 +39,7 @@ IID ErrorInterface() {
   return iid;
 }
 
-class ClassOutputPhaseFailures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-    emulator->clear_received();
-  }
-  vatolbo::test::RunningEmulator emulator;
-  Driver driver;
-};
-
-struct Refusal {
-  std::string what;
-  std::function<HRESULT(Driver&)> call;
-  MessageId message;
-  std::string description;  // the start of the error object's text
-};
+class ClassOutputPhaseFailures : public phase_test::EmulatorTest {};
 
 TEST_F(ClassOutputPhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
   double a = 7, b = 8;
@@ -103,12 +90,7 @@ TEST_F(ClassOutputPhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
                         "VarndelTolbo: Invalid value '" + std::to_string(type) +
                             "' for method 'FetchMeasurement', parameter 'MeasurementType'."});
   }
-  for (const Refusal& r : refusals) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(r.call(driver), LookUpMessageId(r.message).hr);
-    EXPECT_EQ(TakeErrorDescription().rfind(r.description, 0), 0u);
-    EXPECT_TRUE(emulator.commands().empty());
-  }
+  phase_test::ExpectRefusals(driver, emulator, refusals);
   EXPECT_EQ(a, 7);
   EXPECT_EQ(b, 8);
   EXPECT_EQ(array, nullptr);
@@ -140,12 +122,15 @@ TEST_F(ClassOutputPhaseFailures, AnUnreadableFetchFailsAndKeepsTheMeasurement) {
   EXPECT_EQ(value, 50);
 }
 
+// A driver that polls the instrument status after each member.
+class ClassOutputPhaseStatusPoll : public phase_test::EmulatorTest {
+ protected:
+  ClassOutputPhaseStatusPoll() : EmulatorTest("QueryInstrStatus=true") {}
+};
+
 // The status poll fails after the reply was read: the fetched values are
 // freed (the sanitizer build finds a leak), the caller's value stays.
-TEST(ClassOutputPhaseStatusPoll, AFailedPollAfterTheFetchKeepsTheMeasurement) {
-  vatolbo::test::RunningEmulator emulator;
-  Driver driver;
-  ASSERT_EQ(driver.Initialize(emulator.resource(), "QueryInstrStatus=true"), S_OK);
+TEST_F(ClassOutputPhaseStatusPoll, AFailedPollAfterTheFetchKeepsTheMeasurement) {
   emulator->set_event_status(0x10);
   emulator->clear_received();
   double value = 7;
@@ -158,10 +143,7 @@ TEST(ClassOutputPhaseStatusPoll, AFailedPollAfterTheFetchKeepsTheMeasurement) {
 
 // The range query reads straight from the session: no status poll, even
 // with an instrument error flagged.
-TEST(ClassOutputPhaseStatusPoll, RangeCapabilitiesPollNothing) {
-  vatolbo::test::RunningEmulator emulator;
-  Driver driver;
-  ASSERT_EQ(driver.Initialize(emulator.resource(), "QueryInstrStatus=true"), S_OK);
+TEST_F(ClassOutputPhaseStatusPoll, RangeCapabilitiesPollNothing) {
   emulator->set_setting("VOLT:RANG", 0, "157.5");
   emulator->set_event_status(0x10);
   emulator->clear_received();

@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "outputphase/interfaces.h"
 #include "platform/bstr.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
@@ -54,13 +55,7 @@ Call WaveformSetter(int number, const char* text) {
   };
 }
 
-struct Property {
-  std::string_view name;
-  Call get;
-  Call put;
-  std::string_view unset;  // what the getter answers before any put
-  std::string stored;
-};
+using phase_test::Property;
 
 // Booleans answer TRUE until set; values are kept unchanged, also those
 // without a token or outside the class's enum.
@@ -84,20 +79,14 @@ std::vector<Property> Properties(int number) {
   };
 }
 
-class ClassOutputPhaseSimulation : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(driver.InitializeSimulated(), S_OK); }
-  Driver driver;
-};
+class ClassOutputPhaseSimulation : public phase_test::SimulatedTest {};
 
 TEST_F(ClassOutputPhaseSimulation, PropertiesAnswerTheirDefaultUntilSetThenTheStoredValueUntilReset) {
   for (int number = 1; number <= 3; ++number) {
     for (const Property& p : Properties(number)) {
       SCOPED_TRACE(std::string(p.name) + " on phase " + std::to_string(number));
       ASSERT_EQ(driver.Reset(), S_OK);
-      EXPECT_EQ(p.get(driver), p.unset);
-      EXPECT_EQ(p.put(driver), "ok");
-      EXPECT_EQ(p.get(driver), p.stored);
+      phase_test::ExpectUnsetThenStored(driver, p);
       ASSERT_EQ(driver.Reset(), S_OK);
       EXPECT_EQ(p.get(driver), p.unset);
     }

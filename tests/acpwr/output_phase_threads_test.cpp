@@ -1,6 +1,5 @@
 // Threads fetching measurements on the three phases through the class
 // interface while root members run: every fetch gets its own phase's reply.
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +8,7 @@
 
 #include "acpwr/interfaces.h"
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/outputphase/phase_threads.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -25,12 +25,10 @@ TEST(ClassOutputPhaseThreads, EachPhaseFetchesItsOwnValueWhileOthersRun) {
     emulator->set_canned("FETC:VOLT:AC", "", phase, {std::to_string(PhaseValue(phase)), false});
   emulator->clear_received();
 
-  std::atomic<int> mismatches{0};
-  std::atomic<int> failures{0};
-  std::vector<std::thread> threads;
+  phase_test::ThreadRun run;
   for (int phase = 1; phase <= 3; ++phase) {
     ComPtr<IIviACPwrOutputPhase> item = driver.Get<IIviACPwrOutputPhase>(phase);
-    threads.emplace_back([&, phase, item] {
+    run.threads.emplace_back([&, phase, item] {
       for (int i = 0; i < kRounds; ++i) {
         const double level = phase * 1000 + i + 0.5;
         double measured = 0, readLevel = 0;
@@ -38,24 +36,14 @@ TEST(ClassOutputPhaseThreads, EachPhaseFetchesItsOwnValueWhileOthersRun) {
         if (item->FetchMeasurement(static_cast<IviACPwrMeasurementTypeEnum>(0), &measured) != S_OK ||
             item->put_VoltageLevel(level) != S_OK || item->get_VoltageLevel(&readLevel) != S_OK ||
             item->FetchMeasurementArray(static_cast<IviACPwrMeasurementTypeArrayEnum>(4), &harmonics) != S_OK)
-          ++failures;
-        if (measured != PhaseValue(phase) || readLevel != level || harmonics == nullptr) ++mismatches;
+          ++run.failures;
+        if (measured != PhaseValue(phase) || readLevel != level || harmonics == nullptr) ++run.mismatches;
         SafeArrayDestroy(harmonics);
       }
     });
   }
-  ComPtr<IVarndelTolboOutputPhasesSoftStart> softStart = driver.Get<IVarndelTolboOutputPhasesSoftStart>(0);
-  threads.emplace_back([&] {
-    for (int i = 0; i < kRounds; ++i) {
-      const double time = i * 0.25;
-      double readTime = -1;
-      if (softStart->put_RiseTime(time) != S_OK || softStart->get_RiseTime(&readTime) != S_OK) ++failures;
-      if (readTime != time) ++mismatches;
-    }
-  });
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(mismatches.load(), 0);
+  run.AddRootRiseTimes(driver, kRounds);
+  run.JoinAndExpectClean();
   EXPECT_EQ(emulator.commands().size(), (3u * 4 + 2) * kRounds);
 }
 

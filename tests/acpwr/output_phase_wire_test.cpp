@@ -4,20 +4,18 @@
 // and the voltage range name no phase), the value it reads and what the
 // instrument holds afterwards. Members without an instrument command send
 // nothing and answer E_NOTIMPL.
-#include <chrono>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "acpwr/interfaces.h"
 #include "platform/bstr.h"
+#include "tests/acpwr/phase_wire_cases.h"
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/support/member_coverage.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -30,57 +28,14 @@ using Out = IIviACPwrOutputPhase;
 using Dc = IIviACPwrDCGeneration;
 constexpr const char* kNotImplemented = "hr=0x80004001";
 
-// An instrument value: set before the call, or expected after it; on the
-// called phase's channel or for every channel.
-struct Held {
-  std::string_view header;
-  std::string_view value;
-  bool onPhase = false;
-};
+using phase_wire::Get;
+using phase_wire::Held;
+using phase_wire::Method;
+using phase_wire::Put;
+using phase_wire::ValueText;
+using phase_wire::WireCase;
 
-// A call on phase `number`; answers the value read, "ok" for a member that
-// only writes, or the failure.
-using PhaseCall = std::function<std::string(Driver&, int number)>;
-
-struct WireCase {
-  IID iid;
-  std::string_view member;
-  PhaseCall call;
-  std::string_view wire;  // the one message sent, "(@n)" for the phase; empty: nothing sent
-  std::string_view result;
-  Held before{};
-  Held after{};
-};
-
-template <class V>
-std::string ValueText(V value) {
-  if constexpr (std::is_floating_point_v<V>) {
-    return Text(value);
-  } else {
-    return std::to_string(static_cast<long long>(value));
-  }
-}
-
-std::string Outcome(HRESULT hr, const std::string& value) { return hr == S_OK ? value : FailureText(hr); }
-
-template <class I, class V>
-WireCase Get(std::string_view member, HRESULT (I::*get)(V*), std::string_view wire, Held before,
-             std::string_view result) {
-  return {IidOf<I>, member,
-          [=](Driver& driver, int number) {
-            V value{};
-            const HRESULT hr = (driver.Get<I>(number).Get()->*get)(&value);
-            return Outcome(hr, ValueText(value));
-          },
-          wire, result, before};
-}
-
-template <class I, class V>
-WireCase Put(std::string_view member, HRESULT (I::*put)(V), V value, std::string_view wire, Held after = {}) {
-  return {IidOf<I>, member,
-          [=](Driver& driver, int number) { return Outcome((driver.Get<I>(number).Get()->*put)(value), "ok"); },
-          wire, "ok", {}, after};
-}
+std::string Outcome(HRESULT hr, const std::string& value) { return phase_wire::HexFailures::Read(hr, value); }
 
 // A member without a command: nothing sent, E_NOTIMPL, a getter's value 0.
 template <class I, class V>
@@ -92,16 +47,6 @@ WireCase GetNothing(std::string_view member, HRESULT (I::*get)(V*)) {
             return FailureText(hr) + (value == V{} ? "" : " value left");
           },
           "", kNotImplemented};
-}
-
-template <class I, class... P>
-WireCase Method(std::string_view member, HRESULT (I::*method)(P...), std::tuple<P...> args, std::string_view result) {
-  return {IidOf<I>, member,
-          [=](Driver& driver, int number) {
-            I* itf = driver.Get<I>(number).Get();
-            return Outcome(std::apply([&](P... a) { return (itf->*method)(a...); }, args), "ok");
-          },
-          "", result};
 }
 
 // The getter answers the item itself through the interface J.
@@ -126,7 +71,7 @@ WireCase Fetch(int32_t type, std::string_view wire, std::string_view result) {
                 driver.Get<Out>(number)->FetchMeasurement(static_cast<IviACPwrMeasurementTypeEnum>(type), &value);
             return Outcome(hr, Text(value));
           },
-          wire, result};
+          wire, std::string(result)};
 }
 
 WireCase FetchArray(int32_t type, std::string_view wire, std::string_view result) {
@@ -137,18 +82,21 @@ WireCase FetchArray(int32_t type, std::string_view wire, std::string_view result
                 static_cast<IviACPwrMeasurementTypeArrayEnum>(type), &values);
             return Outcome(hr, Text(values));
           },
-          wire, result};
+          wire, std::string(result)};
 }
 
 WireCase RangeCapabilities(LONG range, std::string_view setRange, std::string_view result) {
-  return {IidOf<Out>, "QueryVoltageRangeCapabilities",
+  return {IidOf<Out>,
+          "QueryVoltageRangeCapabilities",
           [=](Driver& driver, int number) {
             double min = -1, max = -1;
             BStr waveform = BStr::FromUtf8("SINE");
             const HRESULT hr = driver.Get<Out>(number)->QueryVoltageRangeCapabilities(range, waveform, &min, &max);
             return Outcome(hr, Text(min) + ".." + Text(max));
           },
-          "VOLT:RANG?", result, {"VOLT:RANG", setRange}};
+          "VOLT:RANG?",
+          std::string(result),
+          {"VOLT:RANG", setRange}};
 }
 
 WireCase Waveform(std::string_view member, bool put) {
@@ -188,7 +136,7 @@ std::vector<WireCase> Cases() {
       RangeCapabilities(1, "315", "0..315"),
       RangeCapabilities(0, "157.4", "0..315"),
       RangeCapabilities(0, "300", "0..315"),
-      Method("RampCurrent", &Out::RampCurrent, std::tuple{1.0, 2.0, 0.5}, kNotImplemented),
+      Method("RampCurrent", &Out::RampCurrent, std::tuple{1.0, 2.0, 0.5}, "", kNotImplemented),
       // The array types map to the per-phase harmonics; every type but 0, 3
       // and 4 reads current amplitudes.
       FetchArray(0, "FETC:ARR:CURR:HARM:PHAS? (@n)", "[0,-12.5,33,-48]"),
@@ -198,8 +146,8 @@ std::vector<WireCase> Cases() {
       FetchArray(4, "FETC:ARR:VOLT:HARM? (@n)", "[100.1,0.4,0.2,0.1]"),
       FetchArray(5, "FETC:ARR:CURR:HARM? (@n)", "[2.5,0.12,0.06,0.03]"),
       FetchArray(-1, "FETC:ARR:CURR:HARM? (@n)", "[2.5,0.12,0.06,0.03]"),
-      Method("RampVoltage", &Out::RampVoltage, std::tuple{100.0, 200.0, 1.5}, kNotImplemented),
-      Method("AbortVoltageRamp", &Out::AbortVoltageRamp, std::tuple{}, kNotImplemented),
+      Method("RampVoltage", &Out::RampVoltage, std::tuple{100.0, 200.0, 1.5}, "", kNotImplemented),
+      Method("AbortVoltageRamp", &Out::AbortVoltageRamp, std::tuple{}, "", kNotImplemented),
       // Each type the instrument measures, as its per-phase item.
       Fetch(0, "FETC:VOLT:AC? (@n)", "100.1"),
       Fetch(1, "FETC:CURR:AC? (@n)", "2.5"),
@@ -215,7 +163,7 @@ std::vector<WireCase> Cases() {
       Fetch(12, "FETC:LTLV:AC? (@n)", "173.4"),
       Fetch(15, "FETC:CURR:HARM:THD? (@n)", "4.2"),
       Fetch(18, "FETC:VOLT:HARM:THD? (@n)", "0.8"),
-      Method("AbortCurrentRamp", &Out::AbortCurrentRamp, std::tuple{}, kNotImplemented),
+      Method("AbortCurrentRamp", &Out::AbortCurrentRamp, std::tuple{}, "", kNotImplemented),
       // Current limit and voltage level are the per-phase commands.
       Get("get_CurrentLimit", &Out::get_CurrentLimit, "CURR? (@n)", {"CURR", "7.5", true}, "7.5"),
       Put("put_CurrentLimit", &Out::put_CurrentLimit, 12.0, "CURR 12, (@n)", {"CURR", "12", true}),
@@ -231,7 +179,7 @@ std::vector<WireCase> Cases() {
       Waveform("get_Waveform", false),
       Waveform("put_Waveform", true),
       GetNothing("get_PhaseAngle", &Out::get_PhaseAngle),
-      Method("put_PhaseAngle", &Out::put_PhaseAngle, std::tuple{120.0}, kNotImplemented),
+      Method("put_PhaseAngle", &Out::put_PhaseAngle, std::tuple{120.0}, "", kNotImplemented),
       Get("get_VoltageRange", &Out::get_VoltageRange, "VOLT:RANG?", {"VOLT:RANG", "157.5"}, "157.5"),
       Put("put_VoltageRange", &Out::put_VoltageRange, 315.0, "VOLT:RANG 315", {"VOLT:RANG", "315"}),
       SubInterface("get_Impedance", &Out::get_Impedance),
@@ -241,70 +189,34 @@ std::vector<WireCase> Cases() {
       GetNothing("get_VoltageRampBusy", &Out::get_VoltageRampBusy),
       GetNothing("get_CurrentRampBusy", &Out::get_CurrentRampBusy),
       // DC generation has no command at all.
-      Method("Configure", &Dc::Configure, std::tuple{IviACPwrDCGenerationEnum{1}, 24.0}, kNotImplemented),
+      Method("Configure", &Dc::Configure, std::tuple{IviACPwrDCGenerationEnum{1}, 24.0}, "", kNotImplemented),
       DcCapabilities(),
-      Method("ConfigureRange", &Dc::ConfigureRange, std::tuple{0.0, 100.0}, kNotImplemented),
+      Method("ConfigureRange", &Dc::ConfigureRange, std::tuple{0.0, 100.0}, "", kNotImplemented),
       GetNothing("get_Mode", &Dc::get_Mode),
-      Method("put_Mode", &Dc::put_Mode, std::tuple{IviACPwrDCGenerationEnum{2}}, kNotImplemented),
+      Method("put_Mode", &Dc::put_Mode, std::tuple{IviACPwrDCGenerationEnum{2}}, "", kNotImplemented),
       GetNothing("get_DCVoltageLevel", &Dc::get_DCVoltageLevel),
-      Method("put_DCVoltageLevel", &Dc::put_DCVoltageLevel, std::tuple{12.5}, kNotImplemented),
+      Method("put_DCVoltageLevel", &Dc::put_DCVoltageLevel, std::tuple{12.5}, "", kNotImplemented),
       GetNothing("get_RangeMin", &Dc::get_RangeMin),
       GetNothing("get_NumRanges", &Dc::get_NumRanges),
       GetNothing("get_RangeMax", &Dc::get_RangeMax),
   };
 }
 
-std::string ForPhase(std::string_view wire, int number) {
-  std::string text(wire);
-  for (size_t at = text.find("(@n)"); at != std::string::npos; at = text.find("(@n)", at))
-    text.replace(at + 2, 1, std::to_string(number));
-  return text;
-}
-
 TEST(ClassCompliantOutputPhaseOnEmulator, EveryMemberSendsItsCommandFromEveryPhase) {
   vatolbo::test::RunningEmulator emulator;
   Driver driver;
   ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-  // A query whose message marks the end of what a silent member sent.
-  auto marker = [&driver] {
-    double value = 0;
-    return driver.Get<Out>(1)->get_VoltageRange(&value);
-  };
-  for (const WireCase& c : Cases()) {
-    for (int number = 1; number <= 3; ++number) {
-      const std::string wire = ForPhase(c.wire, number);
-      SCOPED_TRACE(std::string(c.member) + " on phase " + std::to_string(number) + " -> " + wire);
-      if (!c.before.header.empty())
-        emulator->set_setting(c.before.header, c.before.onPhase ? number : 0, std::string(c.before.value));
-      emulator->clear_received();
-      EXPECT_EQ(c.call(driver, number), c.result);
-      if (wire.empty()) {
-        ASSERT_EQ(marker(), S_OK);
-        EXPECT_EQ(emulator.commands(), std::vector<std::string>{"VOLT:RANG?"});
-        continue;
-      }
-      // A write returns before the instrument has taken it.
-      emulator->wait_for_received(1, std::chrono::seconds(2));
-      EXPECT_EQ(emulator.commands(), std::vector<std::string>{wire});
-      if (!c.after.header.empty()) {
-        ASSERT_EQ(marker(), S_OK);  // the instrument has run the write
-        EXPECT_EQ(emulator->setting(c.after.header, c.after.onPhase ? number : 0), std::string(c.after.value));
-      }
-    }
-  }
+  const phase_wire::Marker marker{[](Driver& d) {
+                                    double value = 0;
+                                    return d.Get<Out>(1)->get_VoltageRange(&value);
+                                  },
+                                  "VOLT:RANG?"};
+  phase_wire::RunWireCases(emulator, driver, Cases(), {1, 2, 3}, marker);
 }
 
 // The table above misses no member of the two interfaces.
 TEST(ClassCompliantOutputPhaseOnEmulator, TheTableCoversEveryMember) {
-  const std::vector<WireCase> cases = Cases();
-  auto covered = [&](const MemberRow& row) {
-    for (const WireCase& c : cases)
-      if (c.iid == row.iid && c.member == row.memberName) return true;
-    return false;
-  };
-  for (const auto& rows : {std::span<const MemberRow* const>(MemberRows<Out>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<Dc>::kAll)})
-    for (const MemberRow* row : rows) EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
+  vatolbo::test::ExpectTableCovers<Out, Dc>(Cases());
 }
 
 // Each phase reads its own channel's measurement.

@@ -12,35 +12,22 @@
 #include "core/ivi_interfaces.h"
 #include "core/message_ids.h"
 #include "outputphase/interfaces.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
-using phase_test::Call;
 using phase_test::Driver;
-using phase_test::FailureText;
 using phase_test::Getter;
-using phase_test::Setter;
-using phase_test::Text;
 
 using Cur = IIviACPwrCurrentProtection;
 using Vlt = IIviACPwrVoltageProtection;
 using Imp = IIviACPwrImpedance;
 
-struct Property {
-  std::string_view name;
-  Call get;
-  Call put;
-  std::string_view unset;  // what the getter answers before any put
-  std::string stored;
-};
+using phase_test::Property;
 
-template <class I, class V>
-Property Prop(int number, std::string_view name, HRESULT (I::*get)(V*), HRESULT (I::*put)(V), V value,
-              std::string_view unset) {
-  return {name, Getter(number, get), Setter(number, put, value), unset, Text(value)};
-}
+using phase_test::Prop;
 
 // Booleans answer TRUE until set and keep a value without a token as it is.
 std::vector<Property> Properties(int number) {
@@ -58,19 +45,13 @@ std::vector<Property> Properties(int number) {
   };
 }
 
-class ClassCompliantSimulation : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(driver.InitializeSimulated(), S_OK); }
-  Driver driver;
-};
+class ClassCompliantSimulation : public phase_test::SimulatedTest {};
 
 TEST_F(ClassCompliantSimulation, PropertiesAnswerTheirDefaultUntilSetThenTheStoredValueUntilReset) {
   for (int number = 1; number <= 3; ++number) {
     for (const Property& p : Properties(number)) {
       SCOPED_TRACE(std::string(p.name) + " on phase " + std::to_string(number));
-      EXPECT_EQ(p.get(driver), p.unset);
-      EXPECT_EQ(p.put(driver), "ok");
-      EXPECT_EQ(p.get(driver), p.stored);
+      phase_test::ExpectUnsetThenStored(driver, p);
     }
   }
   ASSERT_EQ(driver.Reset(), S_OK);

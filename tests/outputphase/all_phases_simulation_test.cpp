@@ -12,12 +12,12 @@
 #include "core/message_ids.h"
 #include "outputphase/interfaces.h"
 #include "tests/outputphase/member_calls.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
-using phase_test::Call;
 using phase_test::Driver;
 using phase_test::Getter;
 using phase_test::Setter;
@@ -25,13 +25,7 @@ using phase_test::Text;
 
 using All = IVarndelTolboOutputPhases;
 
-struct Property {
-  std::string_view name;
-  Call get;
-  Call put;
-  std::string_view unset;  // what the getter answers before any put
-  std::string stored;
-};
+using phase_test::Property;
 
 template <class V>
 Property Prop(std::string_view name, HRESULT (All::*get)(V*), HRESULT (All::*put)(V), V value,
@@ -96,19 +90,13 @@ std::vector<Property> Properties() {
   };
 }
 
-class PhaseSettingsSimulation : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(driver.InitializeSimulated(), S_OK); }
-  Driver driver;
-};
+class PhaseSettingsSimulation : public phase_test::SimulatedTest {};
 
 TEST_F(PhaseSettingsSimulation, PropertiesAnswerTheirDefaultUntilSetThenTheStoredValueUntilReset) {
   const std::vector<Property> properties = Properties();
   for (const Property& p : properties) {
     SCOPED_TRACE(p.name);
-    EXPECT_EQ(p.get(driver), p.unset);
-    EXPECT_EQ(p.put(driver), "ok");
-    EXPECT_EQ(p.get(driver), p.stored);
+    phase_test::ExpectUnsetThenStored(driver, p);
   }
   ASSERT_EQ(driver.Reset(), S_OK);
   for (const Property& p : properties) {

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "core/message_ids.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using phase_test::Driver;
+using phase_test::Refusal;
 using phase_test::TakeErrorDescription;
 
 using P = IVarndelTolboOutputPhase;
@@ -21,22 +23,7 @@ using Imp = IVarndelTolboOutputPhasesImpedance;
 using Ctl = IVarndelTolboOutputPhasesPhaseControl;
 using Sst = IVarndelTolboOutputPhasesSoftStart;
 
-class PhaseFailures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-    emulator->clear_received();
-  }
-  vatolbo::test::RunningEmulator emulator;
-  Driver driver;
-};
-
-struct Refusal {
-  const char* what;
-  std::function<HRESULT(Driver&)> call;
-  MessageId message;
-  const char* description;  // the start of the error object's text
-};
+class PhaseFailures : public phase_test::EmulatorTest {};
 
 // Each refusal sends nothing and leaves the message's text on the thread.
 TEST_F(PhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
@@ -89,12 +76,7 @@ TEST_F(PhaseFailures, RefusedCallsSendNothingAndReportTheirMessage) {
       {"one of three not a number", [](Driver& d) { return d.Get<Imp>(0)->Reals(1.0, std::nan(""), 3.0); },
        msg::kInvalidValue, "VarndelTolbo: Invalid value 'nan' for method 'Reals', parameter 'V'."},
   };
-  for (const Refusal& r : refusals) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(r.call(driver), LookUpMessageId(r.message).hr);
-    EXPECT_EQ(TakeErrorDescription().rfind(r.description, 0), 0u);
-    EXPECT_TRUE(emulator.commands().empty());
-  }
+  phase_test::ExpectRefusals(driver, emulator, refusals);
 }
 
 TEST_F(PhaseFailures, ABooleanReplyWithoutATokenIsAnUnexpectedResponse) {

@@ -2,7 +2,6 @@
 // exact message it sends and the value it reads back.
 #include <chrono>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -13,6 +12,7 @@
 
 #include "outputphase/interfaces.h"
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/support/member_coverage.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -440,25 +440,11 @@ TEST(PhaseMembersOnEmulator, EveryMemberSendsItsCommandAndReadsItsReply) {
 
 // The table above misses no member that talks to the instrument.
 TEST(PhaseMembersOnEmulator, TheTableCoversEveryMemberThatSends) {
-  const std::vector<WireCase> cases = Cases();
-  auto covered = [&](const MemberRow& row) {
-    for (const WireCase& c : cases)
-      if (c.iid == row.iid && c.member == row.memberName) return true;
-    return false;
-  };
-  for (const auto& rows : {std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhase>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatus>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatusOperation>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhaseStatusQuestionable>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesImpedance>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesPhaseControl>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhasesSoftStart>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboOutputPhases>::kAll)})
-    for (const MemberRow* row : rows) {
-      if (row->command != nullptr) {
-        EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
-      }
-    }
+  vatolbo::test::ExpectTableCovers<
+      IVarndelTolboOutputPhase, IVarndelTolboOutputPhaseStatus, IVarndelTolboOutputPhaseStatusOperation,
+      IVarndelTolboOutputPhaseStatusQuestionable, IVarndelTolboOutputPhasesImpedance,
+      IVarndelTolboOutputPhasesPhaseControl, IVarndelTolboOutputPhasesSoftStart, IVarndelTolboOutputPhases>(
+      Cases(), vatolbo::test::MemberThatSends);
 }
 
 }  // namespace

@@ -9,31 +9,16 @@
 #include <gtest/gtest.h>
 
 #include "core/message_ids.h"
+#include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
 
 namespace {
 
-using phase_test::Driver;
 using phase_test::FailureText;
-using phase_test::Text;
-
-using phase_test::Call;
 using phase_test::Getter;
+using phase_test::Prop;
+using phase_test::Property;
 using phase_test::Setter;
-
-struct Property {
-  std::string_view name;
-  Call get;
-  Call put;
-  std::string_view unset;  // what the getter answers before any put
-  std::string stored;
-};
-
-template <class I, class V>
-Property Prop(int number, std::string_view name, HRESULT (I::*get)(V*), HRESULT (I::*put)(V), V value,
-              std::string_view unset) {
-  return {name, Getter(number, get), Setter(number, put, value), unset, Text(value)};
-}
 
 using P = IVarndelTolboOutputPhase;
 using O = IVarndelTolboOutputPhaseStatusOperation;
@@ -78,19 +63,13 @@ std::vector<Property> Properties() {
   };
 }
 
-class PhaseSimulation : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(driver.InitializeSimulated(), S_OK); }
-  Driver driver;
-};
+class PhaseSimulation : public phase_test::SimulatedTest {};
 
 TEST_F(PhaseSimulation, PropertiesAnswerTheirDefaultUntilSetThenTheStoredValueUntilReset) {
   const std::vector<Property> properties = Properties();
   for (const Property& p : properties) {
     SCOPED_TRACE(p.name);
-    EXPECT_EQ(p.get(driver), p.unset);
-    EXPECT_EQ(p.put(driver), "ok");
-    EXPECT_EQ(p.get(driver), p.stored);
+    phase_test::ExpectUnsetThenStored(driver, p);
   }
   ASSERT_EQ(driver.Reset(), S_OK);
   for (const Property& p : properties) {

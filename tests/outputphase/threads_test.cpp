@@ -1,6 +1,5 @@
 // Threads calling members of different phases (and of the root) at once
 // against the emulator: every reply reaches its own caller.
-#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/outputphase/phase_threads.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -20,14 +20,12 @@ TEST(PhaseThreads, EachPhaseReadsBackWhatItWroteWhileOthersRun) {
   ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
   emulator->clear_received();
 
-  std::atomic<int> mismatches{0};
-  std::atomic<int> failures{0};
-  std::vector<std::thread> threads;
+  phase_test::ThreadRun run;
   for (int phase = 1; phase <= 3; ++phase) {
     ComPtr<IVarndelTolboOutputPhase> item = driver.Get<IVarndelTolboOutputPhase>(phase);
     ComPtr<IVarndelTolboOutputPhaseStatusOperation> status =
         driver.Get<IVarndelTolboOutputPhaseStatusOperation>(phase);
-    threads.emplace_back([&, phase, item, status] {
+    run.threads.emplace_back([&, phase, item, status] {
       for (int i = 0; i < kRounds; ++i) {
         const double level = phase * 1000 + i + 0.5;
         const SHORT enable = static_cast<SHORT>(phase * 100 + i);
@@ -35,23 +33,13 @@ TEST(PhaseThreads, EachPhaseReadsBackWhatItWroteWhileOthersRun) {
         SHORT readEnable = 0;
         if (item->put_VoltageLevel(level) != S_OK || item->get_VoltageLevel(&readLevel) != S_OK ||
             status->put_Enable(enable) != S_OK || status->get_Enable(&readEnable) != S_OK)
-          ++failures;
-        if (readLevel != level || readEnable != enable) ++mismatches;
+          ++run.failures;
+        if (readLevel != level || readEnable != enable) ++run.mismatches;
       }
     });
   }
-  ComPtr<IVarndelTolboOutputPhasesSoftStart> softStart = driver.Get<IVarndelTolboOutputPhasesSoftStart>(0);
-  threads.emplace_back([&] {
-    for (int i = 0; i < kRounds; ++i) {
-      const double time = i * 0.25;
-      double readTime = -1;
-      if (softStart->put_RiseTime(time) != S_OK || softStart->get_RiseTime(&readTime) != S_OK) ++failures;
-      if (readTime != time) ++mismatches;
-    }
-  });
-  for (std::thread& thread : threads) thread.join();
-  EXPECT_EQ(failures.load(), 0);
-  EXPECT_EQ(mismatches.load(), 0);
+  run.AddRootRiseTimes(driver, kRounds);
+  run.JoinAndExpectClean();
   EXPECT_EQ(emulator.commands().size(), (3u * 4 + 2) * kRounds);
 }
 

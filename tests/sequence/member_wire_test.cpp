@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "platform/safearray.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/support/member_coverage.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -231,18 +231,8 @@ TEST(SequenceMembersOnEmulator, EveryMemberSendsItsCommandAndReadsItsReply) {
 // The table above misses no member that talks to the instrument: every one
 // but the interface getter.
 TEST(SequenceMembersOnEmulator, TheTableCoversEveryMemberThatSends) {
-  const std::vector<WireCase> cases = Cases();
-  auto covered = [&](const MemberRow& row) {
-    for (const WireCase& c : cases)
-      if (c.iid == row.iid && c.member == row.memberName) return true;
-    return false;
-  };
-  for (const auto& rows : {std::span<const MemberRow* const>(MemberRows<IVarndelTolboProgram>::kAll),
-                           std::span<const MemberRow* const>(MemberRows<IVarndelTolboStep>::kAll)})
-    for (const MemberRow* row : rows) {
-      if (row->slot == SlotDefault::SubInterface) continue;
-      EXPECT_TRUE(covered(*row)) << row->interfaceName << "::" << row->memberName;
-    }
+  vatolbo::test::ExpectTableCovers<IVarndelTolboProgram, IVarndelTolboStep>(
+      Cases(), [](const MemberRow& row) { return row.slot != SlotDefault::SubInterface; });
 }
 
 }  // namespace
