@@ -21,6 +21,7 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public OutputPhasesSoftStartMembers<VarndelTolbo>,
                      public StatusAndSystemMembers<VarndelTolbo>,
                      public SequenceRootMembers<VarndelTolbo, VarndelTolboStep>,
+                     public WaveformBanksRootMembers<VarndelTolbo, VarndelTolboWaveformBank>,
                      public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase> {
  public:
   using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
@@ -28,7 +29,8 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                                    IVarndelTolboOutputPhasesImpedance, IVarndelTolboOutputPhasesPhaseControl,
                                    IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
                                    IVarndelTolboSteps, StatusAndSystemInterfaces, IIviACPwr,
-                                   IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform>;
+                                   IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform,
+                                   IVarndelTolboWaveformBanks>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;

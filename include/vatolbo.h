@@ -622,6 +622,8 @@ ViStatus vatolbo_SetState(ViSession Vi, ViInt32 Value);
 /* Steps (RepCapIdentifier: "Step0" to "Step599") */
 ViStatus vatolbo_GetEditImpState(ViSession Vi, ViConstString RepCapIdentifier, ViBoolean* Value);
 ViStatus vatolbo_SetEditImpState(ViSession Vi, ViConstString RepCapIdentifier, ViBoolean Value);
+/* Waveform banks (RepCapIdentifier: "Bank0" to "Bank256") */
+ViStatus vatolbo_GetDataType(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
 /* Status byte */
 ViStatus vatolbo_GetConditionRegister(ViSession Vi, ViInt32* Value);
 ViStatus vatolbo_GetEnableRegister(ViSession Vi, ViInt32* Value);
@@ -789,6 +791,19 @@ ViStatus vatolbo_QueryEditPhaseRamp(ViSession Vi, ViConstString StepName, ViInt3
                                     ViInt32 Ramp[], ViInt32* RampActualSize);
 ViStatus vatolbo_QueryEditVolt(ViSession Vi, ViConstString StepName, ViReal64* Volt);
 ViStatus vatolbo_QueryEditVoltOffset(ViSession Vi, ViConstString StepName, ViReal64* Volt);
+/* Waveform banks */
+ViStatus vatolbo_GetWaveformBankName(ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]);
+ViStatus vatolbo_ConfigureDataPoint(ViSession Vi, ViConstString WaveformBankName, ViInt16 Point, ViInt16 Data);
+ViStatus vatolbo_ConfigureIECPClip(ViSession Vi, ViConstString WaveformBankName, ViReal64 PClip);
+ViStatus vatolbo_ConfigurePeakClip(ViSession Vi, ViConstString WaveformBankName, ViReal64 CrestFactor);
+ViStatus vatolbo_ConfigureUserData(ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockSize,
+                                   ViInt16 Block[]);
+ViStatus vatolbo_ResetToSinusoid(ViSession Vi, ViConstString WaveformBankName);
+ViStatus vatolbo_QueryDataPoint(ViSession Vi, ViConstString WaveformBankName, ViReal64 Point, ViReal64* Data);
+ViStatus vatolbo_QueryIECPClip(ViSession Vi, ViConstString WaveformBankName, ViReal64* PClip);
+ViStatus vatolbo_QueryPeakClip(ViSession Vi, ViConstString WaveformBankName, ViReal64* CrestFactor);
+ViStatus vatolbo_QueryUserData(ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockBufferSize,
+                               ViInt16 Block[], ViInt32* BlockActualSize);
 /* Status and system */
 ViStatus vatolbo_Clear2(ViSession Vi);
 ViStatus vatolbo_Preset(ViSession Vi);

@@ -17,6 +17,7 @@
 #include "ivic/item_resolvers.h"
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 #include "status/status_interfaces.h"
 #include "status/system_interfaces.h"
 
@@ -161,6 +162,10 @@ constexpr AttributeRow kRows[] = {
     ROOT(STATE,          Enum, IVarndelTolboProgram, State,         WO),
     ROOT(STEP_COUNT,     I4,   IVarndelTolboSteps,   Count,         RO),
     ITEM(EDIT_IMP_STATE, VariantBool, VarndelTolboStepItems, IVarndelTolboStep, EditImpState, RW),
+
+    // Waveform banks
+    ROOT(WAVEFORM_BANK_COUNT, I4,   IVarndelTolboWaveformBanks, Count, RO),
+    ITEM(DATA_TYPE,           Enum, VarndelTolboWaveformBankItems, IVarndelTolboWaveformBank, DataType, RO),
 
     // Status registers
     ROOT(CONDITION_REGISTER,   UI1, IVarndelTolboStatusStatusByte,             ConditionRegister,  RO),

@@ -8,6 +8,7 @@
 #include "ivic/item_resolver.h"
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 
 // The output-phase collection's item lookup. Every output-phase resolver
 // asks the class-compliant collection once the root has it; until then the
@@ -28,3 +29,4 @@ using VarndelTolboOutputPhaseStatusOperationItems = OutputPhaseItems<IVarndelTol
 using VarndelTolboOutputPhaseStatusQuestionableItems = OutputPhaseItems<IVarndelTolboOutputPhaseStatusQuestionable>;
 
 using VarndelTolboStepItems = ItemResolver<RepCap::Step, &IVarndelTolboSteps::get_Item>;
+using VarndelTolboWaveformBankItems = ItemResolver<RepCap::WaveformBank, &IVarndelTolboWaveformBanks::get_Item>;

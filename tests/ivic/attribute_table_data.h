@@ -207,13 +207,12 @@ inline constexpr ExpectedAttribute kAll[] = {
 };
 
 // Ids whose interfaces are still to come; a row that lands leaves this list.
-// The power line abnormality simulation and the waveform banks:
-// 1150050-1150062, 1150073, 1150074. The class-compliant root (the output
-// phase collection, arbitrary waveforms, external synchronisation):
-// 1250001-1250012, 1250036, 1250039.
+// The power line abnormality simulation: 1150050-1150062. The
+// class-compliant root (the output phase collection, arbitrary waveforms,
+// external synchronisation): 1250001-1250012, 1250036, 1250039.
 inline constexpr ViAttr kNotYetLanded[] = {
     1150050, 1150051, 1150052, 1150053, 1150054, 1150055, 1150056, 1150057, 1150058, 1150059, 1150060,
-    1150061, 1150062, 1150073, 1150074, 1250001, 1250002, 1250003, 1250004, 1250005, 1250006, 1250007,
+    1150061, 1150062, 1250001, 1250002, 1250003, 1250004, 1250005, 1250006, 1250007,
     1250008, 1250009, 1250010, 1250011, 1250012, 1250036, 1250039,
 };
 // clang-format on

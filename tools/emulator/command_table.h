@@ -22,6 +22,13 @@ enum class CommandKind {
   ProgramStart,    // starts the sequence run; no query form
   ProgramState,    // "HEADER RUN|STOP|PAUS|CONT" drives the run; "HEADER?" answers its state
   ProgramReport,   // query only: "state,elapsed,repetition,step", the run moving on a step
+  // Waveform banks 1 to 257 (waveform_banks.h), the bank number first:
+  BankSine,        // "HEADER n": a sine; no query form
+  BankClip,        // "HEADER n,crest factor"; "HEADER? n" answers it
+  BankIecClip,     // "HEADER n,clip factor"; "HEADER? n" answers it
+  BankPoint,       // "HEADER n,point,value" (16-bit); "HEADER? n,point" answers it
+  BankData,        // "HEADER n,<definite block>"; "HEADER? n" answers the block
+  BankType,        // query only: "HEADER? n" answers SIN, CLIP, IECP or ARB, the kind last written
 };
 
 struct CommandDef {

@@ -153,6 +153,13 @@ int Instrument::run_unit(const ProgramUnit& unit, Replies& replies, std::string&
     case CommandKind::ProgramState:
     case CommandKind::ProgramReport:
       return run_program(row, unit, replies);
+    case CommandKind::BankSine:
+    case CommandKind::BankClip:
+    case CommandKind::BankIecClip:
+    case CommandKind::BankPoint:
+    case CommandKind::BankData:
+    case CommandKind::BankType:
+      return banks_.run(rows_[static_cast<std::size_t>(row)].kind, unit, replies);
     default:
       return unit.query ? run_query(row, unit, replies) : run_set(row, unit);
   }
@@ -365,6 +372,7 @@ int Instrument::common_rst(const ProgramUnit&, Replies&) {
   settings_.clear();
   indexed_.clear();
   program_.stop();
+  banks_.reset();
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "tools/emulator/program_parser.h"
 #include "tools/emulator/program_run.h"
 #include "tools/emulator/value.h"
+#include "tools/emulator/waveform_banks.h"
 
 namespace vatolbo::emulator {
 
@@ -118,6 +119,7 @@ class Instrument {
   uint8_t sre_ = 0;
   int triggers_ = 0;
   ProgramRun program_;
+  WaveformBanks banks_;
 };
 
 }  // namespace vatolbo::emulator
