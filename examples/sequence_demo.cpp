@@ -96,7 +96,8 @@ bool ShowWaveformBank(IIviDriver* driver, IVarndelTolboSteps* steps, bool simula
     ok = false;
   }
   ComPtr<IVarndelTolboStep> step;
-  if (!Check("get_Item", steps->get_Item(BStr::FromUtf8("Step1"), step.ReleaseAndGetAddressOf()))) return false;
+  if (!Check("get_Item", steps->get_Item(BStr::FromUtf8("Step1"), step.ReleaseAndGetAddressOf())))
+    return false;
   std::printf("Step1: waveform bank 5 on phase U\n");
   ok = NeedsInstrument("EditFuncBank", step->EditFuncBank(5, VarndelTolboPhaseU), simulate) && ok;
   SHORT bankNumber = 0;

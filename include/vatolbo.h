@@ -793,7 +793,8 @@ ViStatus vatolbo_QueryEditVolt(ViSession Vi, ViConstString StepName, ViReal64* V
 ViStatus vatolbo_QueryEditVoltOffset(ViSession Vi, ViConstString StepName, ViReal64* Volt);
 /* Waveform banks */
 ViStatus vatolbo_GetWaveformBankName(ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]);
-ViStatus vatolbo_ConfigureDataPoint(ViSession Vi, ViConstString WaveformBankName, ViInt16 Point, ViInt16 Data);
+ViStatus vatolbo_ConfigureDataPoint(ViSession Vi, ViConstString WaveformBankName, ViInt16 Point,
+                                    ViInt16 Data);
 ViStatus vatolbo_ConfigureIECPClip(ViSession Vi, ViConstString WaveformBankName, ViReal64 PClip);
 ViStatus vatolbo_ConfigurePeakClip(ViSession Vi, ViConstString WaveformBankName, ViReal64 CrestFactor);
 ViStatus vatolbo_ConfigureUserData(ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockSize,

@@ -29,4 +29,5 @@ using VarndelTolboOutputPhaseStatusOperationItems = OutputPhaseItems<IVarndelTol
 using VarndelTolboOutputPhaseStatusQuestionableItems = OutputPhaseItems<IVarndelTolboOutputPhaseStatusQuestionable>;
 
 using VarndelTolboStepItems = ItemResolver<RepCap::Step, &IVarndelTolboSteps::get_Item>;
-using VarndelTolboWaveformBankItems = ItemResolver<RepCap::WaveformBank, &IVarndelTolboWaveformBanks::get_Item>;
+using VarndelTolboWaveformBankItems =
+    ItemResolver<RepCap::WaveformBank, &IVarndelTolboWaveformBanks::get_Item>;

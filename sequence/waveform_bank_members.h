@@ -16,7 +16,9 @@ VATOLBO_MEMBER_MIXIN(WaveformBankMembers, IVarndelTolboWaveformBank);
 template <class Node, class Bank>
 class WaveformBanksRootMembers : public WaveformBanksMembers<Node> {
  public:
-  HRESULT IVarndelTolboWaveformBanks_get_Count(LONG* val) override { return GetRepCapCount<Bank>(Root(), val); }
+  HRESULT IVarndelTolboWaveformBanks_get_Count(LONG* val) override {
+    return GetRepCapCount<Bank>(Root(), val);
+  }
   HRESULT IVarndelTolboWaveformBanks_get_Name(LONG Index, BSTR* val) override {
     return GetRepCapName<Bank>(Root(), Index, val);
   }

@@ -14,7 +14,8 @@
 namespace {
 
 constexpr char kUnusableBlock[] =
-    "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': a one-dimensional array of "
+    "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': a one-dimensional array "
+    "of "
     "16-bit integers is needed.";
 
 // E_INVALIDARG, described, unless `array` is a one-dimensional array of
@@ -99,7 +100,8 @@ HRESULT QueryUserData(CNode& bank, CVisaComSession* session, int32_t bankNumber,
   {
     CKeptErrorInfo keep;
     uint32_t type = 0;
-    serial = SUCCEEDED(session->GetAttribute(VISA_ATTR_INTF_TYPE, &type)) && type == static_cast<uint32_t>(VISA_INTF_ASRL);
+    serial = SUCCEEDED(session->GetAttribute(VISA_ATTR_INTF_TYPE, &type)) &&
+             type == static_cast<uint32_t>(VISA_INTF_ASRL);
   }
   CBufferCapacityGuard capacity(*session, CBufferCapacityGuard::Buffer::Read);
   ComPtr<IErrorInfo> error;

@@ -29,8 +29,8 @@ class CBufferCapacityGuard {
   // it is the session's, ignored here as a capacity is a matter of speed.
   void Apply(int32_t size) {
     int32_t current = 0;
-    const HRESULT read =
-        buffer_ == Buffer::Read ? session_.GetReadBufferSize(&current) : session_.GetWriteBufferSize(&current);
+    const HRESULT read = buffer_ == Buffer::Read ? session_.GetReadBufferSize(&current)
+                                                 : session_.GetWriteBufferSize(&current);
     if (FAILED(read)) return;
     saved_ = current;
     session_.SetBufferSize(static_cast<int32_t>(buffer_), size);

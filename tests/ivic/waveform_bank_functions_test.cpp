@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,30 +22,30 @@ using WaveformBankFunctions = IvicTest;
 
 TEST_F(WaveformBankFunctions, NullOutputsAndNegativeSizesAreRefusedBeforeTheDriver) {
   ViInt16 block[2] = {};
-  ViReal64 value = 0;
   const struct {
-    ViStatus status;
+    std::function<ViStatus()> call;
     const char* text;
   } cases[] = {
-      {vatolbo_QueryDataPoint(VI_NULL, "Bank0", 1, nullptr), "Parameter Data is VI_NULL."},
-      {vatolbo_QueryIECPClip(VI_NULL, "Bank0", nullptr), "Parameter PClip is VI_NULL."},
-      {vatolbo_QueryPeakClip(VI_NULL, "Bank0", nullptr), "Parameter CrestFactor is VI_NULL."},
-      {vatolbo_QueryUserData(VI_NULL, "Bank0", 2, block, nullptr), "Parameter BlockActualSize is VI_NULL."},
+      {[&] { return vatolbo_QueryDataPoint(VI_NULL, "Bank0", 1, nullptr); }, "Parameter Data is VI_NULL."},
+      {[&] { return vatolbo_QueryIECPClip(VI_NULL, "Bank0", nullptr); }, "Parameter PClip is VI_NULL."},
+      {[&] { return vatolbo_QueryPeakClip(VI_NULL, "Bank0", nullptr); }, "Parameter CrestFactor is VI_NULL."},
+      {[&] { return vatolbo_QueryUserData(VI_NULL, "Bank0", 2, block, nullptr); },
+       "Parameter BlockActualSize is VI_NULL."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(Hex(c.status), Hex(VATOLBO_ERROR_NULL_POINTER));
+    EXPECT_EQ(Hex(c.call()), Hex(VATOLBO_ERROR_NULL_POINTER));
     EXPECT_EQ(TakeError(VI_NULL).text, c.text);
   }
   EXPECT_EQ(Hex(vatolbo_ConfigureUserData(VI_NULL, "Bank0", -1, block)), Hex(VATOLBO_ERROR_INVALID_VALUE));
   EXPECT_EQ(TakeError(VI_NULL).text,
             "Invalid value '-1' for function 'vatolbo_ConfigureUserData', parameter 'BlockSize'.");
   ViInt32 actual = 5;
-  EXPECT_EQ(Hex(vatolbo_QueryUserData(VI_NULL, "Bank0", -2, block, &actual)), Hex(VATOLBO_ERROR_INVALID_VALUE));
+  EXPECT_EQ(Hex(vatolbo_QueryUserData(VI_NULL, "Bank0", -2, block, &actual)),
+            Hex(VATOLBO_ERROR_INVALID_VALUE));
   EXPECT_EQ(TakeError(VI_NULL).text,
             "Invalid value '-2' for function 'vatolbo_QueryUserData', parameter 'BlockBufferSize'.");
   EXPECT_EQ(actual, 5);
-  EXPECT_EQ(value, 0);
 }
 
 TEST_F(WaveformBankFunctions, SimulatedBanksAnswerTheirNamesAndOneZero) {
@@ -98,7 +99,7 @@ TEST_F(WaveformBankFunctionsOnEmulator, BlocksGoToEveryBankNamedAndComeBackCutTo
   ViInt16 block[3] = {1, 2, -1};
   EXPECT_EQ(vatolbo_ConfigureUserData(vi_, "Bank4,Bank1", 3, block), VI_SUCCESS);
   EXPECT_EQ(Sent(2), (Commands{":WAVE:DATA:ARB 5,#16\x00\x01\x00\x02\xFF\xFF"s,
-                              ":WAVE:DATA:ARB 2,#16\x00\x01\x00\x02\xFF\xFF"s}));
+                               ":WAVE:DATA:ARB 2,#16\x00\x01\x00\x02\xFF\xFF"s}));
 
   ViInt16 back[2] = {};
   ViInt32 actual = 0;
@@ -132,8 +133,8 @@ TEST_F(WaveformBankFunctionsOnEmulator, TheOtherBankFunctionsSendTheirCommands) 
   EXPECT_EQ(clip, 0.25);
   EXPECT_EQ(data, -100);
   EXPECT_EQ(Sent(7), (Commands{"WAVE:DATA:SIN 1", "WAVE:DATA:CLIP 2,1.5", "WAVE:DATA:IECP 3,0.25",
-                              "WAVE:DATA:POIN 10,3,-100", "WAVE:DATA:CLIP? 2", "WAVE:DATA:IECP? 3",
-                              "WAVE:DATA:POIN? 10,3"}));
+                               "WAVE:DATA:POIN 10,3,-100", "WAVE:DATA:CLIP? 2", "WAVE:DATA:IECP? 3",
+                               "WAVE:DATA:POIN? 10,3"}));
 }
 
 }  // namespace

@@ -172,9 +172,10 @@ TEST_F(WaveformBankBlocks, AnUnusableBlockIsRefusedBeforeAnythingChanges) {
     SCOPED_TRACE(c.what);
     SAFEARRAY* block = c.array;
     EXPECT_EQ(bank->ConfigureUserData(&block), E_INVALIDARG);
-    EXPECT_EQ(TakeErrorDescription(),
-              "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': a one-dimensional "
-              "array of 16-bit integers is needed.");
+    EXPECT_EQ(
+        TakeErrorDescription(),
+        "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': a one-dimensional "
+        "array of 16-bit integers is needed.");
     EXPECT_EQ(block, c.array);
     ExpectSettingsRestored();
   }
@@ -186,9 +187,11 @@ TEST_F(WaveformBankBlocks, AnUnusableBlockIsRefusedBeforeAnythingChanges) {
 
 TEST_F(WaveformBankBlocks, ANullBlockPointerIsNamed) {
   EXPECT_EQ(bank->ConfigureUserData(nullptr), LookUpMessageId(msg::kNullPointer).hr);
-  EXPECT_EQ(TakeErrorDescription(), "VarndelTolbo: Null pointer passed for method 'ConfigureUserData', parameter 'Block'.");
+  EXPECT_EQ(TakeErrorDescription(),
+            "VarndelTolbo: Null pointer passed for method 'ConfigureUserData', parameter 'Block'.");
   EXPECT_EQ(bank->QueryUserData(nullptr), LookUpMessageId(msg::kNullPointer).hr);
-  EXPECT_EQ(TakeErrorDescription(), "VarndelTolbo: Null pointer passed for method 'QueryUserData', parameter 'Block'.");
+  EXPECT_EQ(TakeErrorDescription(),
+            "VarndelTolbo: Null pointer passed for method 'QueryUserData', parameter 'Block'.");
   EXPECT_TRUE(emulator.commands().empty());
   ExpectSettingsRestored();
 }

@@ -48,9 +48,9 @@ SessionSettings SettingsOf(CIoSession& session) {
 }
 
 std::string ToString(const SessionSettings& settings) {
-  return "timeout " + std::to_string(settings.timeout) + ", read buffer " + std::to_string(settings.readBuffer) +
-         ", write buffer " + std::to_string(settings.writeBuffer) + ", termination character " +
-         (settings.terminationCharacter ? "on" : "off");
+  return "timeout " + std::to_string(settings.timeout) + ", read buffer " +
+         std::to_string(settings.readBuffer) + ", write buffer " + std::to_string(settings.writeBuffer) +
+         ", termination character " + (settings.terminationCharacter ? "on" : "off");
 }
 
 }  // namespace sequence_test

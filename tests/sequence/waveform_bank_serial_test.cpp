@@ -40,9 +40,9 @@ class SerialSession : public CVisaComSession {
   explicit SerialSession(IErrorReporter& reporter) : reporter_(reporter) {}
 
   Log log;
-  bool failSend = false;  // sending a command times out
-  bool failRead = false;  // reading the block times out
-  bool failCleanUp = false;   // the end-in switch, the termination switch and the discard fail
+  bool failSend = false;     // sending a command times out
+  bool failRead = false;     // reading the block times out
+  bool failCleanUp = false;  // the end-in switch, the termination switch and the discard fail
 
   using CVisaComSession::GetAttribute;
   using CVisaComSession::SetAttribute;
@@ -152,9 +152,8 @@ TEST_F(WaveformBankSerialBranch, AReadSwitchesTheEndOffAndBackOnBeforeTheRestOfT
   EXPECT_EQ(QueryUserData(*bank, &session, 5, back.Receive()), S_OK) << TakeErrorDescription();
   EXPECT_EQ(Shorts(back), (std::vector<int16_t>{300, -3, 7}));
   EXPECT_EQ(session.log, (Log{"timeout 10000", "termchar off", "end-in 0", "buffer 0 8199", "compose", "send",
-                              "read block",
-                              "end-in 2", "termchar on", "discard 100", "timeout 100", "timeout 10000", timeout,
-                              readBuffer}));
+                              "read block", "end-in 2", "termchar on", "discard 100", "timeout 100",
+                              "timeout 10000", timeout, readBuffer}));
   EXPECT_EQ(SettingsOf(session), before) << ToString(SettingsOf(session));
   // The newline after the block went with the discard: the next query
   // reads its own reply.

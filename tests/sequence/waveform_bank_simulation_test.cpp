@@ -52,8 +52,8 @@ TEST_F(WaveformBankSimulation, TheOtherBankMembersNeedAnInstrument) {
   double value = 4.5;
   VarndelTolboWaveformTypeEnum type = VarndelTolboWaveformTypeClip;
   const HRESULT results[] = {
-      bank->ConfigurePeakClip(1.5), bank->QueryPeakClip(&value),         bank->ResetToSinusoid(),
-      bank->ConfigureIECPClip(0.2), bank->QueryIECPClip(&value),         bank->ConfigureDataPoint(1, 2),
+      bank->ConfigurePeakClip(1.5),    bank->QueryPeakClip(&value), bank->ResetToSinusoid(),
+      bank->ConfigureIECPClip(0.2),    bank->QueryIECPClip(&value), bank->ConfigureDataPoint(1, 2),
       bank->QueryDataPoint(1, &value), bank->get_DataType(&type),
   };
   for (const HRESULT hr : results) EXPECT_EQ(hr, LookUpMessageId(msg::kNotInitialized).hr);

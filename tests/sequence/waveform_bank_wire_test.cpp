@@ -57,8 +57,8 @@ std::string DataType(Driver& d, const char* bank) {
 // is the item's index plus 1.
 std::vector<WireCase> Cases() {
   return {
-      {"ResetToSinusoid", [](Driver& d) { return Result(Bank(d, "Bank0")->ResetToSinusoid()); }, "WAVE:DATA:SIN 1",
-       "ok"},
+      {"ResetToSinusoid", [](Driver& d) { return Result(Bank(d, "Bank0")->ResetToSinusoid()); },
+       "WAVE:DATA:SIN 1", "ok"},
       {"get_DataType", [](Driver& d) { return DataType(d, "Bank0"); }, "WAVE:DATA:TYPE? 1", "0"},
       {"ConfigurePeakClip", [](Driver& d) { return Result(Bank(d, "Bank1")->ConfigurePeakClip(1.6)); },
        "WAVE:DATA:CLIP 2,1.6", "ok"},

@@ -37,7 +37,8 @@ TEST_F(WaveformBanksCollection, CountsAndNamesThe257Banks) {
   LONG count = 0;
   EXPECT_EQ(banks->get_Count(&count), S_OK);
   EXPECT_EQ(count, 257);
-  for (const auto& [index, name] : {std::pair{1, "Bank0"}, std::pair{13, "Bank12"}, std::pair{257, "Bank256"}}) {
+  for (const auto& [index, name] :
+       {std::pair{1, "Bank0"}, std::pair{13, "Bank12"}, std::pair{257, "Bank256"}}) {
     BStr text;
     EXPECT_EQ(banks->get_Name(index, text.Receive()), S_OK);
     EXPECT_EQ(text.ToUtf8(), name);
@@ -74,7 +75,8 @@ TEST_F(WaveformBanksCollection, FindsABankByNameInAnyCaseAndItsCommandsCarryItsN
   for (const char* unknown : {"Bank257", "", "Step0"}) {
     SCOPED_TRACE(unknown);
     IVarndelTolboWaveformBank* none = bank12.Get();
-    EXPECT_EQ(banks->get_Item(BStr::FromUtf8(unknown), &none), LookUpMessageId(msg::kUnknownPhysicalSelector).hr);
+    EXPECT_EQ(banks->get_Item(BStr::FromUtf8(unknown), &none),
+              LookUpMessageId(msg::kUnknownPhysicalSelector).hr);
     EXPECT_EQ(TakeErrorDescription(), "VarndelTolbo: Unknown physical repeated capability selector.");
     EXPECT_EQ(none, nullptr);
   }

@@ -40,7 +40,8 @@ void WaveformBanks::reset() { banks_ = {}; }
 
 int WaveformBanks::run(CommandKind kind, const ProgramUnit& unit, std::vector<std::string>& replies) {
   // A sine has no query form, the kind no setting form.
-  if (unit.query ? kind == CommandKind::BankSine : kind == CommandKind::BankType) return scpi_error::kUndefinedHeader;
+  if (unit.query ? kind == CommandKind::BankSine : kind == CommandKind::BankType)
+    return scpi_error::kUndefinedHeader;
   if (unit.parameters.empty()) return scpi_error::kMissingParameter;
   const std::optional<int> number = whole_number(unit.parameters[0].text, kFirstBank, kLastBank);
   if (!number) return scpi_error::kIllegalParameterValue;
@@ -81,8 +82,7 @@ int WaveformBanks::run_set(CommandKind kind, Bank& bank, const ProgramUnit& unit
       bank.data = p[1].text;
       bank.kind = Kind::User;
       return 0;
-    default:
-      return scpi_error::kUndefinedHeader;
+    default: return scpi_error::kUndefinedHeader;
   }
 }
 
@@ -93,12 +93,8 @@ int WaveformBanks::run_query(CommandKind kind, const Bank& bank, const ProgramUn
   if (p.size() < wanted) return scpi_error::kMissingParameter;
   if (p.size() > wanted) return scpi_error::kIllegalParameterValue;
   switch (kind) {
-    case CommandKind::BankClip:
-      replies.push_back(bank.crest_factor);
-      return 0;
-    case CommandKind::BankIecClip:
-      replies.push_back(bank.clip_factor);
-      return 0;
+    case CommandKind::BankClip: replies.push_back(bank.crest_factor); return 0;
+    case CommandKind::BankIecClip: replies.push_back(bank.clip_factor); return 0;
     case CommandKind::BankPoint: {
       const std::optional<int> point = whole_number(p[1].text, 0, kMaxPoint);
       if (!point) return scpi_error::kIllegalParameterValue;
@@ -110,14 +106,9 @@ int WaveformBanks::run_query(CommandKind kind, const Bank& bank, const ProgramUn
       replies.push_back(std::to_string(value));
       return 0;
     }
-    case CommandKind::BankData:
-      replies.push_back(encode_block(bank.data));
-      return 0;
-    case CommandKind::BankType:
-      replies.emplace_back(kind_word(static_cast<int>(bank.kind)));
-      return 0;
-    default:
-      return scpi_error::kUndefinedHeader;
+    case CommandKind::BankData: replies.push_back(encode_block(bank.data)); return 0;
+    case CommandKind::BankType: replies.emplace_back(kind_word(static_cast<int>(bank.kind))); return 0;
+    default: return scpi_error::kUndefinedHeader;
   }
 }
 

@@ -37,7 +37,8 @@ class WaveformBanks {
   };
 
   int run_set(CommandKind kind, Bank& bank, const ProgramUnit& unit);
-  int run_query(CommandKind kind, const Bank& bank, const ProgramUnit& unit, std::vector<std::string>& replies);
+  int run_query(CommandKind kind, const Bank& bank, const ProgramUnit& unit,
+                std::vector<std::string>& replies);
 
   std::array<Bank, kLastBank> banks_{};
 };
