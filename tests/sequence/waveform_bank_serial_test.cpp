@@ -4,6 +4,7 @@
 // put in the transfer itself and in the clean-up after it. The data hold no
 // line feed: the socket under the double ends its transfers on it.
 #include <cstdarg>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class SerialSession : public CVisaComSession {
   explicit SerialSession(IErrorReporter& reporter) : reporter_(reporter) {}
 
   Log log;
+  std::set<int32_t> timeouts;  // the values SetTimeout logs
   bool failSend = false;     // sending a command times out
   bool failRead = false;     // reading the block times out
   bool failCleanUp = false;  // the end-in switch, the termination switch and the discard fail
@@ -69,12 +71,14 @@ class SerialSession : public CVisaComSession {
     *on = terminationCharacter_;
     return S_OK;
   }
-  // Changes only: the session's own operations set the timeout in force
-  // again.
+  // The transfers' own settings: a timeout to one of `timeouts` that
+  // differs from the last one logged. The session's transfers set what is
+  // left of the deadline, and set back, on their own.
   HRESULT SetTimeout(int32_t timeout) override {
-    int32_t current = 0;
-    if (FAILED(CVisaComSession::GetTimeout(&current)) || current != timeout)
+    if (timeouts.count(timeout) != 0 && timeout != lastTimeout_) {
       log.push_back("timeout " + std::to_string(timeout));
+      lastTimeout_ = timeout;
+    }
     return CVisaComSession::SetTimeout(timeout);
   }
   HRESULT SetBufferSize(int32_t which, int32_t size) override {
@@ -115,6 +119,7 @@ class SerialSession : public CVisaComSession {
   }
   IErrorReporter& reporter_;
   bool terminationCharacter_ = true;
+  int32_t lastTimeout_ = 0;
 };
 
 class WaveformBankSerialBranch : public ::testing::Test {
@@ -126,6 +131,7 @@ class WaveformBankSerialBranch : public ::testing::Test {
                            static_cast<CDriver*>(&driver.RootNode())),
               S_OK);
     before = SettingsOf(session);
+    session.timeouts = {kUserDataTimeoutMs, kUserDataDiscardTimeoutMs, before.timeout};
     session.log.clear();
   }
   void TearDown() override { session.Close(); }
