@@ -5,6 +5,7 @@
 #include "model/repcap_items.h"
 #include "outputphase/output_phase_members.h"
 #include "sequence/sequence_members.h"
+#include "sequence/waveform_bank_members.h"
 
 class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>,
                                 public OutputPhaseMembers<VarndelTolboOutputPhase>,
@@ -33,10 +34,11 @@ class VarndelTolboStep : public _StepItem<VarndelTolboStep>, public StepItemMemb
   VarndelTolboStep() = default;
 };
 
-class VarndelTolboWaveformBank : public _WaveformBankItem<VarndelTolboWaveformBank> {
+class VarndelTolboWaveformBank : public _WaveformBankItem<VarndelTolboWaveformBank>,
+                                 public WaveformBankItemMembers<VarndelTolboWaveformBank> {
  public:
   static constexpr CLSID kClsid = MakeGuid("{FCFD869D-5629-4D51-8788-9E936E798C3F}");
-  using Interfaces = InterfaceList<ISupportErrorInfo>;
+  using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboWaveformBank>;
 
  protected:
   VarndelTolboWaveformBank() = default;

@@ -23,6 +23,7 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public StatusAndSystemMembers<VarndelTolbo>,
                      public SequenceRootMembers<VarndelTolbo, VarndelTolboStep>,
                      public SimulationRootMembers<VarndelTolbo>,
+                     public WaveformBanksRootMembers<VarndelTolbo, VarndelTolboWaveformBank>,
                      public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase> {
  public:
   using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
@@ -30,7 +31,8 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                                    IVarndelTolboOutputPhasesImpedance, IVarndelTolboOutputPhasesPhaseControl,
                                    IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
                                    IVarndelTolboSteps, SimulationInterfaces, StatusAndSystemInterfaces, IIviACPwr,
-                                   IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform>;
+                                   IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform,
+                                   IVarndelTolboWaveformBanks>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;

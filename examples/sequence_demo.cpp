@@ -1,14 +1,19 @@
-// A client of the sequence interfaces: programs three steps, sets the first
-// and last step and the repetitions, runs the sequence and follows it; then
-// sets up a line abnormality simulation and follows its run to the stop.
+// A client of the sequence interfaces: programs three steps, loads a user
+// waveform into a waveform bank, reads it back and points a step at it, sets
+// the first and last step and the repetitions, runs the sequence and follows
+// it; then sets up a line abnormality simulation and follows its run to the
+// stop.
 //
 //   vatolbo-sequence-example [resource]
 //
 // Without a resource the driver simulates: the range and repetitions are
 // remembered by the driver, the execution state and a step's jump answer
 // fixed values, and editing steps or running needs an instrument; the same
-// holds for the simulation's settings, its execution state and its start.
+// holds for the simulation's settings, its execution state and its start;
+// a bank takes any waveform and answers a single zero point.
+#include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 
 #include "core/ivi_interfaces.h"
@@ -18,8 +23,10 @@
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
+#include "platform/safearray.h"
 #include "sequence/interfaces.h"
 #include "sequence/simulation_interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 
 namespace {
 
@@ -105,6 +112,54 @@ bool RunLineSimulation(IIviDriver* driver, bool simulate) {
   return ok;
 }
 
+// A 256-point waveform (a sine with its third harmonic) into Bank4, read
+// back, and step 1 pointed at the bank (bank number 5) on phase U.
+bool ShowWaveformBank(IIviDriver* driver, IVarndelTolboSteps* steps, bool simulate) {
+  if (steps == nullptr) return false;
+  ComPtr<IVarndelTolboWaveformBanks> banks;
+  driver->QueryInterface(IidOf<IVarndelTolboWaveformBanks>, banks.ReleaseAndGetVoidAddressOf());
+  ComPtr<IVarndelTolboWaveformBank> bank;
+  if (!banks || !Check("get_Item", banks->get_Item(BStr::FromUtf8("Bank4"), bank.ReleaseAndGetAddressOf())))
+    return false;
+  constexpr ULONG kPoints = 256;
+  SafeArray wave(SafeArrayCreateVector(VT_I2, 0, kPoints));
+  void* data = nullptr;
+  if (!wave || !Check("SafeArrayAccessData", SafeArrayAccessData(wave, &data))) return false;
+  for (ULONG i = 0; i < kPoints; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kPoints;
+    static_cast<SHORT*>(data)[i] =
+        static_cast<SHORT>(std::lround(24000 * std::sin(angle) + 6000 * std::sin(3 * angle)));
+  }
+  SafeArrayUnaccessData(wave);
+  std::printf("Bank4: %lu user waveform points\n", static_cast<unsigned long>(kPoints));
+  SAFEARRAY* block = wave.Get();
+  bool ok = Check("ConfigureUserData", bank->ConfigureUserData(&block));
+  SafeArray back;
+  if (Check("QueryUserData", bank->QueryUserData(back.Receive()))) {
+    LONG upper = -1;
+    SafeArrayGetUBound(back, 1, &upper);
+    std::printf("  read back %ld points:", static_cast<long>(upper + 1));
+    void* points = nullptr;
+    if (SUCCEEDED(SafeArrayAccessData(back, &points))) {
+      for (LONG i = 0; i <= upper && i < 8; ++i) std::printf(" %d", static_cast<SHORT*>(points)[i]);
+      SafeArrayUnaccessData(back);
+    }
+    std::printf("%s\n", upper >= 8 ? " ..." : "");
+  } else {
+    ok = false;
+  }
+  ComPtr<IVarndelTolboStep> step;
+  if (!Check("get_Item", steps->get_Item(BStr::FromUtf8("Step1"), step.ReleaseAndGetAddressOf())))
+    return false;
+  std::printf("Step1: waveform bank 5 on phase U\n");
+  ok = NeedsInstrument("EditFuncBank", step->EditFuncBank(5, VarndelTolboPhaseU), simulate) && ok;
+  SHORT bankNumber = 0;
+  const HRESULT asked = step->QueryEditFuncBank(VarndelTolboPhaseU, &bankNumber);
+  ok = NeedsInstrument("QueryEditFuncBank", asked, simulate) && ok;
+  if (SUCCEEDED(asked)) std::printf("  %-20s %d\n", "bank", bankNumber);
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +197,8 @@ int main(int argc, char** argv) {
     else
       ok = false;
   }
+
+  ok = ShowWaveformBank(driver, steps.Get(), simulate) && ok;
 
   ok = Check("put_StartPosition", program->put_StartPosition(0)) && ok;
   ok = Check("put_EndPosition", program->put_EndPosition(2)) && ok;

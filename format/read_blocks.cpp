@@ -168,7 +168,7 @@ HRESULT ReadGrowing(IIoBuffer* buffer, ArrayBuilder<T>& builder, int64_t limit, 
   return status;
 }
 
-// Stated length `length` (below 1: unstated), width in elements (-1: none).
+// Stated length `length` (negative: unstated), width in elements (-1: none).
 struct BinaryRead {
   int32_t width = -1;
   int32_t* countArg = nullptr;
@@ -186,13 +186,13 @@ HRESULT ReadIntoNewArray(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r
   ArrayBuilder<T> builder;
   int64_t got = 0;
   HRESULT status;
-  if (r.length >= 1 || r.width >= 0) {
+  if (r.length >= 0 || r.width >= 0) {
     const int64_t asked = int64_t{r.width} * size;
-    const int64_t total = r.length >= 1 ? r.length : asked;
+    const int64_t total = r.length >= 0 ? r.length : asked;
     const int64_t kept = r.width > 0 ? std::min(total, asked) : total;
     status = ReadGrowing(buffer, builder, kept, 0, &got, r.status);
     if (FAILED(status)) return status;
-    if (r.length >= 1) {
+    if (r.length >= 0) {
       if (got < kept) return E_UNEXPECTED;
       if (total > kept) status = DropRestOfBlock(buffer, total - kept, kept > 0, status);
       if (FAILED(status)) return status;
@@ -246,7 +246,7 @@ HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) 
   const int64_t asked = int64_t{r.width} * size;
   std::vector<uint8_t> staged;
   HRESULT status;
-  if (r.length >= 1) {
+  if (r.length >= 0) {
     const int64_t kept = std::min(asked, r.length);
     status = ReadStaged(buffer, staged, kept, r.status);
     if (FAILED(status)) return status;
@@ -269,7 +269,7 @@ HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) 
 HRESULT DropData(IIoBuffer* buffer, const BinaryRead& r, int64_t size) {
   int64_t dropped = 0;
   HRESULT status;
-  if (r.length >= 1) {
+  if (r.length >= 0) {
     status = DropRaw(buffer, r.length, &dropped, r.status);
     if (FAILED(status)) return status;
     if (dropped < r.length) return E_UNEXPECTED;
@@ -284,8 +284,8 @@ HRESULT DropData(IIoBuffer* buffer, const BinaryRead& r, int64_t size) {
   return status;
 }
 
-// "#", one digit n, n length digits; the length as atoi reads them (below
-// 1: unstated).
+// "#", one digit n, n length digits; the length as atoi reads them. "#0"
+// and a negative length leave it unstated (-1); "#10" states no bytes.
 HRESULT ReadBlockHeader(IIoBuffer* buffer, int64_t* length) {
   char c;
   HRESULT st = buffer->Read(&c);
@@ -295,7 +295,7 @@ HRESULT ReadBlockHeader(IIoBuffer* buffer, int64_t* length) {
   if (FAILED(st)) return st;
   if (!ascii::IsDigit(c)) return E_UNEXPECTED;
   const int32_t n = c - '0';
-  *length = 0;
+  *length = -1;
   if (n == 0) return st;
   if (st != IO_S_MORE_DATA) return E_UNEXPECTED;
   char digits[16] = {};
@@ -310,7 +310,7 @@ HRESULT ReadBlockHeader(IIoBuffer* buffer, int64_t* length) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   int64_t value = 0;
   for (; i < text.size() && ascii::IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-  *length = negative ? -value : value;
+  *length = negative ? -1 : value;
   return st;
 }
 

@@ -648,6 +648,8 @@ ViStatus vatolbo_SetT5CycleState(ViSession Vi, ViBoolean Value);
 ViStatus vatolbo_GetT5Time(ViSession Vi, ViReal64* Value);
 ViStatus vatolbo_SetT5Time(ViSession Vi, ViReal64 Value);
 ViStatus vatolbo_SetExecuteState(ViSession Vi, ViInt32 Value);
+/* Waveform banks (RepCapIdentifier: "Bank0" to "Bank256") */
+ViStatus vatolbo_GetDataType(ViSession Vi, ViConstString RepCapIdentifier, ViInt32* Value);
 /* Status byte */
 ViStatus vatolbo_GetConditionRegister(ViSession Vi, ViInt32* Value);
 ViStatus vatolbo_GetEnableRegister(ViSession Vi, ViInt32* Value);
@@ -830,6 +832,20 @@ ViStatus vatolbo_QueryExecutionState2(ViSession Vi, ViInt32* State, ViInt32* Loo
 ViStatus vatolbo_Abort(ViSession Vi);
 ViStatus vatolbo_Initiate2(ViSession Vi, ViInt32 SequenceGroup);
 ViStatus vatolbo_SendSoftwareTrigger(ViSession Vi);
+/* Waveform banks */
+ViStatus vatolbo_GetWaveformBankName(ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]);
+ViStatus vatolbo_ConfigureDataPoint(ViSession Vi, ViConstString WaveformBankName, ViInt16 Point,
+                                    ViInt16 Data);
+ViStatus vatolbo_ConfigureIECPClip(ViSession Vi, ViConstString WaveformBankName, ViReal64 PClip);
+ViStatus vatolbo_ConfigurePeakClip(ViSession Vi, ViConstString WaveformBankName, ViReal64 CrestFactor);
+ViStatus vatolbo_ConfigureUserData(ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockSize,
+                                   ViInt16 Block[]);
+ViStatus vatolbo_ResetToSinusoid(ViSession Vi, ViConstString WaveformBankName);
+ViStatus vatolbo_QueryDataPoint(ViSession Vi, ViConstString WaveformBankName, ViReal64 Point, ViReal64* Data);
+ViStatus vatolbo_QueryIECPClip(ViSession Vi, ViConstString WaveformBankName, ViReal64* PClip);
+ViStatus vatolbo_QueryPeakClip(ViSession Vi, ViConstString WaveformBankName, ViReal64* CrestFactor);
+ViStatus vatolbo_QueryUserData(ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockBufferSize,
+                               ViInt16 Block[], ViInt32* BlockActualSize);
 /* Status and system */
 ViStatus vatolbo_Clear2(ViSession Vi);
 ViStatus vatolbo_Preset(ViSession Vi);

@@ -18,6 +18,7 @@
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
 #include "sequence/simulation_interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 #include "status/status_interfaces.h"
 #include "status/system_interfaces.h"
 
@@ -193,6 +194,9 @@ constexpr AttributeRow kRows[] = {
     ROOT(T5_CYCLE_STATE, VariantBool, IVarndelTolboSimulation, T5CycleState, RW),
     ROOT(T5_TIME,        R8,          IVarndelTolboSimulation, T5Time,       RW),
     ROOT(EXECUTE_STATE,  Enum,        IVarndelTolboSimulation, ExecuteState, WO),
+    // Waveform banks
+    ROOT(WAVEFORM_BANK_COUNT, I4,   IVarndelTolboWaveformBanks, Count, RO),
+    ITEM(DATA_TYPE,           Enum, VarndelTolboWaveformBankItems, IVarndelTolboWaveformBank, DataType, RO),
 
     // Status registers
     ROOT(CONDITION_REGISTER,   UI1, IVarndelTolboStatusStatusByte,             ConditionRegister,  RO),

@@ -96,6 +96,8 @@
   X(ExecuteState, ViInt32, EXECUTE_STATE, Set, Session)                                     \
   /* IVarndelTolboStep */                                                                   \
   X(EditImpState, ViBoolean, EDIT_IMP_STATE, GetSet, Selector)                              \
+  /* IVarndelTolboWaveformBank */                                                           \
+  X(DataType, ViInt32, DATA_TYPE, Get, Selector)                                            \
   /* IVarndelTolboStatusStatusByte */                                                       \
   X(ConditionRegister, ViInt32, CONDITION_REGISTER, Get, Session)                           \
   X(EnableRegister, ViInt32, ENABLE_REGISTER, GetSet, Session)                              \

@@ -8,6 +8,7 @@
 #include "ivic/item_resolver.h"
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 
 // The output-phase collection's item lookup: every output-phase resolver
 // asks the class-compliant collection and queries the item it answers for
@@ -27,3 +28,5 @@ using VarndelTolboOutputPhaseStatusOperationItems = OutputPhaseItems<IVarndelTol
 using VarndelTolboOutputPhaseStatusQuestionableItems = OutputPhaseItems<IVarndelTolboOutputPhaseStatusQuestionable>;
 
 using VarndelTolboStepItems = ItemResolver<RepCap::Step, &IVarndelTolboSteps::get_Item>;
+using VarndelTolboWaveformBankItems =
+    ItemResolver<RepCap::WaveformBank, &IVarndelTolboWaveformBanks::get_Item>;

@@ -15,6 +15,7 @@
 #include "outputphase/interfaces.h"
 #include "sequence/interfaces.h"
 #include "sequence/simulation_interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 #include "status/status_interfaces.h"
 #include "status/system_interfaces.h"
 
@@ -237,6 +238,31 @@ METHOD(Abort,               (ViSession Vi), (Direct<&IVarndelTolboTrigger::Abort
 METHOD(Initiate2,           (ViSession Vi, ViInt32 SequenceGroup), (Direct<&IVarndelTolboTrigger::Initiate>),
        SequenceGroup)
 METHOD(SendSoftwareTrigger, (ViSession Vi), (Direct<&IVarndelTolboTrigger::SendSoftwareTrigger>))
+// Waveform banks
+using IBank = IVarndelTolboWaveformBank;
+METHOD(GetWaveformBankName, (ViSession Vi, ViInt32 Index, ViInt32 NameBufferSize, ViChar Name[]),
+       (Direct<&IVarndelTolboWaveformBanks::get_Name>), Index, TEXT_OUT(Name))
+METHOD(ConfigureDataPoint, (ViSession Vi, ViConstString WaveformBankName, ViInt16 Point, ViInt16 Data),
+       (AllItems<VarndelTolboWaveformBankItems, &IBank::ConfigureDataPoint>), WaveformBankName, Point, Data)
+METHOD(ConfigureIECPClip, (ViSession Vi, ViConstString WaveformBankName, ViReal64 PClip),
+       (AllItems<VarndelTolboWaveformBankItems, &IBank::ConfigureIECPClip>), WaveformBankName, PClip)
+METHOD(ConfigurePeakClip, (ViSession Vi, ViConstString WaveformBankName, ViReal64 CrestFactor),
+       (AllItems<VarndelTolboWaveformBankItems, &IBank::ConfigurePeakClip>), WaveformBankName, CrestFactor)
+METHOD(ConfigureUserData, (ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockSize, ViInt16 Block[]),
+       (AllItems<VarndelTolboWaveformBankItems, &IBank::ConfigureUserData>), WaveformBankName,
+       ARRAY_IN(Block, BlockSize))
+METHOD(ResetToSinusoid, (ViSession Vi, ViConstString WaveformBankName),
+       (AllItems<VarndelTolboWaveformBankItems, &IBank::ResetToSinusoid>), WaveformBankName)
+METHOD(QueryDataPoint, (ViSession Vi, ViConstString WaveformBankName, ViReal64 Point, ViReal64* Data),
+       (FirstItem<VarndelTolboWaveformBankItems, &IBank::QueryDataPoint>), WaveformBankName, Point, OUT(Data))
+METHOD(QueryIECPClip, (ViSession Vi, ViConstString WaveformBankName, ViReal64* PClip),
+       (FirstItem<VarndelTolboWaveformBankItems, &IBank::QueryIECPClip>), WaveformBankName, OUT(PClip))
+METHOD(QueryPeakClip, (ViSession Vi, ViConstString WaveformBankName, ViReal64* CrestFactor),
+       (FirstItem<VarndelTolboWaveformBankItems, &IBank::QueryPeakClip>), WaveformBankName, OUT(CrestFactor))
+METHOD(QueryUserData,
+       (ViSession Vi, ViConstString WaveformBankName, ViInt32 BlockBufferSize, ViInt16 Block[],
+        ViInt32* BlockActualSize),
+       (FirstItem<VarndelTolboWaveformBankItems, &IBank::QueryUserData>), WaveformBankName, ARRAY_OUT(Block))
 
 // Status and system
 METHOD(Clear2,       (ViSession Vi), (Direct<&IVarndelTolboStatus::Clear>))

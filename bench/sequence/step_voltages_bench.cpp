@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sequence/user_data_bench.h"
 #include "core/ivi_interfaces.h"
 #include "driver/varndeltolbo.h"
 #include "platform/bstr.h"
@@ -152,5 +153,6 @@ int main(int argc, char** argv) {
   std::printf("  (b) %-28s %9.1f us (%.1f us CPU)\n", "driver, EditVolt per step", b,
               collector.cpuMedians[kDriver]);
   if (a > 0 && b > 0) std::printf("  b/a %6.2f (target at most 1.5)\n", b / a);
+  PrintUserDataSummary(collector.medians);
   return 0;
 }

@@ -55,6 +55,10 @@ constexpr LONG VISA_ATTR_TERMCHAR_EN = 0x3FFF0038;
 constexpr LONG VISA_ATTR_INTF_TYPE = 0x3FFF0171;
 constexpr LONG VISA_ATTR_ASRL_END_IN = 0x3FFF00B3;
 
+// End modes of a serial read (VISA_ATTR_ASRL_END_IN).
+constexpr ULONG VISA_ASRL_END_NONE = 0;
+constexpr ULONG VISA_ASRL_END_TERMCHAR = 2;
+
 constexpr ULONG VISA_TMO_INFINITE = 0xFFFFFFFFu;
 
 // Interface types (HardwareInterfaceType, VISA_ATTR_INTF_TYPE).

@@ -102,6 +102,23 @@ TEST(ReadBlocks, UnstatedLengthIsReadInPieces) {
   SafeArrayDestroy(psa);
 }
 
+// "#10" states a block of no bytes: what follows it is no data.
+TEST(ReadBlocks, AStatedLengthOfZeroReadsNothing) {
+  ScriptedIoBuffer buffer("#10;rest");
+  SAFEARRAY* psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Shb", &psa), kMore);
+  ASSERT_NE(psa, nullptr);
+  EXPECT_EQ(SafeArrayElementCount(psa), 0u);
+  EXPECT_EQ(buffer.RestOfReply(), ";rest");
+  SafeArrayDestroy(psa);
+
+  ScriptedIoBuffer dropped("#200;rest");
+  int32_t count = 5;
+  EXPECT_EQ(CFormattedIo::Read(&dropped, nullptr, "%*#b", &count), kMore);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(dropped.RestOfReply(), ";rest");
+}
+
 TEST(ReadBlocks, ZeroWidth) {
   ScriptedIoBuffer buffer("#14" + Bytes({1, 2, 3, 4}));
   SAFEARRAY* psa = nullptr;

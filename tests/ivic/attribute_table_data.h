@@ -206,10 +206,5 @@ inline constexpr ExpectedAttribute kAll[] = {
     {VATOLBO_ATTR_DCGENERATION_RANGE_MAX, 1250041, T::Real64, A::RO, R::OutputPhase, V::R8, F::Item, "IIviACPwrDCGeneration.RangeMax"},
 };
 
-// Ids whose interfaces are still to come; a row that lands leaves this list.
-// The waveform banks: 1150073, 1150074.
-inline constexpr ViAttr kNotYetLanded[] = {
-    1150073, 1150074,
-};
 // clang-format on
 }  // namespace expected_attributes

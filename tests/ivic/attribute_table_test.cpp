@@ -21,7 +21,6 @@
 namespace {
 
 using expected_attributes::kAll;
-using expected_attributes::kNotYetLanded;
 
 Access AccessOf(const AttributeRow& row) {
   if (row.Readable() && row.Writable()) return Access::RW;
@@ -53,17 +52,14 @@ TEST(AttributeTable, TheTranscriptionHoldsThePublishedCounts) {
                          {RepCap::None, 129}, {RepCap::OutputPhase, 44}, {RepCap::Step, 1}, {RepCap::WaveformBank, 1}}));
 }
 
-TEST(AttributeTable, EveryRowIsThePublishedAttributeAndEveryAttributeHasARowOrIsStillToCome) {
+TEST(AttributeTable, EveryRowIsThePublishedAttributeAndEveryAttributeHasARow) {
   std::map<ViAttr, const ExpectedAttribute*> expected;
   for (const ExpectedAttribute& a : kAll) expected[a.id] = &a;
-  const std::set<ViAttr> pending(std::begin(kNotYetLanded), std::end(kNotYetLanded));
-
   std::set<ViAttr> landed;
   for (const AttributeRow& row : AttributeRows()) {
     SCOPED_TRACE(row.id);
     landed.insert(row.id);
     ASSERT_TRUE(expected.count(row.id)) << "no such attribute";
-    EXPECT_FALSE(pending.count(row.id)) << "landed: take it off the list of attributes still to come";
     const ExpectedAttribute& a = *expected[row.id];
     EXPECT_EQ(row.type, a.type);
     EXPECT_EQ(AccessOf(row), a.access);
@@ -74,14 +70,13 @@ TEST(AttributeTable, EveryRowIsThePublishedAttributeAndEveryAttributeHasARowOrIs
     EXPECT_EQ(FindAttribute(row.id), &row);
   }
   for (const ExpectedAttribute& a : kAll)
-    EXPECT_TRUE(landed.count(a.id) != pending.count(a.id)) << a.id << ": a row, or on the list still to come";
+    EXPECT_TRUE(landed.count(a.id)) << a.id << ": no row";
 }
 
 // The functions by name against the published list, and each against its
 // attribute's row: its type, a Get only for a readable attribute, a Set
 // only for a writable one, the selector exactly for a repeated capability.
 TEST(AttributeFunctionsByName, AreThePublishedOnesForEveryLandedAttribute) {
-  const std::set<ViAttr> pending(std::begin(kNotYetLanded), std::end(kNotYetLanded));
   std::map<std::string_view, const FunctionByName*> defined;
   for (const FunctionByName& f : kFunctionsByName) EXPECT_TRUE(defined.emplace(f.name, &f).second) << f.name;
 
@@ -94,10 +89,6 @@ TEST(AttributeFunctionsByName, AreThePublishedOnesForEveryLandedAttribute) {
     sets += e.set;
     selectors += e.selector * (e.get + e.set);
     const auto found = defined.find(e.name);
-    if (pending.count(e.id)) {
-      EXPECT_EQ(found, defined.end()) << "landed: take its attribute off the list of attributes still to come";
-      continue;
-    }
     ASSERT_NE(found, defined.end());
     const FunctionByName& f = *found->second;
     defined.erase(found);

@@ -1,20 +1,18 @@
 #!/usr/bin/env bash
 # The C interface is exactly its list of names: the vatolbo_ symbols that
 # libvatolbo.so exports, and the functions its header declares (each once),
-# are the names of c_api_names.txt less those of c_api_names_pending.txt,
-# which lists what is not built yet.
+# are the names of c_api_names.txt.
 #
-#   c_api_names_test.sh <libvatolbo.so> <vatolbo.h> <names> <pending>
+#   c_api_names_test.sh <libvatolbo.so> <vatolbo.h> <names>
 set -euo pipefail
-library=$1 header=$2 names=$3 pending=$4
+library=$1 header=$2 names=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 nm -D --defined-only "$library" | awk '$3 ~ /^vatolbo_/ {print $3}' | sort >"$work/exported"
 grep -o 'ViStatus vatolbo_[A-Za-z0-9_]*(' "$header" | sed 's/^ViStatus //; s/($//' | sort >"$work/declared_all"
 sort -u "$work/declared_all" >"$work/declared"
-sort -u "$pending" >"$work/pending"
-sort -u "$names" | comm -23 - "$work/pending" >"$work/expected"
+sort -u "$names" >"$work/expected"
 
 status=0
 report() {  # <title> <file>
@@ -29,8 +27,8 @@ report "declared more than once" "$work/twice"
 comm -23 "$work/expected" "$work/exported" >"$work/missing"
 report "listed but not exported" "$work/missing"
 comm -13 "$work/expected" "$work/exported" >"$work/extra"
-report "exported but not listed (or still pending)" "$work/extra"
+report "exported but not listed" "$work/extra"
 comm -3 "$work/exported" "$work/declared" >"$work/mismatch"
 report "exported or declared, not both" "$work/mismatch"
-[ "$status" = 0 ] && echo "$(wc -l <"$work/exported") functions, $(wc -l <"$work/pending") pending"
+[ "$status" = 0 ] && echo "$(wc -l <"$work/exported") functions"
 exit "$status"

@@ -116,6 +116,16 @@ int main(void) {
   Called(vatolbo_Abort(vi), "Abort");
   Called(vatolbo_Initiate2(vi, 0), "Initiate2");
   Called(vatolbo_SendSoftwareTrigger(vi), "SendSoftwareTrigger");
+  Called(vatolbo_GetWaveformBankName(vi, 1, 4, text), "GetWaveformBankName");
+  Called(vatolbo_ConfigureDataPoint(vi, "Bank0", 0, 0), "ConfigureDataPoint");
+  Called(vatolbo_ConfigureIECPClip(vi, "Bank0", 1.0), "ConfigureIECPClip");
+  Called(vatolbo_ConfigurePeakClip(vi, "Bank0", 1.0), "ConfigurePeakClip");
+  Called(vatolbo_ConfigureUserData(vi, "Bank0", 1, &short16), "ConfigureUserData");
+  Called(vatolbo_ResetToSinusoid(vi, "Bank0"), "ResetToSinusoid");
+  Called(vatolbo_QueryDataPoint(vi, "Bank0", 0.0, &real), "QueryDataPoint");
+  Called(vatolbo_QueryIECPClip(vi, "Bank0", &real), "QueryIECPClip");
+  Called(vatolbo_QueryPeakClip(vi, "Bank0", &real), "QueryPeakClip");
+  Called(vatolbo_QueryUserData(vi, "Bank0", 1, &short16, &long32), "QueryUserData");
   Called(vatolbo_Clear2(vi), "Clear2");
   Called(vatolbo_Preset(vi), "Preset");
   Called(vatolbo_ChangeWiring(vi, 0), "ChangeWiring");

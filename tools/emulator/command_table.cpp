@@ -272,6 +272,13 @@ constexpr std::array kCommands{
     CommandDef{"STATus:OPERation:INSTrument:ISUM3[:EVENt]", K::QueryOnly, "0"},
     CommandDef{"SYSTem:CONFigure:ACCoupling", K::BooleanSetting, "1"},
     CommandDef{"SYSTem:CONFigure:ADJust:VOLTage:TERMinal:MODE", K::Setting, "OTERM"},
+    // Waveform banks.
+    CommandDef{"WAVE:DATA:SINusoid", K::BankSine, ""},
+    CommandDef{"WAVE:DATA:CLIP", K::BankClip, ""},
+    CommandDef{"WAVE:DATA:IECP", K::BankIecClip, ""},
+    CommandDef{"WAVE:DATA:POINt", K::BankPoint, ""},
+    CommandDef{"WAVE:DATA:ARBitrary", K::BankData, ""},
+    CommandDef{"WAVE:DATA:TYPE", K::BankType, ""},
     // A long reply for whole-message reads.
     CommandDef{"DIAGnostic:BULK", K::QueryOnly, std::string_view(kBulkReply.data(), kBulkReply.size())},
 };

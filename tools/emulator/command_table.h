@@ -26,6 +26,13 @@ enum class CommandKind {
   SimulationState,   // "HEADER RUN|STOP" drives the simulation run; "HEADER?" answers its state
   SimulationReport,  // query only: "state,repetitions", the run moving on a repetition
   Abort,             // stops the sequence and simulation runs; no query form
+  // Waveform banks 1 to 257 (waveform_banks.h), the bank number first:
+  BankSine,        // "HEADER n": a sine; no query form
+  BankClip,        // "HEADER n,crest factor"; "HEADER? n" answers it
+  BankIecClip,     // "HEADER n,clip factor"; "HEADER? n" answers it
+  BankPoint,       // "HEADER n,point,value" (16-bit); "HEADER? n,point" answers it
+  BankData,        // "HEADER n,<definite block>"; "HEADER? n" answers the block
+  BankType,        // query only: "HEADER? n" answers SIN, CLIP, IECP or ARB, the kind last written
 };
 
 struct CommandDef {

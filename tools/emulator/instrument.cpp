@@ -158,6 +158,13 @@ int Instrument::run_unit(const ProgramUnit& unit, Replies& replies, std::string&
     case CommandKind::SimulationReport:
     case CommandKind::Abort:
       return run_simulation(row, unit, replies);
+    case CommandKind::BankSine:
+    case CommandKind::BankClip:
+    case CommandKind::BankIecClip:
+    case CommandKind::BankPoint:
+    case CommandKind::BankData:
+    case CommandKind::BankType:
+      return banks_.run(rows_[static_cast<std::size_t>(row)].kind, unit, replies);
     default:
       return unit.query ? run_query(row, unit, replies) : run_set(row, unit);
   }
@@ -405,6 +412,7 @@ int Instrument::common_rst(const ProgramUnit&, Replies&) {
   indexed_.clear();
   program_.stop();
   simulation_.reset();
+  banks_.reset();
   return 0;
 }
 

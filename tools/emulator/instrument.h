@@ -19,6 +19,7 @@
 #include "tools/emulator/program_run.h"
 #include "tools/emulator/simulation_run.h"
 #include "tools/emulator/value.h"
+#include "tools/emulator/waveform_banks.h"
 
 namespace vatolbo::emulator {
 
@@ -121,6 +122,7 @@ class Instrument {
   int triggers_ = 0;
   ProgramRun program_;
   SimulationRun simulation_;
+  WaveformBanks banks_;
 };
 
 }  // namespace vatolbo::emulator
