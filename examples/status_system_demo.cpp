@@ -1,7 +1,8 @@
 // A client of the status registers and the system interfaces: reads the
 // status byte and the QUEStionable condition, sets the standard event
 // enable, AC coupling and the terminal mode, asks for the wiring, and talks
-// raw to the instrument ("*IDN?") through the direct I/O members.
+// raw to the instrument ("*IDN?") through the direct I/O members; every
+// interface is reached from the driver's entry interface IVarndelTolbo.
 //
 //   vatolbo-status-example [resource]
 //
@@ -17,16 +18,16 @@
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
-#include "status/status_interfaces.h"
-#include "status/system_interfaces.h"
+#include "status/entry_interface.h"
 
 namespace {
 
-// The root's interface I (every interface here is one of the root's).
+// The entry interface's getter `get` (every interface here is one of the
+// root's); null when it fails.
 template <class I>
-ComPtr<I> Interface(IIviDriver* driver) {
+ComPtr<I> Interface(IVarndelTolbo* driver, HRESULT (IVarndelTolbo::*get)(I**)) {
   ComPtr<I> itf;
-  driver->QueryInterface(IidOf<I>, itf.ReleaseAndGetVoidAddressOf());
+  if (!Check("entry getter", (driver->*get)(itf.ReleaseAndGetAddressOf()))) itf = nullptr;
   return itf;
 }
 
@@ -35,8 +36,9 @@ const char* ModeName(VarndelTolboVoltageTerminalModeEnum mode) {
 }
 
 // The status registers through the status entry interface.
-bool ShowStatus(IIviDriver* driver) {
-  ComPtr<IVarndelTolboStatus> status = Interface<IVarndelTolboStatus>(driver);
+bool ShowStatus(IVarndelTolbo* driver) {
+  ComPtr<IVarndelTolboStatus> status = Interface(driver, &IVarndelTolbo::get_Status);
+  if (!status) return false;
   ComPtr<IVarndelTolboStatusStatusByte> statusByte;
   ComPtr<IVarndelTolboStatusStandardEvent> standardEvent;
   ComPtr<IVarndelTolboStatusQuestionable> questionable;
@@ -63,8 +65,9 @@ bool ShowStatus(IIviDriver* driver) {
 }
 
 // AC coupling, terminal mode and wiring through the configuration interface.
-bool ShowConfiguration(IIviDriver* driver) {
-  ComPtr<IVarndelTolboSystem> system = Interface<IVarndelTolboSystem>(driver);
+bool ShowConfiguration(IVarndelTolbo* driver) {
+  ComPtr<IVarndelTolboSystem> system = Interface(driver, &IVarndelTolbo::get_System);
+  if (!system) return false;
   ComPtr<IVarndelTolboSystemConfiguration> configuration;
   if (!Check("get_Configuration", system->get_Configuration(configuration.ReleaseAndGetAddressOf()))) return false;
   bool ok = Check("put_ACCouplingState", configuration->put_ACCouplingState(VARIANT_FALSE));
@@ -94,8 +97,9 @@ bool ShowConfiguration(IIviDriver* driver) {
 }
 
 // "*IDN?" written and its reply read straight on the session.
-bool ShowDirectIo(IIviDriver* driver, bool simulate) {
-  ComPtr<IVarndelTolboSystem> system = Interface<IVarndelTolboSystem>(driver);
+bool ShowDirectIo(IVarndelTolbo* driver, bool simulate) {
+  ComPtr<IVarndelTolboSystem> system = Interface(driver, &IVarndelTolbo::get_System);
+  if (!system) return false;
   const BStr query = BStr::FromUtf8("*IDN?\n");
   const HRESULT hr = system->WriteString(query);
   if (simulate) {
@@ -116,9 +120,9 @@ int main(int argc, char** argv) {
   const std::string resource = argc > 1 ? argv[1] : "";
   const bool simulate = resource.empty();
 
-  ComPtr<IIviDriver> driver;
+  ComPtr<IVarndelTolbo> driver;
   if (!Check("creating the driver", CreateComInstance<VarndelTolbo>(
-                                        nullptr, IidOf<IIviDriver>, driver.ReleaseAndGetVoidAddressOf())))
+                                        nullptr, IidOf<IVarndelTolbo>, driver.ReleaseAndGetVoidAddressOf())))
     return 1;
   const BStr name = BStr::FromUtf8(simulate ? "GPIB0::1::INSTR" : resource);
   const BStr options = BStr::FromUtf8(simulate ? "Simulate=true" : "");

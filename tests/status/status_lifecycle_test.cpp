@@ -1,5 +1,6 @@
-// The status interfaces before Initialize, after Close and while simulating:
-// the interface getters always answer the root itself; register members need
+// The status interfaces and the entry interface before Initialize, after
+// Close and while simulating: the interface getters always answer the root
+// itself; register members need
 // an initialized driver, and while simulating keep the settable registers,
 // each under its own key.
 #include <functional>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/message_ids.h"
+#include "status/entry_interface.h"
 #include "tests/status/status_fixture.h"
 
 namespace {
@@ -43,6 +45,13 @@ std::vector<SubInterface> SubInterfaces() {
       Sub("get_Instrument", &IVarndelTolboStatusQuestionable::get_Instrument),
       Sub("get_Instrument", &IVarndelTolboStatusOperation::get_Instrument),
       Sub("get_Configuration", &IVarndelTolboSystem::get_Configuration),
+      Sub("get_OutputPhases", &IVarndelTolbo::get_OutputPhases),
+      Sub("get_System", &IVarndelTolbo::get_System),
+      Sub("get_Program", &IVarndelTolbo::get_Program),
+      Sub("get_Simulation", &IVarndelTolbo::get_Simulation),
+      Sub("get_Status", &IVarndelTolbo::get_Status),
+      Sub("get_Trigger", &IVarndelTolbo::get_Trigger),
+      Sub("get_WaveformBanks", &IVarndelTolbo::get_WaveformBanks),
   };
 }
 
