@@ -1,9 +1,9 @@
 // The driver root object: one instance is one driver. QueryInterface answers
 // the interfaces of `Interfaces` in that order and IUnknown with the first.
-// The class root IIviACPwr derives from IIviDriver, so the object holds two
-// IIviDriver bases: IIviDriver is answered with the root's own, and a
-// caller converts the object to IIviDriver through that base or by
-// QueryInterface.
+// The class root IIviACPwr and the entry interface IVarndelTolbo derive
+// from IIviDriver, so the object holds several IIviDriver bases: IIviDriver
+// is answered with the root's own, and a caller converts the object to
+// IIviDriver through that base or by QueryInterface.
 #pragma once
 
 #include "acpwr/root_members.h"
@@ -11,6 +11,7 @@
 #include "driver/item_classes.h"
 #include "model/model_vocabulary.h"
 #include "outputphase/all_phases_members.h"
+#include "status/entry_interface.h"
 #include "status/status_members.h"
 #include "sequence/sequence_members.h"
 #include "sequence/simulation_members.h"
@@ -24,7 +25,8 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public SequenceRootMembers<VarndelTolbo, VarndelTolboStep>,
                      public SimulationRootMembers<VarndelTolbo>,
                      public WaveformBanksRootMembers<VarndelTolbo, VarndelTolboWaveformBank>,
-                     public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase> {
+                     public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase>,
+                     public EntryMembers<VarndelTolbo> {
  public:
   using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
                                    RootIviInherentInterfaces<VarndelTolbo>, IVarndelTolboOutputPhases,
@@ -32,7 +34,7 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                                    IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
                                    IVarndelTolboSteps, SimulationInterfaces, StatusAndSystemInterfaces, IIviACPwr,
                                    IIviACPwrOutputPhases, IIviACPwrExternalSync, IIviACPwrArbWaveform,
-                                   IVarndelTolboWaveformBanks>;
+                                   IVarndelTolboWaveformBanks, IVarndelTolbo>;
 
   // Output phases, steps and waveform banks, in this order.
   const CRepCapInfo* const* GetRepCapTable() override;
