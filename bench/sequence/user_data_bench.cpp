@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_socket.h"
 #include "core/ivi_interfaces.h"
 #include "driver/varndeltolbo.h"
 #include "platform/bstr.h"
@@ -45,20 +46,7 @@ std::vector<int16_t> Waveform() {
   return values;
 }
 
-int ConnectRaw(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return fd;
-}
+using bench::ConnectRaw;
 
 bool SendAll(int fd, const char* data, size_t size) {
   while (size > 0) {

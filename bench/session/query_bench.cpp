@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/raw_socket.h"
 #include "core/error_reporter.h"
 #include "platform/visa/resource_manager.h"
 #include "session/instr_error_poller.h"
@@ -42,20 +43,7 @@ class QuietPoller : public IInstrErrorPoller {
   HRESULT PollInstrumentErrors() override { return S_OK; }
 };
 
-int ConnectRaw(uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  const int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  return fd;
-}
+using bench::ConnectRaw;
 
 void RawSocketQuery(benchmark::State& state) {
   const int fd = ConnectRaw(Emulator().port());

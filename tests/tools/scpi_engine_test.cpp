@@ -6,28 +6,12 @@
 
 #include "tests/support/running_emulator.h"
 #include "tests/support/socket_client.h"
+#include "tests/tools/exchanges.h"
 
 namespace vatolbo::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Exchange {
-  std::string send;   // one program message, without terminator
-  std::string reply;  // expected reply without "\n"; empty: no reply
-};
-
-void run_exchanges(RunningEmulator& emulator, const std::vector<Exchange>& exchanges) {
-  SocketClient client(emulator.port());
-  for (const Exchange& e : exchanges) {
-    SCOPED_TRACE(e.send);
-    ASSERT_TRUE(client.send(e.send + "\n"));
-    if (e.reply.empty()) continue;
-    const auto line = client.read_until("\n");
-    EXPECT_EQ(line.bytes, e.reply + "\n");
-  }
-  EXPECT_EQ(client.read_some(50ms).end, SocketClient::End::Timeout) << "unexpected reply";
-}
 
 TEST(ScpiEngine, SettingsReadBackPerChannelInEveryHeaderForm) {
   RunningEmulator emulator;
