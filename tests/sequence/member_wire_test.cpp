@@ -12,24 +12,15 @@
 
 #include "platform/safearray.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/sequence/wire_cases.h"
 #include "tests/support/member_coverage.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using sequence_test::Driver;
-
-std::string Text(double value) {
-  char buffer[64];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
-
-std::string Result(HRESULT hr, const std::string& value = "ok") {
-  if (hr == S_OK) return value;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "hr=0x%08X", static_cast<unsigned>(hr));
-  return buffer;
-}
+using sequence_test::Result;
+using sequence_test::Text;
 
 // "[a,b,c]" of an array of 32-bit values; destroys the array.
 std::string Elements(SAFEARRAY* array) {
@@ -218,14 +209,7 @@ TEST(SequenceMembersOnEmulator, EveryMemberSendsItsCommandAndReadsItsReply) {
   vatolbo::test::RunningEmulator emulator;
   Driver driver;
   ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-  for (const WireCase& c : Cases()) {
-    SCOPED_TRACE(std::string(c.member) + " -> " + std::string(c.wire));
-    emulator->clear_received();
-    EXPECT_EQ(c.call(driver), c.result);
-    // A write returns before the instrument has taken it.
-    emulator->wait_for_received(1, std::chrono::seconds(2));
-    EXPECT_EQ(emulator.commands(), std::vector<std::string>{std::string(c.wire)});
-  }
+  sequence_test::RunWireCases(emulator, driver, Cases());
 }
 
 // The table above misses no member that talks to the instrument: every one

@@ -14,27 +14,18 @@
 
 #include "sequence/simulation_interfaces.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/sequence/wire_cases.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using sequence_test::Driver;
+using sequence_test::Result;
+using sequence_test::Text;
 using Simulation = IVarndelTolboSimulation;
 using Trigger = IVarndelTolboTrigger;
 constexpr IID kSimulation = IidOf<Simulation>;
 constexpr IID kTrigger = IidOf<Trigger>;
-
-std::string Text(double value) {
-  char buffer[64];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
-}
-
-std::string Result(HRESULT hr, const std::string& value = "ok") {
-  if (hr == S_OK) return value;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "hr=0x%08X", static_cast<unsigned>(hr));
-  return buffer;
-}
 
 struct WireCase {
   IID iid;
@@ -142,14 +133,7 @@ TEST(SimulationMembersOnEmulator, EveryMemberSendsItsCommandAndReadsItsReply) {
   vatolbo::test::RunningEmulator emulator;
   Driver driver;
   ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
-  for (const WireCase& c : Cases()) {
-    SCOPED_TRACE(std::string(c.member) + " -> " + std::string(c.wire));
-    emulator->clear_received();
-    EXPECT_EQ(c.call(driver), c.result);
-    // A write returns before the instrument has taken it.
-    emulator->wait_for_received(1, std::chrono::seconds(2));
-    EXPECT_EQ(emulator.commands(), std::vector<std::string>{std::string(c.wire)});
-  }
+  sequence_test::RunWireCases(emulator, driver, Cases());
   EXPECT_EQ(emulator->trigger_count(), 1);
   EXPECT_TRUE(emulator->errors().empty());
 }
