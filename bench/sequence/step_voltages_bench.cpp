@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/raw_socket.h"
+#include "bench/sequence/emulated_driver.h"
 #include "bench/sequence/user_data_bench.h"
 #include "core/ivi_interfaces.h"
 #include "driver/varndeltolbo.h"
@@ -31,22 +32,12 @@ constexpr int kSteps = 600;
 constexpr char kRaw[] = "RawSocket600Lines";
 constexpr char kDriver[] = "DriverEditVolt600Steps";
 
-vatolbo::test::RunningEmulator& Emulator() {
-  static vatolbo::test::RunningEmulator emulator;
-  return emulator;
-}
-
 double Volt(int step) { return 100.0 + 0.25 * step; }
 
 using bench::ConnectRaw;
-
-// The emulator keeps a log of every message: emptied between runs, outside
-// the timing.
-void ClearLog(benchmark::State& state) {
-  state.PauseTiming();
-  Emulator()->clear_received();
-  state.ResumeTiming();
-}
+using sequence_bench::ClearLog;
+using sequence_bench::DriverOnEmulator;
+using sequence_bench::Emulator;
 
 void RawSocketLines(benchmark::State& state) {
   const int fd = ConnectRaw(Emulator().port());
@@ -74,13 +65,9 @@ void RawSocketLines(benchmark::State& state) {
 }
 
 void DriverEditVolt(benchmark::State& state) {
-  ComPtr<ComObject<VarndelTolbo>> root;
-  if (FAILED(CreateComObject<VarndelTolbo>(&root))) return state.SkipWithError("no driver");
-  const BStr name = BStr::FromUtf8(Emulator().resource());
-  const BStr options = BStr::FromUtf8("");
+  ComPtr<ComObject<VarndelTolbo>> root = DriverOnEmulator(state);
+  if (!root) return;
   IIviDriver* driver = &root->AsIviDriver();
-  if (FAILED(driver->Initialize(name, VARIANT_FALSE, VARIANT_FALSE, options)))
-    return state.SkipWithError("Initialize failed");
   std::vector<ComPtr<IVarndelTolboStep>> steps;
   for (CNode* item : *root->FindChildren("VarndelTolboStep")) {
     ComPtr<IVarndelTolboStep> step;

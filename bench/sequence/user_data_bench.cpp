@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/raw_socket.h"
+#include "bench/sequence/emulated_driver.h"
 #include "core/ivi_interfaces.h"
 #include "driver/varndeltolbo.h"
 #include "platform/bstr.h"
@@ -35,11 +36,6 @@ constexpr int64_t kBytesPerRun = 2 * 2 * static_cast<int64_t>(kPoints);  // writ
 constexpr char kRaw[] = "RawSocketUserData65536";
 constexpr char kDriver[] = "DriverUserData65536";
 
-vatolbo::test::RunningEmulator& Emulator() {
-  static vatolbo::test::RunningEmulator emulator;
-  return emulator;
-}
-
 std::vector<int16_t> Waveform() {
   std::vector<int16_t> values(kPoints);
   for (size_t i = 0; i < kPoints; ++i) values[i] = static_cast<int16_t>(i * 40503u);
@@ -47,6 +43,9 @@ std::vector<int16_t> Waveform() {
 }
 
 using bench::ConnectRaw;
+using sequence_bench::ClearLog;
+using sequence_bench::DriverOnEmulator;
+using sequence_bench::Emulator;
 
 bool SendAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -56,13 +55,6 @@ bool SendAll(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-// The emulator logs every message: emptied between runs, outside the timing.
-void ClearLog(benchmark::State& state) {
-  state.PauseTiming();
-  Emulator()->clear_received();
-  state.ResumeTiming();
 }
 
 void RawSocketUserData(benchmark::State& state) {
@@ -105,13 +97,9 @@ void RawSocketUserData(benchmark::State& state) {
 }
 
 void DriverUserData(benchmark::State& state) {
-  ComPtr<ComObject<VarndelTolbo>> root;
-  if (FAILED(CreateComObject<VarndelTolbo>(&root))) return state.SkipWithError("no driver");
-  const BStr name = BStr::FromUtf8(Emulator().resource());
-  const BStr options = BStr::FromUtf8("");
+  ComPtr<ComObject<VarndelTolbo>> root = DriverOnEmulator(state);
+  if (!root) return;
   IIviDriver* driver = &root->AsIviDriver();
-  if (FAILED(driver->Initialize(name, VARIANT_FALSE, VARIANT_FALSE, options)))
-    return state.SkipWithError("Initialize failed");
   ComPtr<IVarndelTolboWaveformBanks> banks;
   driver->QueryInterface(IidOf<IVarndelTolboWaveformBanks>, banks.ReleaseAndGetVoidAddressOf());
   ComPtr<IVarndelTolboWaveformBank> bank;
