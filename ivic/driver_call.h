@@ -35,6 +35,7 @@ ViStatus QueryDriverInterface(ViSession vi, IUnknown* driver, ComPtr<I>* out) {
 // The session's driver object as I.
 template <class I>
 ViStatus FetchDriverInterface(ViSession vi, ComPtr<I>* out) {
+  if (TryGetDriverFromSession(vi, IidOf<I>, out->ReleaseAndGetVoidAddressOf())) return VI_SUCCESS;
   ComPtr<IUnknown> driver;
   const ViStatus status = GetDriverFromSession(vi, driver.ReleaseAndGetAddressOf());
   if (status != VI_SUCCESS) return status;

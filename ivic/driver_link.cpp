@@ -24,22 +24,39 @@ void* CookieToDataPtr(DWORD cookie) { return reinterpret_cast<void*>(static_cast
 
 DWORD DataPtrToCookie(void* data) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(data)); }
 
-ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver) {
+namespace {
+
+// The session's parked driver asked for riid; 0 or the failure's status and
+// text, nothing recorded.
+struct Fetched {
+  ViStatus status = VI_SUCCESS;
+  const char* failure = nullptr;  // recorded with VATOLBO_ERROR_CANNOT_RECOVER
+};
+
+Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   const CSessionLockGuard lock(vi);
-  if (FAILED(InitializeComForThread()))
-    return SetSessionError(vi, VATOLBO_ERROR_CANNOT_RECOVER, "Could not initialize COM.");
+  if (FAILED(InitializeComForThread())) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not initialize COM."};
   void* data = nullptr;
   const ViStatus status = IviSession_GetDataPtr(vi, &data);
-  if (status != VI_SUCCESS) return status;
+  if (status != VI_SUCCESS) return {status};
   ComPtr<IGlobalInterfaceTable> table;
   if (FAILED(CreateGlobalInterfaceTable(table.ReleaseAndGetAddressOf())) || !table)
-    return SetSessionError(vi, VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table.");
-  IUnknown* fetched = nullptr;
-  if (FAILED(table->GetInterfaceFromGlobal(DataPtrToCookie(data), IID_IUnknown,
-                                           reinterpret_cast<void**>(&fetched))) ||
-      fetched == nullptr)
-    return SetSessionError(vi, VATOLBO_ERROR_CANNOT_RECOVER,
-                           "Could not retrieve pointer to IVI-COM driver from global interface table.");
+    return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table."};
+  void* fetched = nullptr;
+  if (FAILED(table->GetInterfaceFromGlobal(DataPtrToCookie(data), riid, &fetched)) || fetched == nullptr)
+    return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not retrieve pointer to IVI-COM driver from global interface table."};
   *driver = fetched;
-  return VI_SUCCESS;
+  return {};
+}
+
+}  // namespace
+
+ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver) {
+  const Fetched fetched = FetchParked(vi, IID_IUnknown, reinterpret_cast<void**>(driver));
+  if (fetched.failure != nullptr) return SetSessionError(vi, fetched.status, fetched.failure);
+  return fetched.status;
+}
+
+bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver) {
+  return FetchParked(vi, riid, driver).status == VI_SUCCESS;
 }

@@ -88,5 +88,12 @@ HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** p
   if (!ppv) return E_INVALIDARG;
   *ppv = nullptr;
   if (clsid != CLSID_StdGlobalInterfaceTable) return CLASS_E_CLASSNOTAVAILABLE;
-  return CreateComInstance<TableFactory>(nullptr, riid, ppv);
+  // One factory serves every creation: it holds no state of its own.
+  static IUnknown* const factory = [] {
+    IUnknown* p = nullptr;
+    CreateComInstance<TableFactory>(nullptr, IID_IUnknown, reinterpret_cast<void**>(&p));
+    return p;
+  }();
+  if (!factory) return E_OUTOFMEMORY;
+  return factory->QueryInterface(riid, ppv);
 }
