@@ -256,8 +256,8 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
     } else if (writer == nullptr) {
       hr = CMethodTrace::Run(body);  // no trace at all: nothing to begin or end
     } else {
-      CMethodTrace trace(writer, context, &hr);
       hr = CMethodTrace::Run(body);
+      CMethodTrace::EndUnrecorded(writer);
     }
     return hr;
   } catch (...) {

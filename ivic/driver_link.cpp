@@ -33,15 +33,31 @@ struct Fetched {
   const char* failure = nullptr;  // recorded with VATOLBO_ERROR_CANNOT_RECOVER
 };
 
+// The table as CreateGlobalInterfaceTable gives it, kept by the thread
+// until a class registration may change what a creation gives.
+IGlobalInterfaceTable* ThreadGlobalInterfaceTable() {
+  thread_local struct {
+    uint64_t generation = 0;
+    ComPtr<IGlobalInterfaceTable> table;
+  } kept;
+  const uint64_t generation = ClassRegistrationGeneration();
+  if (!kept.table || kept.generation != generation) {
+    ComPtr<IGlobalInterfaceTable> created;
+    if (FAILED(CreateGlobalInterfaceTable(created.ReleaseAndGetAddressOf())) || !created) return nullptr;
+    kept.table = std::move(created);
+    kept.generation = generation;
+  }
+  return kept.table.Get();
+}
+
 Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   const CSessionLockGuard lock(vi);
   if (FAILED(InitializeComForThread())) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not initialize COM."};
   void* data = nullptr;
   const ViStatus status = IviSession_GetDataPtr(vi, &data);
   if (status != VI_SUCCESS) return {status};
-  ComPtr<IGlobalInterfaceTable> table;
-  if (FAILED(CreateGlobalInterfaceTable(table.ReleaseAndGetAddressOf())) || !table)
-    return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table."};
+  IGlobalInterfaceTable* table = ThreadGlobalInterfaceTable();
+  if (table == nullptr) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table."};
   void* fetched = nullptr;
   if (FAILED(table->GetInterfaceFromGlobal(DataPtrToCookie(data), riid, &fetched)) || fetched == nullptr)
     return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not retrieve pointer to IVI-COM driver from global interface table."};

@@ -1,5 +1,7 @@
 #include "platform/com_runtime.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +32,7 @@ class ClassTable {
   DWORD Add(REFCLSID clsid, IUnknown* object, GetClassObjectFunc getter) {
     std::lock_guard lock(mutex_);
     entries_.push_back(ClassEntry{++last_cookie_, clsid, ComPtr<IUnknown>(object), getter});
+    generation_.fetch_add(1, std::memory_order_release);
     return last_cookie_;
   }
   bool Remove(DWORD cookie) {
@@ -39,6 +42,7 @@ class ClassTable {
       if (it->cookie == cookie) {
         released = std::move(it->object);
         entries_.erase(it);
+        generation_.fetch_add(1, std::memory_order_release);
         return true;
       }
     }
@@ -57,10 +61,13 @@ class ClassTable {
     return false;
   }
 
+  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
+
  private:
   std::mutex mutex_;
   std::vector<ClassEntry> entries_;
   DWORD last_cookie_ = 0;
+  std::atomic<uint64_t> generation_{0};
 };
 
 ClassTable& Classes() {
@@ -106,6 +113,8 @@ HRESULT CoRegisterClassServer(REFCLSID clsid, GetClassObjectFunc getter, DWORD* 
   *cookie = Classes().Add(clsid, nullptr, getter);
   return S_OK;
 }
+
+uint64_t ClassRegistrationGeneration() { return Classes().Generation(); }
 
 HRESULT CoRevokeClassObject(DWORD cookie) { return Classes().Remove(cookie) ? S_OK : CO_E_OBJNOTREG; }
 

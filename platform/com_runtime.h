@@ -30,6 +30,9 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD clsct
 // Registers a getter that is asked for the class object on every request.
 HRESULT CoRegisterClassServer(REFCLSID clsid, GetClassObjectFunc getter, DWORD* cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);
+// Changes whenever a class object or server is registered or revoked, so a
+// caller may keep what a creation gave until then.
+uint64_t ClassRegistrationGeneration();
 
 // REGDB_E_CLASSNOTREG for an unknown class; E_INVALIDARG for an empty
 // class context.

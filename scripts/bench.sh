@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# Runs every benchmark executable of a build folder.
+# Runs every benchmark executable of a build folder, then prints the summary
+# table: the "table: " rows the benchmarks printed (the last of each path).
 set -euo pipefail
 dir=${1:-build/bench}
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 shopt -s nullglob
 for b in "$dir"/bench/bench_*; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2
+  "$b" --benchmark_min_time=0.2 | tee -a "$log"
 done
+echo
+echo "Summary ($(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+printf '%-70s | %-40s | %s\n' "path" "measured" "target"
+grep '^table: ' "$log" | sed 's/^table: //' |
+  awk -F' [|] ' '{ if (!($1 in row)) order[n++] = $1; row[$1] = $0 }
+                 END { for (i = 0; i < n; i++) { split(row[order[i]], f, / [|] /);
+                         printf "%-70s | %-40s | %s\n", f[1], f[2], f[3] } }'

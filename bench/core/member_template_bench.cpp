@@ -1,72 +1,29 @@
-// A simulated property put and get through the whole member template (trace
-// off) beside the natural baseline, a std::unordered_map<std::string, double>
-// put and get; and Initialize + Close in simulation with the peak of heap
-// memory it takes. The member benchmark reports its ratio to the map pair,
-// timed side by side, as the counter ratio_to_map (target: at most 3).
+// A simulated output-phase voltage put and get through the whole member
+// template (trace off) on a real output-phase item beside the natural
+// baseline, a std::unordered_map<std::string, double> put and get; and
+// Initialize + Close in simulation with the peak of heap memory it takes
+// (every C allocation counted). The member benchmark reports its ratio to
+// the map pair, timed side by side, as the counter ratio_to_map.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 
-#include "core/member_mixin.h"
 #include "driver/varndeltolbo.h"
+#include "outputphase/interfaces.h"
 #include "platform/bstr.h"
 
-// Heap use of the process, for the peak of one Initialize + Close.
-namespace {
-std::atomic<int64_t> gLiveBytes{0};
-std::atomic<int64_t> gPeakBytes{0};
-
-void* Allocate(size_t bytes) {
-  void* p = std::malloc(bytes + 16);
-  if (p == nullptr) throw std::bad_alloc();
-  *static_cast<size_t*>(p) = bytes;
-  const int64_t live = gLiveBytes += static_cast<int64_t>(bytes);
-  int64_t peak = gPeakBytes.load();
-  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char*>(p) + 16;
-}
-
-void Free(void* p) {
-  if (p == nullptr) return;
-  void* block = static_cast<char*>(p) - 16;
-  gLiveBytes -= static_cast<int64_t>(*static_cast<size_t*>(block));
-  std::free(block);
-}
-}  // namespace
-
-void* operator new(size_t bytes) { return Allocate(bytes); }
-void* operator new[](size_t bytes) { return Allocate(bytes); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete(void* p, size_t) noexcept { Free(p); }
-void operator delete[](void* p, size_t) noexcept { Free(p); }
-
-// clang-format off
-#define ILevel_MEMBERS(X, I)                                  \
-  X(I, PUT, Level, double, Send("VOLT %0.15lg").Kept())       \
-  X(I, GET, Level, double, Query("VOLT?", "%lf").Kept())
-// clang-format on
-VATOLBO_INTERFACE(ILevel, IUnknown, "{0E3C51A2-7D44-4B0E-8C61-3A9F2B7D5E10}");
-VATOLBO_MEMBER_MIXIN(LevelMembers, ILevel);
+#include "bench/core/heap_counter.h"
+#include "bench/table_row.h"
 
 namespace {
-
-class BenchRoot : public VarndelTolbo, public LevelMembers<BenchRoot> {
- public:
-  using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
-                                   RootIviInherentInterfaces<VarndelTolbo>, ILevel>;
-};
 
 // The baseline: the value put under the member key and read back.
 void MapPutGet(std::unordered_map<std::string, double>& map, double& value) {
-  static const std::string key = "ILevel.Level";
+  static const std::string key = "IVarndelTolboOutputPhase.VoltageLevel";
   map[key] = value;
   benchmark::DoNotOptimize(map.find(key)->second);
   value += 1.0;
@@ -86,16 +43,20 @@ HRESULT InitializeSimulated(IIviDriver& driver) {
 }
 
 void BM_SimulatedPropertyPutGet(benchmark::State& state) {
-  ComPtr<ComObject<BenchRoot>> root;
-  if (FAILED(CreateComObject<BenchRoot>(&root)) || FAILED(InitializeSimulated(root->AsIviDriver()))) {
-    state.SkipWithError("Initialize failed");
+  ComPtr<ComObject<VarndelTolbo>> root;
+  ComPtr<IVarndelTolboOutputPhases> phases;
+  ComPtr<IVarndelTolboOutputPhase> phase;
+  const BStr name = BStr::FromUtf8("OutputPhase1");
+  if (FAILED(CreateComObject<VarndelTolbo>(&root)) || FAILED(InitializeSimulated(root->AsIviDriver())) ||
+      FAILED(root->QueryInterface(IidOf<IVarndelTolboOutputPhases>, phases.ReleaseAndGetVoidAddressOf())) ||
+      FAILED(phases->get_Item(name, phase.ReleaseAndGetAddressOf()))) {
+    state.SkipWithError("no simulated output phase");
     return;
   }
-  ILevel& level = *root.Get();
   double value = 1.0, read = 0;
   auto memberPair = [&] {
-    benchmark::DoNotOptimize(level.put_Level(value));
-    benchmark::DoNotOptimize(level.get_Level(&read));
+    benchmark::DoNotOptimize(phase->put_VoltageLevel(value));
+    benchmark::DoNotOptimize(phase->get_VoltageLevel(&read));
     value += 1.0;
   };
   for (auto _ : state) memberPair();
@@ -104,7 +65,12 @@ void BM_SimulatedPropertyPutGet(benchmark::State& state) {
   std::unordered_map<std::string, double> map;
   auto mapPair = [&] { MapPutGet(map, value); };
   const int64_t pairs = std::max<int64_t>(state.iterations(), 100000);
-  state.counters["ratio_to_map"] = Seconds(memberPair, pairs) / Seconds(mapPair, pairs);
+  const double ratio = Seconds(memberPair, pairs) / Seconds(mapPair, pairs);
+  state.counters["ratio_to_map"] = ratio;
+  bench_table::SetRow("simulated put+get of an output-phase voltage, trace off",
+                      bench_table::Ratio(ratio, "unordered_map put+get"), "<= 3x");
+  phase.Reset();
+  phases.Reset();
   root->AsIviDriver().Close();
 }
 BENCHMARK(BM_SimulatedPropertyPutGet);
@@ -125,15 +91,19 @@ void BM_InitializeCloseSimulated(benchmark::State& state) {
   IIviDriver& driver = root->AsIviDriver();
   int64_t peak = 0;
   for (auto _ : state) {
-    const int64_t before = gLiveBytes.load();
-    gPeakBytes = before;
-    if (FAILED(InitializeSimulated(driver)) || FAILED(driver.Close())) {
+    bool ok = true;
+    peak = std::max(peak, heap_counter::PeakDuring([&] {
+                      ok = SUCCEEDED(InitializeSimulated(driver)) && SUCCEEDED(driver.Close());
+                    }));
+    if (!ok) {
       state.SkipWithError("Initialize or Close failed");
       return;
     }
-    peak = std::max(peak, gPeakBytes.load() - before);
   }
   state.counters["peak_bytes"] = static_cast<double>(peak);
+  char measured[64];
+  std::snprintf(measured, sizeof measured, "%.2f MB (all C allocations)", static_cast<double>(peak) / 1e6);
+  bench_table::SetRow("Initialize+Close in simulation, heap peak", measured, "< 2 MB");
 }
 BENCHMARK(BM_InitializeCloseSimulated)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/table_row.h"
 #include "include/vatolbo.h"
 #include "ivic/driver_call.h"
 #include "ivic/driver_link.h"
@@ -66,8 +67,10 @@ void BM_CAttributeSetGet(benchmark::State& state) {
   const double fetch = Seconds(fetchPair, pairs);
   state.counters["ratio_to_com"] = c / com;
   state.counters["fetch_share"] = fetch / c;
-  std::printf("C attribute set+get / COM put+get  %.2f  (target at most 2); fetching the driver: %.0f%% of the C pair\n",
-              c / com, 100 * fetch / c);
+  char measured[96];
+  std::snprintf(measured, sizeof measured, "%.2fx COM put+get (fetching the driver: %.0f%%)", c / com,
+                100 * fetch / c);
+  bench_table::SetRow("C attribute set+get of a simulated driver attribute", measured, "<= 2x");
   softStart.Reset();
   driver.Reset();
   vatolbo_close(vi);

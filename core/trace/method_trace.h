@@ -53,6 +53,17 @@ class CMethodTrace {
   static bool IsActive(const CTraceWriter* writer) { return writer && writer->IsRecording(); }
   bool Active() const { return active_; }
 
+  // What an inactive trace does when its call ends, without building one:
+  // a close requested meanwhile is carried out.
+  static void EndUnrecorded(CTraceWriter* writer) noexcept {
+    if (!writer->IsClosePending()) return;
+    try {
+      writer->CloseIfPending();
+    } catch (...) {
+      // Nothing may leave the member through its trace.
+    }
+  }
+
   // Runs the member's body; an exception it raises becomes its HRESULT, so
   // the record shows the failure.
   template <class Body>

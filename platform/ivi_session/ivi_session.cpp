@@ -1,5 +1,6 @@
 #include "platform/ivi_session/ivi_session.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,13 +18,18 @@ struct Session {
   std::thread::id owner;  // default id: nobody holds the lock
   uint32_t depth = 0;
   uint32_t waiters = 0;
-  bool disposed = false;
+  std::atomic<bool> disposed{false};  // set under mutex; read without it by Find
   void* data = nullptr;
   RecordedError error;
 };
 using SessionPtr = std::shared_ptr<Session>;
 
 class SessionTable {
+  struct LastFound {
+    uint32_t vi = 0;
+    SessionPtr session;
+  };
+
  public:
   int32_t Add(uint32_t* vi) {
     auto session = std::make_shared<Session>();
@@ -33,11 +39,18 @@ class SessionTable {
     *vi = ++last_;
     return 0;
   }
+  // Handles are never reused, so the thread's last find answers again
+  // until its session is disposed.
   SessionPtr Find(uint32_t vi) {
     if (vi == 0) return nullptr;
+    thread_local LastFound last;
+    if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
+      return last.session;
     std::lock_guard hold(mutex_);
     auto it = sessions_.find(vi);
-    return it != sessions_.end() ? it->second : nullptr;
+    if (it == sessions_.end()) return nullptr;
+    last = LastFound{vi, it->second};
+    return it->second;
   }
   SessionPtr Remove(uint32_t vi) {
     std::lock_guard hold(mutex_);

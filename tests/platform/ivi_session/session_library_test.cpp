@@ -74,6 +74,33 @@ TEST(SessionLibrary, NullUnknownAndDisposedHandlesAreInvalidForEveryCall) {
   }
 }
 
+TEST(SessionLibraryThreads, AHandleInUseIsInvalidOnEveryThreadOnceAnotherDisposesIt) {
+  const uint32_t vi = NewSession();
+  int marker = 0;
+  ASSERT_EQ(IviSession_SetDataPtr(vi, &marker), 0);
+  auto readData = [vi] {
+    void* data = nullptr;
+    return IviSession_GetDataPtr(vi, &data) == 0 ? data : nullptr;
+  };
+  // Both threads have found the session before it goes away.
+  EXPECT_EQ(readData(), &marker);
+  void* seenBefore = nullptr;
+  int32_t afterDispose = 0;
+  std::thread user([&] {
+    seenBefore = readData();
+    std::thread([vi] { EXPECT_EQ(IviSession_Dispose(vi), 0); }).join();
+    void* data = &data;
+    afterDispose = IviSession_GetDataPtr(vi, &data);
+  });
+  user.join();
+  EXPECT_EQ(seenBefore, &marker);
+  EXPECT_EQ(afterDispose, kIviSessionInvalidHandle);
+  void* data = &data;
+  EXPECT_EQ(IviSession_GetDataPtr(vi, &data), kIviSessionInvalidHandle);
+  EXPECT_EQ(IviSession_Lock(vi, nullptr), kIviSessionInvalidHandle);
+  EXPECT_EQ(IviSession_SetError(vi, -1, "x"), kIviSessionInvalidHandle);
+}
+
 TEST(SessionLibrary, KeepsTheDataPointer) {
   const uint32_t vi = NewSession();
   void* data = &data;
