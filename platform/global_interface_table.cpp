@@ -39,14 +39,12 @@ class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable 
   HRESULT GetInterfaceFromGlobal(DWORD cookie, REFIID riid, void** ppv) override {
     if (!ppv) return E_INVALIDARG;
     *ppv = nullptr;
-    ComPtr<IUnknown> held;
-    {
-      std::lock_guard lock(mutex_);
-      auto it = entries_.find(cookie);
-      if (it == entries_.end()) return E_INVALIDARG;
-      held = it->second;
-    }
-    return held->QueryInterface(riid, ppv);
+    // Parked objects are this process's own, whose QueryInterface never
+    // calls back into the table.
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(cookie);
+    if (it == entries_.end()) return E_INVALIDARG;
+    return it->second->QueryInterface(riid, ppv);
   }
 
  private:

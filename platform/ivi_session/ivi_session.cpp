@@ -39,18 +39,19 @@ class SessionTable {
     *vi = ++last_;
     return 0;
   }
-  // Handles are never reused, so the thread's last find answers again
-  // until its session is disposed.
-  SessionPtr Find(uint32_t vi) {
+  // The session of vi, or null. The thread keeps its last find, which keeps
+  // the session alive until the thread's next find: one per call. Handles
+  // are never reused, so that find answers again until it is disposed.
+  Session* Find(uint32_t vi) {
     if (vi == 0) return nullptr;
     thread_local LastFound last;
     if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
-      return last.session;
+      return last.session.get();
     std::lock_guard hold(mutex_);
     auto it = sessions_.find(vi);
     if (it == sessions_.end()) return nullptr;
     last = LastFound{vi, it->second};
-    return it->second;
+    return it->second.get();
   }
   SessionPtr Remove(uint32_t vi) {
     std::lock_guard hold(mutex_);
@@ -78,7 +79,7 @@ thread_local RecordedError t_nullSessionError;
 template <class Body>
 int32_t WithError(uint32_t vi, Body body) {
   if (vi == 0) return body(t_nullSessionError);
-  const SessionPtr session = Sessions().Find(vi);
+  Session* const session = Sessions().Find(vi);
   if (!session) return kIviSessionInvalidHandle;
   std::lock_guard hold(session->mutex);
   return body(session->error);
@@ -116,7 +117,7 @@ int32_t IviSession_Dispose(uint32_t vi) {
 
 int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
   return Guarded([&] {
-    const SessionPtr session = Sessions().Find(vi);
+    Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
     std::lock_guard hold(session->mutex);
     session->data = data;
@@ -128,7 +129,7 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
   if (data == nullptr) return kIviSessionNullPointer;
   *data = nullptr;
   return Guarded([&] {
-    const SessionPtr session = Sessions().Find(vi);
+    Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
     std::lock_guard hold(session->mutex);
     *data = session->data;
@@ -138,7 +139,7 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
 
 int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
-    const SessionPtr session = Sessions().Find(vi);
+    Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
     const std::thread::id self = std::this_thread::get_id();
@@ -159,7 +160,7 @@ int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
 
 int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
-    const SessionPtr session = Sessions().Find(vi);
+    Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
     std::lock_guard hold(session->mutex);
@@ -167,7 +168,7 @@ int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
     if (session->depth == 0 || session->owner != std::this_thread::get_id()) return kIviSessionNotLocked;
     if (--session->depth == 0) {
       session->owner = std::thread::id();
-      session->lockReleased.notify_one();
+      if (session->waiters > 0) session->lockReleased.notify_one();
     }
     if (callerHasLock != nullptr) *callerHasLock = 0;
     return 0;
@@ -201,7 +202,7 @@ int32_t IviSession_ClearError(uint32_t vi) {
 }  // extern "C"
 
 uint32_t IviSessionLockWaiters(uint32_t vi) {
-  const SessionPtr session = Sessions().Find(vi);
+  Session* const session = Sessions().Find(vi);
   if (!session) return 0;
   std::lock_guard hold(session->mutex);
   return session->waiters;
