@@ -133,6 +133,63 @@ T FromCString(Parsed<T> r, char** end) {
   return r.value;
 }
 
+// printf's "%.*g" text of a normal double from its shortest digits, which
+// are its precision-P rounding when P <= 15 and they are at most P: a
+// double near 10^e is within 2^-53 of its value, less than half the step
+// 10^(e+1-P) of P-digit numbers. Null when that does not hold or the room
+// is short; the caller then converts at the precision.
+char* FormatGeneralFromShortest(char* first, char* last, double v, int precision, bool upper) {
+  const int p = precision == 0 ? 1 : precision;
+  if (p > 15 || !std::isnormal(v)) return nullptr;
+  char shortest[32];
+  const auto r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
+  if (r.ec != std::errc()) return nullptr;
+  // "-d.ddde+XX": sign, digits without the point, exponent.
+  const char* s = shortest;
+  const bool negative = *s == '-';
+  if (negative) ++s;
+  char digits[20];
+  int count = 0;
+  for (; *s != 'e'; ++s) {
+    if (*s == '.') continue;
+    if (count == p) return nullptr;
+    digits[count++] = *s;
+  }
+  ++s;
+  const bool negativeExponent = *s++ == '-';
+  int exponent = 0;
+  for (; s != r.ptr; ++s) exponent = exponent * 10 + (*s - '0');
+  if (negativeExponent) exponent = -exponent;
+  char text[48];
+  char* t = text;
+  if (negative) *t++ = '-';
+  if (exponent >= -4 && exponent < p) {
+    if (exponent < 0) {
+      *t++ = '0';
+      *t++ = '.';
+      for (int i = -1; i > exponent; --i) *t++ = '0';
+      for (int i = 0; i < count; ++i) *t++ = digits[i];
+    } else {
+      for (int i = 0; i <= exponent; ++i) *t++ = i < count ? digits[i] : '0';
+      if (count > exponent + 1) *t++ = '.';
+      for (int i = exponent + 1; i < count; ++i) *t++ = digits[i];
+    }
+  } else {
+    *t++ = digits[0];
+    if (count > 1) *t++ = '.';
+    for (int i = 1; i < count; ++i) *t++ = digits[i];
+    *t++ = upper ? 'E' : 'e';
+    *t++ = negativeExponent ? '-' : '+';
+    const int magnitude = negativeExponent ? -exponent : exponent;
+    if (magnitude < 10) *t++ = '0';
+    t = std::to_chars(t, text + sizeof text, magnitude).ptr;
+  }
+  const auto length = static_cast<size_t>(t - text);
+  if (static_cast<size_t>(last - first) < length) return nullptr;
+  std::memcpy(first, text, length);
+  return first + length;
+}
+
 }  // namespace
 
 char* FormatDouble(char* first, char* last, double v, char conv, int precision) {
@@ -157,6 +214,9 @@ char* FormatDouble(char* first, char* last, double v, char conv, int precision) 
       break;
     default:
       return nullptr;
+  }
+  if (format == std::chars_format::general) {
+    if (char* end = FormatGeneralFromShortest(first, last, v, precision, conv == 'G')) return end;
   }
   char* p = first;
   if (format == std::chars_format::hex && std::isfinite(v)) {
