@@ -217,6 +217,17 @@ HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out)
 }
 
 HRESULT PrintfIntegerInto(const PrintfSpec& spec, int64_t value, char* text, size_t room, size_t* length) {
+  // A signed decimal without width, precision or sign flag is its digits.
+  if ((spec.conversion == 'd' || spec.conversion == 'i') && spec.width < 0 && spec.precision < 0 && !spec.plus &&
+      !spec.space) {
+    const int64_t v = spec.length == PrintfSpec::Length::Int64   ? value
+                      : spec.length == PrintfSpec::Length::Short ? static_cast<int16_t>(value)
+                                                                 : static_cast<int32_t>(value);
+    char* end = number_text::FormatInt(text, text + room, v);
+    if (!end) return S_FALSE;
+    *length = static_cast<size_t>(end - text);
+    return S_OK;
+  }
   return IntoFixed(text, room, length, [&](FixedText* out) { return IntegerText(spec, value, out); });
 }
 

@@ -297,9 +297,10 @@ HRESULT CFormattedIo::FormattedWrite(IIoBuffer* buffer, IEnumFormatter* enums, s
   if (format.empty()) return S_OK;
   if (format.size() > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
   // The whole format is tokenized before anything is written.
-  WritePlan plan;
-  HRESULT result = PlanWriteFormat(format, &plan);
+  PlannedFormat planned;
+  HRESULT result = planned.Plan(format);
   if (FAILED(result)) return result;
+  const WritePlan& plan = planned.Steps();
   if (!plan.complete) {
     ForEachToken(format, ScanWriteToken, [&](const FormatItem& item) {
       if (!skipArrays || !IsArrayOrBinaryKind(item.kind)) result = WriteItem(buffer, enums, item, args);

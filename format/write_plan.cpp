@@ -1,6 +1,5 @@
 #include "format/write_plan.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "format/format_grammar.h"
@@ -43,61 +42,67 @@ namespace {
 class PlanCache {
  public:
   static constexpr size_t kText = 96;
-  static constexpr size_t kSteps = 12;
 
-  bool Find(std::string_view format, WritePlan* plan) const {
+  const WritePlan* Find(std::string_view format) const {
     for (const Entry& e : entries_) {
-      if (e.size != format.size() || e.size == 0 || std::memcmp(e.text, format.data(), e.size) != 0) continue;
-      std::copy(e.steps, e.steps + e.count, plan->steps);
-      plan->count = e.count;
-      plan->complete = true;
-      return true;
+      if (e.size == format.size() && e.size != 0 && std::memcmp(e.text, format.data(), e.size) == 0) return &e.plan;
     }
-    return false;
+    return nullptr;
   }
 
   void Keep(std::string_view format, const WritePlan& plan) {
-    if (format.size() > kText || plan.count > kSteps || !plan.complete) return;
+    if (users_ != 0 || format.size() > kText || !plan.complete) return;
     Entry& e = entries_[next_];
     next_ = (next_ + 1) % kEntries;
     std::memcpy(e.text, format.data(), format.size());
     e.size = format.size();
-    e.count = plan.count;
-    std::copy(plan.steps, plan.steps + plan.count, e.steps);
+    e.plan = plan;
   }
+
+  void Use() { ++users_; }
+  void Release() { --users_; }
 
  private:
   static constexpr size_t kEntries = 8;
   struct Entry {
     char text[kText];
     size_t size = 0;
-    size_t count = 0;
-    WriteStep steps[kSteps];
+    WritePlan plan;
   };
   Entry entries_[kEntries];
   size_t next_ = 0;
+  int users_ = 0;
 };
 
 thread_local PlanCache planCache;
 
 }  // namespace
 
-HRESULT PlanWriteFormat(std::string_view format, WritePlan* plan) {
-  if (planCache.Find(format, plan)) return S_OK;
-  plan->count = 0;
-  plan->complete = true;
+PlannedFormat::~PlannedFormat() {
+  if (holdsCache_) planCache.Release();
+}
+
+HRESULT PlannedFormat::Plan(std::string_view format) {
+  if (const WritePlan* kept = planCache.Find(format)) {
+    plan_ = kept;
+    holdsCache_ = true;
+    planCache.Use();
+    return S_OK;
+  }
+  WritePlan& plan = made_.emplace();
   const HRESULT hr = ForEachToken(format, ScanWriteToken, [&](const FormatItem& item) {
-    if (plan->count == WritePlan::kMaxSteps) {
-      plan->complete = false;
+    if (plan.count == WritePlan::kMaxSteps) {
+      plan.complete = false;
     } else {
-      plan->steps[plan->count++] = PlanWriteStep(format, item);
+      plan.steps[plan.count++] = PlanWriteStep(format, item);
     }
     return S_OK;
   });
   if (FAILED(hr)) {
-    plan->count = 0;
+    plan.count = 0;
     return hr;
   }
-  planCache.Keep(format, *plan);
+  planCache.Keep(format, plan);
+  plan_ = &plan;
   return S_OK;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "format/format_item.h"
@@ -30,16 +31,32 @@ struct WriteStep {
   }
 };
 
+// The step of one token of `format`.
+WriteStep PlanWriteStep(std::string_view format, const FormatItem& item);
+
 struct WritePlan {
-  static constexpr size_t kMaxSteps = 32;
+  static constexpr size_t kMaxSteps = 12;
   WriteStep steps[kMaxSteps];
   size_t count = 0;
   bool complete = true;  // false: the format has more tokens than steps
 };
 
-// The plan of `format`, from the thread's cache or made now. E_UNEXPECTED,
-// with no step, when some position begins no token.
-HRESULT PlanWriteFormat(std::string_view format, WritePlan* plan);
+// The plan of a format for the time of one write. A plan found in the
+// thread's cache is used in place; while any is in use, no plan is added,
+// so that a write nested in an enum formatter cannot replace it.
+class PlannedFormat {
+ public:
+  PlannedFormat() = default;
+  PlannedFormat(const PlannedFormat&) = delete;
+  PlannedFormat& operator=(const PlannedFormat&) = delete;
+  ~PlannedFormat();
 
-// The step of one token of `format`.
-WriteStep PlanWriteStep(std::string_view format, const FormatItem& item);
+  // E_UNEXPECTED, with no step, when some position begins no token.
+  HRESULT Plan(std::string_view format);
+  const WritePlan& Steps() const { return *plan_; }
+
+ private:
+  const WritePlan* plan_ = nullptr;
+  std::optional<WritePlan> made_;
+  bool holdsCache_ = false;
+};
