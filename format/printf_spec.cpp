@@ -126,9 +126,11 @@ HRESULT IntegerText(const PrintfSpec& spec, int64_t value, Out* out) {
   return AppendPadded(spec, sign, body, spec.zero && !spec.left && spec.precision < 0, out);
 }
 
+bool IsRealConversion(char c) { return c == 'f' || c == 'e' || c == 'E' || c == 'g' || c == 'G'; }
+
 template <class Out>
 HRESULT RealText(const PrintfSpec& spec, double value, Out* out) {
-  if (std::string_view("feEgG").find(spec.conversion) == std::string_view::npos) return E_UNEXPECTED;
+  if (!IsRealConversion(spec.conversion)) return E_UNEXPECTED;
   int precision = spec.precision < 0 ? 6 : spec.precision;
   // Room for 309 integer digits, the point, the precision and an exponent.
   size_t room = static_cast<size_t>(precision) + 340;
@@ -215,10 +217,29 @@ HRESULT AppendPrintfReal(const PrintfSpec& spec, double value, std::string* out)
 }
 
 HRESULT PrintfIntegerInto(const PrintfSpec& spec, int64_t value, char* text, size_t room, size_t* length) {
+  // A signed decimal without width, precision or sign flag is its digits.
+  if ((spec.conversion == 'd' || spec.conversion == 'i') && spec.width < 0 && spec.precision < 0 && !spec.plus &&
+      !spec.space) {
+    const int64_t v = spec.length == PrintfSpec::Length::Int64   ? value
+                      : spec.length == PrintfSpec::Length::Short ? static_cast<int16_t>(value)
+                                                                 : static_cast<int32_t>(value);
+    char* end = number_text::FormatInt(text, text + room, v);
+    if (!end) return S_FALSE;
+    *length = static_cast<size_t>(end - text);
+    return S_OK;
+  }
   return IntoFixed(text, room, length, [&](FixedText* out) { return IntegerText(spec, value, out); });
 }
 
 HRESULT PrintfRealInto(const PrintfSpec& spec, double value, char* text, size_t room, size_t* length) {
+  // Without a width or a sign flag the text is the conversion's own.
+  if (spec.width < 0 && !spec.plus && !spec.space && IsRealConversion(spec.conversion)) {
+    const int precision = spec.precision < 0 ? 6 : spec.precision;
+    char* end = number_text::FormatDouble(text, text + room, value, spec.conversion, precision);
+    if (!end) return S_FALSE;
+    *length = static_cast<size_t>(end - text);
+    return S_OK;
+  }
   return IntoFixed(text, room, length, [&](FixedText* out) { return RealText(spec, value, out); });
 }
 

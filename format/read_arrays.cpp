@@ -8,6 +8,7 @@
 
 #include "format/formatted_io.h"
 #include "format/read_handlers.h"
+#include "format/read_held.h"
 #include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"

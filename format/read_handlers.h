@@ -50,20 +50,6 @@ template <class T>
 HRESULT ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec, int32_t width,
                         T* value);
 
-// A plain decimal number (no width, no @ form) at the start of held bytes,
-// read with std::from_chars where that reads what the decimal reader
-// reads: true with the bytes taken and the status of the last byte taken,
-// or the failure of storing the value in T. False, with nothing taken,
-// where the general reader must decide (a leading '+', an exponent mark
-// without digits, a number cut by the end of the held bytes, a conversion
-// out of range, ...).
-template <class T>
-bool QuickDecimal(std::string_view held, bool endsReply, size_t* used, T* value, HRESULT* status);
-// After a list element: white space passed over and the next byte taken,
-// as the list reader does; false when the held bytes end first.
-bool QuickSeparator(std::string_view held, bool endsReply, const CharSet& separators, size_t* used,
-                    bool* goesOn, HRESULT* status);
-
 // The delimiter rule of a "[...]" item.
 HRESULT CharSetDelimiter(const FormatItem& item, TokenDelimiter* delimiter);
 

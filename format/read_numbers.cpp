@@ -7,6 +7,7 @@
 
 #include "format/formatted_io.h"
 #include "format/read_handlers.h"
+#include "format/read_held.h"
 #include "format/read_source.h"
 #include "platform/ascii.h"
 #include "platform/number_text.h"
@@ -14,10 +15,6 @@
 using namespace formatted_read;
 
 namespace {
-
-// Longest number token kept; a longer one is consumed by the usual rules and
-// refused (no allocation grows with the reply).
-constexpr size_t kMaxNumberToken = 1024;
 
 // Value of a digit of base 2, 8, 10 or 16, or -1.
 int DigitValue(char c, int base) {
@@ -68,24 +65,6 @@ HRESULT ConvertInteger(std::string_view token, int base, T* value) {
     return E_UNEXPECTED;
   if (value == nullptr) return E_POINTER;
   *value = static_cast<T>(r.value);
-  return S_OK;
-}
-
-// A finite double narrowed to T: floats refuse magnitudes above their
-// largest value and those between the smallest normal double and the
-// smallest normal float.
-template <class T>
-HRESULT StoreReal(double v, T* value) {
-  if (std::isinf(v)) return E_UNEXPECTED;
-  if constexpr (std::is_same_v<T, float>) {
-    const double magnitude = std::fabs(v);
-    if (magnitude > static_cast<double>(std::numeric_limits<float>::max())) return E_UNEXPECTED;
-    if (magnitude > std::numeric_limits<double>::min() &&
-        magnitude < static_cast<double>(std::numeric_limits<float>::min()))
-      return E_UNEXPECTED;
-  }
-  if (value == nullptr) return E_POINTER;
-  *value = static_cast<T>(v);
   return S_OK;
 }
 
@@ -489,59 +468,6 @@ bool ScanHeldDecimal(std::string_view held, bool ends, int32_t width, HeldDecima
 }
 
 }  // namespace
-
-template <class T>
-bool formatted_read::QuickDecimal(std::string_view held, bool endsReply, size_t* used, T* value,
-                                  HRESULT* status) {
-  const size_t n = held.size();
-  size_t i = 0;
-  while (i < n && kCharClasses[static_cast<unsigned char>(held[i])] == kBlank) ++i;
-  // At least two bytes from the token on, so that a blank before it never
-  // ends the reply.
-  if (n - i < 2) return false;
-  // A digit or a point first (after a minus): no sign '+' (from_chars
-  // refuses it), no "inf" or "nan" (the decimal reader refuses them).
-  const char lead = held[i] == '-' ? held[i + 1] : held[i];
-  if (!ascii::IsDigit(lead) && lead != '.') return false;
-  const char* const first = held.data() + i;
-  double v = 0;
-  const auto r = std::from_chars(first, held.data() + n, v);
-  if (r.ec != std::errc()) return false;  // no digits, or out of range: the general conversion decides
-  const auto end = static_cast<size_t>(r.ptr - held.data());
-  if (end - i > kMaxNumberToken) return false;
-  if (end == n) {
-    if (!endsReply) return false;  // the number may go on in the next transfer
-    *status = IO_S_END_OF_REPLY;
-  } else {
-    // The decimal reader also takes an exponent mark that has no digits.
-    const char next = held[end];
-    if (next == 'e' || next == 'E' || ascii::IsDigit(next)) return false;
-    *status = IO_S_MORE_DATA;  // the byte after the number is given back
-  }
-  *used = end;
-  const HRESULT stored = StoreReal(v, value);
-  if (FAILED(stored)) *status = stored;
-  return true;
-}
-template bool formatted_read::QuickDecimal<float>(std::string_view, bool, size_t*, float*, HRESULT*);
-template bool formatted_read::QuickDecimal<double>(std::string_view, bool, size_t*, double*, HRESULT*);
-
-bool formatted_read::QuickSeparator(std::string_view held, bool endsReply, const CharSet& separators,
-                                    size_t* used, bool* goesOn, HRESULT* status) {
-  const size_t n = held.size();
-  size_t i = 0;
-  char c;
-  HRESULT st;
-  do {
-    if (i == n) return false;
-    c = held[i++];
-    st = i < n || !endsReply ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
-  } while (ascii::IsSpace(c) && st == IO_S_MORE_DATA);
-  *goesOn = separators.Matches(static_cast<unsigned char>(c)) && st == IO_S_MORE_DATA;
-  *used = i;
-  *status = st;
-  return true;
-}
 
 template <class T>
 HRESULT formatted_read::ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec,

@@ -4,12 +4,11 @@
 #include "format/text_scan.h"
 #include "format/format_grammar.h"
 #include "format/formatted_io.h"
+#include "format/write_plan.h"
 #include "format/write_sink.h"
 #include "platform/ascii.h"
 
 namespace {
-
-constexpr size_t kInlineItems = 32;
 
 bool IsArrayOrBinaryKind(int32_t kind) {
   switch (kind) {
@@ -79,17 +78,6 @@ HRESULT WriteInteger(IIoBuffer* buffer, std::string specifier, ArgCursor& args) 
   return CFormattedIo::WriteNumber(buffer, specifier, value);
 }
 
-// A number specifier with no star, no @ form and (for integers) no 'b' or
-// 'I' size: parsed in place and converted on the stack, with the same text
-// and errors as the general path.
-bool IsPlainNumber(std::string_view token, bool integer) {
-  for (size_t i = 1; i < token.size(); ++i) {
-    const char c = token[i];
-    if (c == '*' || c == '@' || (integer && (c == 'b' || c == 'I'))) return false;
-  }
-  return true;
-}
-
 // Text up to this size is made on the stack; longer text (a large width or
 // precision) takes the general path.
 constexpr size_t kStackText = 128;
@@ -102,14 +90,14 @@ HRESULT WriteStackText(IIoBuffer* buffer, const char* text, size_t length) {
   return static_cast<size_t>(taken) == length ? hr : E_UNEXPECTED;
 }
 
-HRESULT WritePlainInteger(IIoBuffer* buffer, std::string_view token, ArgCursor& args) {
+// Plain numbers (write_plan.h) with their parsed specifier, converted on
+// the stack, with the same text and errors as the general path.
+HRESULT WritePlainInteger(IIoBuffer* buffer, std::string_view token, const PrintfSpec& spec, bool shortValue,
+                          ArgCursor& args) {
   int32_t value = 0;
   HRESULT hr = args.NextInt(&value);
   if (FAILED(hr)) return hr;
-  const int64_t wide =
-      FindChar(token, 'h', 1) != std::string_view::npos ? static_cast<int16_t>(value) : value;
-  PrintfSpec spec;
-  if (FAILED(hr = ParsePrintfSpec(token, &spec))) return hr;
+  const int64_t wide = shortValue ? static_cast<int16_t>(value) : value;
   char text[kStackText];
   size_t length = 0;
   hr = PrintfIntegerInto(spec, wide, text, sizeof text, &length);
@@ -118,12 +106,10 @@ HRESULT WritePlainInteger(IIoBuffer* buffer, std::string_view token, ArgCursor& 
   return WriteStackText(buffer, text, length);
 }
 
-HRESULT WritePlainReal(IIoBuffer* buffer, std::string_view token, ArgCursor& args) {
+HRESULT WritePlainReal(IIoBuffer* buffer, std::string_view token, const PrintfSpec& spec, ArgCursor& args) {
   double value = 0;
   HRESULT hr = args.NextDouble(&value);
   if (FAILED(hr)) return hr;
-  PrintfSpec spec;
-  if (FAILED(hr = ParsePrintfSpec(token, &spec))) return hr;
   char text[kStackText];
   size_t length = 0;
   hr = PrintfRealInto(spec, value, text, sizeof text, &length);
@@ -261,55 +247,20 @@ HRESULT WriteEnumArrayItem(IIoBuffer* buffer, IEnumFormatter* enums, std::string
   return CFormattedIo::WriteEnumArray<int32_t>(buffer, enums, std::move(specifier), args, typeName);
 }
 
-// The tokens of the last short formats written on this thread: a format
-// that comes again (a command's constant format) is tokenized once. Found
-// by its text, so a format rebuilt at the same address is never mistaken.
-class TokenCache {
- public:
-  static constexpr size_t kText = 96;
-  static constexpr size_t kTokens = 12;
-
-  bool Find(std::string_view format, FormatItem* items, size_t* count) const {
-    for (const Entry& e : entries_) {
-      if (e.size != format.size() || e.size == 0 || std::memcmp(e.text, format.data(), e.size) != 0) continue;
-      for (size_t i = 0; i < e.count; ++i)
-        items[i] = FormatItem{e.tokens[i].kind, format.data() + e.tokens[i].offset, e.tokens[i].length};
-      *count = e.count;
-      return true;
-    }
-    return false;
+// One step of a plan: plain text and numbers straight, the rest through
+// the item's handler.
+HRESULT RunStep(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format, const WriteStep& step,
+                ArgCursor& args) {
+  const std::string_view token = step.Token(format);
+  switch (step.form) {
+    case WriteStep::Form::kText: return WriteStackText(buffer, token.data(), token.size());
+    case WriteStep::Form::kInteger: return WritePlainInteger(buffer, token, step.spec, false, args);
+    case WriteStep::Form::kShortInteger: return WritePlainInteger(buffer, token, step.spec, true, args);
+    case WriteStep::Form::kReal: return WritePlainReal(buffer, token, step.spec, args);
+    case WriteStep::Form::kItem: break;
   }
-
-  void Keep(std::string_view format, const FormatItem* items, size_t count) {
-    if (format.size() > kText || count > kTokens) return;
-    Entry& e = entries_[next_];
-    next_ = (next_ + 1) % kEntries;
-    std::memcpy(e.text, format.data(), format.size());
-    e.size = format.size();
-    e.count = count;
-    for (size_t i = 0; i < count; ++i)
-      e.tokens[i] =
-          Token{items[i].kind, static_cast<int32_t>(items[i].text - format.data()), items[i].length};
-  }
-
- private:
-  static constexpr size_t kEntries = 8;
-  struct Token {
-    int32_t kind;
-    int32_t offset;
-    int32_t length;
-  };
-  struct Entry {
-    char text[kText];
-    size_t size = 0;
-    size_t count = 0;
-    Token tokens[kTokens];
-  };
-  Entry entries_[kEntries];
-  size_t next_ = 0;
-};
-
-thread_local TokenCache tokenCache;
+  return CFormattedIo::WriteItem(buffer, enums, FormatItem{step.kind, token.data(), step.length}, args);
+}
 
 }  // namespace
 
@@ -319,12 +270,14 @@ HRESULT CFormattedIo::WriteItem(IIoBuffer* buffer, IEnumFormatter* enums, const 
   switch (item.kind) {
     case kWriteLiteral: return WriteLiteral(buffer, token);
     case kWriteInteger:
-      if (IsPlainNumber(token, true)) return WritePlainInteger(buffer, token, args);
-      return WriteInteger(buffer, std::string(token), args);
-    case kWriteIntegerArray: return WriteIntegerArray(buffer, std::string(token), args);
-    case kWriteReal:
-      if (IsPlainNumber(token, false)) return WritePlainReal(buffer, token, args);
+    case kWriteReal: {
+      // The step a plan would make of it.
+      const WriteStep step = PlanWriteStep(token, item);
+      if (step.form != WriteStep::Form::kItem) return RunStep(buffer, enums, token, step, args);
+      if (item.kind == kWriteInteger) return WriteInteger(buffer, std::string(token), args);
       return WriteReal(buffer, std::string(token), args);
+    }
+    case kWriteIntegerArray: return WriteIntegerArray(buffer, std::string(token), args);
     case kWriteRealArray: return WriteRealArray(buffer, std::string(token), args);
     case kWriteDefiniteBlock: return WriteBlockItem(buffer, std::string(token), args, true);
     case kWriteIndefiniteBlock: return WriteBlockItem(buffer, std::string(token), args, false);
@@ -343,29 +296,22 @@ HRESULT CFormattedIo::FormattedWrite(IIoBuffer* buffer, IEnumFormatter* enums, s
   if (!buffer) return E_INVALIDARG;
   if (format.empty()) return S_OK;
   if (format.size() > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
-  // The whole format is tokenized before anything is written; the first
-  // tokens are kept so that short formats are scanned once.
-  FormatItem items[kInlineItems];
-  size_t count = 0;
-  if (!tokenCache.Find(format, items, &count)) {
-    HRESULT hr = ForEachToken(format, ScanWriteToken, [&](const FormatItem& item) {
-      if (count < kInlineItems) items[count] = item;
-      ++count;
-      return S_OK;
+  // The whole format is tokenized before anything is written.
+  PlannedFormat planned;
+  HRESULT result = planned.Plan(format);
+  if (FAILED(result)) return result;
+  const WritePlan& plan = planned.Steps();
+  if (!plan.complete) {
+    ForEachToken(format, ScanWriteToken, [&](const FormatItem& item) {
+      if (!skipArrays || !IsArrayOrBinaryKind(item.kind)) result = WriteItem(buffer, enums, item, args);
+      return result;
     });
-    if (FAILED(hr)) return hr;
-    tokenCache.Keep(format, items, count);
-  }
-  HRESULT result = S_OK;
-  auto run = [&](const FormatItem& item) {
-    if (skipArrays && IsArrayOrBinaryKind(item.kind)) return S_OK;
-    result = WriteItem(buffer, enums, item, args);
     return result;
-  };
-  if (count <= kInlineItems) {
-    for (size_t i = 0; i < count && SUCCEEDED(result); ++i) run(items[i]);
-  } else {
-    ForEachToken(format, ScanWriteToken, run);
+  }
+  for (size_t i = 0; i < plan.count && SUCCEEDED(result); ++i) {
+    const WriteStep& step = plan.steps[i];
+    if (skipArrays && IsArrayOrBinaryKind(step.kind)) continue;
+    result = RunStep(buffer, enums, format, step, args);
   }
   return result;
 }

@@ -133,6 +133,83 @@ T FromCString(Parsed<T> r, char** end) {
   return r.value;
 }
 
+// Significant digits (no trailing zero) and decimal exponent of a decimal
+// of at most `limit` digits that reads back as the normal double a > 0:
+// first as an integer over a power of ten (the exact division gives the
+// double nearest to that decimal), else from the shortest digits.
+bool ShortDigits(double a, int limit, char* digits, int* count, int* exponent) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  for (int j = 0; j < 16; ++j) {
+    const double scaled = a * kPowers[j];
+    if (scaled >= 1e15) break;
+    if (scaled != std::floor(scaled) || scaled / kPowers[j] != a) continue;
+    char* end = std::to_chars(digits, digits + 20, static_cast<uint64_t>(scaled)).ptr;
+    const int n = static_cast<int>(end - digits);
+    *exponent = n - 1 - j;
+    while (end[-1] == '0') --end;
+    *count = static_cast<int>(end - digits);
+    return *count <= limit;
+  }
+  char text[32];
+  const auto r = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific);
+  if (r.ec != std::errc()) return false;
+  const char* s = text;  // "d.ddde+XX"
+  *count = 0;
+  for (; *s != 'e'; ++s) {
+    if (*s == '.') continue;
+    if (*count == limit) return false;
+    digits[(*count)++] = *s;
+  }
+  ++s;
+  const bool negative = *s++ == '-';
+  int e = 0;
+  for (; s != r.ptr; ++s) e = e * 10 + (*s - '0');
+  *exponent = negative ? -e : e;
+  return true;
+}
+
+// printf's "%.*g" text of a normal double from short digits, which are its
+// precision-P rounding when P <= 15 and they are at most P: a double near
+// 10^e is within 2^-53 of its value, less than half the step 10^(e+1-P) of
+// P-digit numbers. Null when that does not hold or the room is short; the
+// caller then converts at the precision.
+char* FormatGeneralFromShortDigits(char* first, char* last, double v, int precision, bool upper) {
+  const int p = precision == 0 ? 1 : precision;
+  if (p > 15 || !std::isnormal(v)) return nullptr;
+  char digits[20];
+  int count = 0, exponent = 0;
+  if (!ShortDigits(std::fabs(v), p, digits, &count, &exponent)) return nullptr;
+  char text[48];
+  char* t = text;
+  if (v < 0) *t++ = '-';
+  if (exponent >= -4 && exponent < p) {
+    if (exponent < 0) {
+      *t++ = '0';
+      *t++ = '.';
+      for (int i = -1; i > exponent; --i) *t++ = '0';
+      for (int i = 0; i < count; ++i) *t++ = digits[i];
+    } else {
+      for (int i = 0; i <= exponent; ++i) *t++ = i < count ? digits[i] : '0';
+      if (count > exponent + 1) *t++ = '.';
+      for (int i = exponent + 1; i < count; ++i) *t++ = digits[i];
+    }
+  } else {
+    *t++ = digits[0];
+    if (count > 1) *t++ = '.';
+    for (int i = 1; i < count; ++i) *t++ = digits[i];
+    *t++ = upper ? 'E' : 'e';
+    *t++ = exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *t++ = '0';
+    t = std::to_chars(t, text + sizeof text, magnitude).ptr;
+  }
+  const auto length = static_cast<size_t>(t - text);
+  if (static_cast<size_t>(last - first) < length) return nullptr;
+  std::memcpy(first, text, length);
+  return first + length;
+}
+
 }  // namespace
 
 char* FormatDouble(char* first, char* last, double v, char conv, int precision) {
@@ -157,6 +234,9 @@ char* FormatDouble(char* first, char* last, double v, char conv, int precision) 
       break;
     default:
       return nullptr;
+  }
+  if (format == std::chars_format::general) {
+    if (char* end = FormatGeneralFromShortDigits(first, last, v, precision, conv == 'G')) return end;
   }
   char* p = first;
   if (format == std::chars_format::hex && std::isfinite(v)) {

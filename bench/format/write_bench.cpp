@@ -131,6 +131,9 @@ const bool kRatios = RegisterRatioPrinter([](const BenchTimes& times) {
   std::printf("\nWrite engine against its baseline (time ratio):\n");
   PrintRatio(times, "ComposeVolt", "SnprintfVolt");
   std::printf("    (target at most 0.5)\n");
+  if (times.count("ComposeVolt") && times.count("SnprintfVolt") && times.at("SnprintfVolt") > 0)
+    std::printf("table: compose \"VOLT %%0.15lg, (@%%d)\" | %.2fx snprintf | <= 0.5x\n",
+                times.at("ComposeVolt") / times.at("SnprintfVolt"));
   PrintRatio(times, "ComposeEnum", "SnprintfEnum");
   PrintRatio(times, "WriteBlockSwapped", "MemcpySwapBlock");
   std::printf("    (targets at most 2.0)\n");

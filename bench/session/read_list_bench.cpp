@@ -3,13 +3,15 @@
 // iterations, a raw socket client that receives the same reply and parses
 // it with a std::from_chars loop. Counters: the session/raw time ratio
 // (target: at most 1.5) and the nanoseconds per element of each, which
-// stay flat from 1k to 1M elements when the reading is linear.
+// stay flat from 1k to 1M elements when the reading is linear. The medians
+// over the runs are printed when the program ends, with the table row.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -82,6 +84,39 @@ bool RawListRead(int fd, const std::string& query, std::string& reply, std::vect
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The session/raw ratio and the session's nanoseconds per element of every
+// iteration, by element count (each iteration runs both, one after the
+// other, so that a load on the machine meets both alike); printed after the folder's main (the query
+// benchmark's) has printed its own figures.
+struct ListFigures {
+  std::map<int64_t, std::vector<double>> ratios, sessionNs;
+
+  ~ListFigures() {
+    if (ratios.empty()) return;
+    std::printf("\nList read through the session / raw recv + from_chars (medians of the iterations):\n");
+    for (const auto& [count, runs] : ratios)
+      std::printf("  %8lld elements: %5.2f  (session %.1f ns per element)\n", static_cast<long long>(count),
+                  Median(runs), Median(sessionNs[count]));
+    if (sessionNs.count(1000) && sessionNs.count(1000000) && Median(sessionNs[1000]) > 0)
+      std::printf("  per element, 1M against 1k: %.2f (linear: at most 1.2)\n",
+                  Median(sessionNs[1000000]) / Median(sessionNs[1000]));
+    if (ratios.count(100000))
+      std::printf("table: parse 100k comma-separated doubles through CInstrBuffer over a socket | %.2fx from_chars "
+                  "| <= 1.5x\n",
+                  Median(ratios[100000]));
+  }
+};
+
+ListFigures& Figures() {
+  static ListFigures figures;
+  return figures;
+}
+
 void ReadDoubleListThroughSession(benchmark::State& state) {
   const int64_t count = state.range(0);
   const std::string query = ListQuery(count);
@@ -111,6 +146,8 @@ void ReadDoubleListThroughSession(benchmark::State& state) {
     const auto t3 = Clock::now();
     sessionTime += Seconds(t1 - t0);
     rawTime += Seconds(t3 - t2);
+    Figures().ratios[count].push_back(Seconds(t1 - t0) / Seconds(t3 - t2));
+    Figures().sessionNs[count].push_back(Seconds(t1 - t0) * 1e9 / static_cast<double>(count));
     state.SetIterationTime(Seconds(t1 - t0));
   }
   const double elements = static_cast<double>(count) * static_cast<double>(state.iterations());

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "format/formatted_io.h"
@@ -182,6 +186,46 @@ TEST(WriteEngine, ArgumentListFrontEnd) {
                             3, 7, 99),
             S_OK);
   EXPECT_EQ(out, "VOLT 100.5, (@2) 1099511627776 t obj   7|99");
+}
+
+// Commands of a real and an integer between literals, each format written
+// twice (the second time from its kept plan) with other values: the text is
+// the C library's.
+TEST(WriteEngine, ComposedNumbersMatchTheCLibrary) {
+  std::mt19937_64 rng(11);
+  const char* flagSets[] = {"", "", "-", "+", " ", "0", "-0"};
+  const char* realLengths[] = {"", "l", "L"};
+  auto pick = [&](auto& items) { return items[rng() % std::size(items)]; };
+  auto real = [&] {
+    switch (rng() % 3) {
+      case 0: {
+        double v;
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        return std::isnan(v) ? 1.0 : v;
+      }
+      case 1: return static_cast<double>(static_cast<int64_t>(rng() % 4000001) - 2000000) /
+                     std::pow(10.0, static_cast<int>(rng() % 10));
+      default: return std::ldexp(static_cast<double>(rng() % 1000), static_cast<int>(rng() % 200) - 100);
+    }
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const std::string flags = pick(flagSets);
+    const std::string width = rng() % 3 == 0 ? std::to_string(1 + rng() % 24) : "";
+    const std::string precision = rng() % 2 ? "." + std::to_string(rng() % 18) : "";
+    const char conversion = "gGeEf"[rng() % 5];
+    const bool shortInteger = rng() % 4 == 0;
+    const std::string spec = "%" + flags + width + precision;
+    const std::string ours = "VOLT " + spec + pick(realLengths) + conversion + ", (@%" + (shortInteger ? "h" : "") + "d)";
+    const std::string theirs = "VOLT " + spec + conversion + ", (@%" + (shortInteger ? "h" : "") + "d)";
+    for (int round = 0; round < 2; ++round) {
+      const double v = real();
+      const auto n = static_cast<int32_t>(rng());
+      char expected[512];
+      std::snprintf(expected, sizeof expected, theirs.c_str(), v, n);
+      ASSERT_EQ(Composed(ours.c_str(), v, n), expected) << ours << " of " << v << ", " << n;
+    }
+  }
 }
 
 TEST(WriteEngine, LiteralTextAsksForAFlushAtEachLineFeed) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 
@@ -71,6 +72,37 @@ TEST(NumberText, FormatMatchesPrintfForEveryConversion) {
   EXPECT_EQ(Format(1.0, 'q', 3), "<null>");
   char tiny[3];
   EXPECT_EQ(nt::FormatDouble(tiny, tiny + sizeof tiny, 1234.5, 'g', 6), nullptr);
+}
+
+// "%.*g" of random doubles of every kind: bit patterns, short decimals (the
+// values commands carry) and neighbours of powers of ten, where the
+// exponent form and the fixed form meet.
+TEST(NumberText, GeneralFormMatchesPrintfOnRandomValues) {
+  std::mt19937_64 rng(20);
+  auto next = [&](int kind) {
+    switch (kind) {
+      case 0: {
+        double v;
+        const uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+        return v;
+      }
+      case 1: return static_cast<double>(static_cast<int64_t>(rng() % 2000001) - 1000000) /
+                     std::pow(10.0, static_cast<int>(rng() % 12));
+      default: {
+        const double power = std::pow(10.0, static_cast<int>(rng() % 40) - 20);
+        return std::nextafter(power, (rng() & 1) ? 0.0 : 1e300) * ((rng() & 1) ? -1 : 1);
+      }
+    }
+  };
+  for (int i = 0; i < 60000; ++i) {
+    const double v = next(i % 3);
+    if (std::isnan(v)) continue;
+    const int precision = static_cast<int>(rng() % 18);
+    const char conv = (rng() & 1) ? 'g' : 'G';
+    ASSERT_EQ(Format(v, conv, precision), Printf(conv == 'g' ? "%.*g" : "%.*G", precision, v))
+        << "precision " << precision << " of " << v;
+  }
 }
 
 TEST(NumberText, IntegersFormatInAnyBase) {
