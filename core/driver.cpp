@@ -1,5 +1,7 @@
 #include "core/driver.h"
 
+#include <new>
+
 #include "core/error_reporter.h"
 #include "platform/ascii.h"
 
@@ -151,8 +153,23 @@ HRESULT CDriver::PollInstrumentErrors() {
 
 const IEnumCommandConverter* CDriver::RunningConverter(std::string_view typeName) {
   const CallContext* running = GetCallContext();
-  return running != nullptr && vocabulary_ != nullptr ? vocabulary_->GetEnumCommandConverter(typeName, running->memberKey)
-                                                       : nullptr;
+  if (running == nullptr || vocabulary_ == nullptr) return nullptr;
+  for (const FoundConverter& found : foundConverters_)
+    if (found.converter != nullptr && found.typeName == typeName && found.memberKey == running->memberKey)
+      return found.converter;
+  const IEnumCommandConverter* converter = vocabulary_->GetEnumCommandConverter(typeName, running->memberKey);
+  if (converter == nullptr) return nullptr;
+  FoundConverter& slot = foundConverters_[nextFoundConverter_];
+  slot.converter = nullptr;
+  try {
+    slot.memberKey.assign(running->memberKey);
+    slot.typeName.assign(typeName);
+  } catch (const std::bad_alloc&) {
+    return converter;  // found, not kept
+  }
+  slot.converter = converter;
+  nextFoundConverter_ = (nextFoundConverter_ + 1) % foundConverters_.size();
+  return converter;
 }
 
 HRESULT CDriver::ConverterForConversion(std::string_view typeName, const void* out,

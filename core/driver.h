@@ -2,6 +2,7 @@
 // call-context stack, the one lock of the driver and its enum formatter.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -254,10 +255,22 @@ class CDriver : public CNode, public IEnumFormatter {
 
   CallContextStack callContexts_;
   const IModelVocabulary* vocabulary_ = nullptr;
+  // The converters found last, by member key and type name: a member
+  // composes the same enum types on every call.
+  struct FoundConverter {
+    std::string memberKey;
+    std::string typeName;
+    const IEnumCommandConverter* converter = nullptr;
+  };
+  std::array<FoundConverter, 4> foundConverters_;
+  size_t nextFoundConverter_ = 0;
 
  protected:
   // Called by the final class's constructor.
-  void SetModelVocabulary(const IModelVocabulary* vocabulary) { vocabulary_ = vocabulary; }
+  void SetModelVocabulary(const IModelVocabulary* vocabulary) {
+    vocabulary_ = vocabulary;
+    foundConverters_ = {};
+  }
 };
 
 // Announces a running member on its driver's call-context stack for the

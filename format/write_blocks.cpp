@@ -3,6 +3,9 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "format/array_source.h"
 #include "format/formatted_io.h"
@@ -13,13 +16,35 @@ namespace {
 // A definite block announces its length with one digit for the number of
 // length digits, so its length stays below 10^9 bytes.
 constexpr int64_t kMaxDefiniteBlockBytes = 999'999'999;
-constexpr size_t kChunkBytes = 8192;
+// Reversed elements go to the buffer in pieces of up to this many bytes
+// (a smaller piece on the stack when that much memory is not there).
+constexpr size_t kMaxChunkBytes = size_t{1} << 20;
+constexpr size_t kStackChunkBytes = 8192;
 constexpr size_t kMaxPlainWrite = size_t{1} << 30;
+
+template <class U>
+U Reversed(U value) {
+  if constexpr (sizeof(U) == 1) {
+    return value;
+  } else if constexpr (sizeof(U) == 2) {
+    return static_cast<U>((value << 8) | (value >> 8));
+  } else if constexpr (sizeof(U) == 4) {
+    return __builtin_bswap32(value);
+  } else {
+    return __builtin_bswap64(value);
+  }
+}
 
 template <size_t W>
 void ReverseEach(const uint8_t* from, uint8_t* to, size_t bytes) {
+  using U = std::conditional_t<
+      W == 1, uint8_t, std::conditional_t<W == 2, uint16_t, std::conditional_t<W == 4, uint32_t, uint64_t>>>;
+  static_assert(sizeof(U) == W);
   for (size_t i = 0; i < bytes; i += W) {
-    for (size_t j = 0; j < W; ++j) to[i + j] = from[i + W - 1 - j];
+    U value;
+    std::memcpy(&value, from + i, W);
+    value = Reversed(value);
+    std::memcpy(to + i, &value, W);
   }
 }
 
@@ -36,9 +61,16 @@ HRESULT WriteElements(IIoBuffer* buffer, const void* data, size_t bytes, bool re
     }
     return S_OK;
   }
-  alignas(8) uint8_t chunk[kChunkBytes];
+  alignas(8) uint8_t stackChunk[kStackChunkBytes];
+  size_t chunkBytes = std::min(bytes, kMaxChunkBytes);
+  std::unique_ptr<uint8_t[]> heapChunk(new (std::nothrow) uint8_t[chunkBytes]);
+  uint8_t* chunk = heapChunk.get();
+  if (chunk == nullptr) {
+    chunk = stackChunk;
+    chunkBytes = kStackChunkBytes;
+  }
   for (size_t done = 0; done < bytes;) {
-    size_t piece = std::min(bytes - done, kChunkBytes);
+    size_t piece = std::min(bytes - done, chunkBytes);
     ReverseEach<W>(from + done, chunk, piece);
     HRESULT hr = WriteWholeBytes(buffer, chunk, piece);
     if (FAILED(hr)) return hr;

@@ -110,6 +110,12 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   // After a transfer that filled the read storage: more room for the next
   // one, up to the capacity.
   void GrowReadStorage();
+  // One transfer of the first `gathered` bytes of the write storage and
+  // `moreCount` bytes at `more` through the line's byte stream; true when
+  // the transfer went (the storage is empty then), with `*status` its
+  // result or the report of a short one.
+  bool SendOut(int32_t gathered, const char* more, int32_t moreCount, HRESULT* status);
+  HRESULT ReportShortFlush(int32_t sent, int32_t length);
   // Write storage for `fill` gathered bytes (and the terminator).
   bool MakeWriteRoom(int32_t fill);
   // A one-dimensional byte array of at least `count` elements, its data

@@ -35,7 +35,16 @@ HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken,
   }
   HRESULT status = S_OK;
   int32_t copied = 0;
-  while (copied < count) {
+  if (int64_t{writeFill_} + count > writeCapacity_ && line_ != nullptr && line_->WritesStream()) {
+    // The full storages the loop below would flush one by one go out in
+    // one transfer, the caller's part of them straight from its memory;
+    // what would stay gathered is gathered.
+    const int64_t total = int64_t{writeFill_} + count;
+    const auto fromCaller = static_cast<int32_t>((total - 1) / writeCapacity_ * writeCapacity_ - writeFill_);
+    if (SendOut(writeFill_, reinterpret_cast<const char*>(bytes), fromCaller, &status) && SUCCEEDED(status))
+      copied = fromCaller;
+  }
+  while (SUCCEEDED(status) && copied < count) {
     const int32_t n = std::min(count - copied, writeCapacity_ - writeFill_);
     if (!MakeWriteRoom(writeFill_ + n)) {
       status = reporter_->ReportOutOfMemory("Failed copying data from user buffer to formatted I/O write buffer.");
@@ -83,19 +92,42 @@ HRESULT CInstrBuffer::Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, 
   return hr;
 }
 
+bool CInstrBuffer::SendOut(int32_t gathered, const char* more, int32_t moreCount, HRESULT* status) {
+  const int32_t length = gathered + moreCount;
+  int32_t sent = 0;
+  *status = line_->WriteStream(writeStorage_.data(), gathered, more, moreCount, &sent);
+  if (FAILED(*status)) return false;
+  if (sent < length) *status = ReportShortFlush(sent, length);
+  writeFill_ = 0;
+  return true;
+}
+
+HRESULT CInstrBuffer::ReportShortFlush(int32_t sent, int32_t length) {
+  return reporter_->ReportIoError("Flush of formatted I/O write buffer only successfully sent " + std::to_string(sent) +
+                                  " of " + std::to_string(length) + " bytes to the device.");
+}
+
 HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
   if (writeFill_ == 0) {
     if (sendEnd) messageOpen_ = false;
     return S_OK;
   }
   int32_t length = writeFill_;
-  bool sendEndSwitchedOff = false;
-  if (sendEnd) {
-    if (!EndsWith(writeStorage_, writeFill_, writeTerminator_)) {
-      std::memcpy(writeStorage_.data() + writeFill_, writeTerminator_.data(), writeTerminator_.size());
-      length += static_cast<int32_t>(writeTerminator_.size());
+  if (sendEnd && !EndsWith(writeStorage_, writeFill_, writeTerminator_)) {
+    std::memcpy(writeStorage_.data() + writeFill_, writeTerminator_.data(), writeTerminator_.size());
+    length += static_cast<int32_t>(writeTerminator_.size());
+  }
+  HRESULT status = S_OK;
+  if (line_ != nullptr && line_->WritesStream()) {
+    // A byte stream has no END to switch.
+    if (SendOut(length, nullptr, 0, &status) && sendEnd) {
+      messageOpen_ = false;
+      awaitingReply_ = SUCCEEDED(status);
     }
-  } else {
+    return status;
+  }
+  bool sendEndSwitchedOff = false;
+  if (!sendEnd) {
     bool sendEndOn = false;
     HRESULT hr = transport_->GetSendEndEnabled(&sendEndOn);
     if (FAILED(hr)) return hr;
@@ -108,12 +140,9 @@ HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
     }
   }
   int32_t sent = 0;
-  HRESULT status = transport_->LowLevelWriteNoPoll(writeStorage_.data(), length, &sent, TransferTimeout());
+  status = transport_->LowLevelWriteNoPoll(writeStorage_.data(), length, &sent, TransferTimeout());
   if (SUCCEEDED(status)) {
-    if (sent < length)
-      status = reporter_->ReportIoError("Flush of formatted I/O write buffer only successfully sent " +
-                                        std::to_string(sent) + " of " + std::to_string(length) +
-                                        " bytes to the device.");
+    if (sent < length) status = ReportShortFlush(sent, length);
     writeFill_ = 0;
     if (sendEnd) {
       messageOpen_ = false;

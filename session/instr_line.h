@@ -29,6 +29,18 @@ class IInstrLine {
   // `*messages` receives the number of whole messages dropped. Leaves the
   // thread's error object as it was, unless it fails.
   virtual HRESULT DropPendingInput(bool settle, int32_t* messages) = 0;
+  // True when the transport is a byte stream with no END signal (a
+  // socket): how output is cut into transfers, and the send-END switch,
+  // make no difference on the wire, so WriteStream may send it.
+  virtual bool WritesStream() { return false; }
+  // One transfer of `first` and then `second` under the running
+  // operation's deadline; a failure is reported as the raw write reports
+  // it. `*written` receives the bytes sent.
+  virtual HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
+                              int32_t* written) {
+    (void)first, (void)firstCount, (void)second, (void)secondCount, (void)written;
+    return E_NOTIMPL;
+  }
 
  protected:
   ~IInstrLine() = default;

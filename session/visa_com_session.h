@@ -77,6 +77,10 @@ class CVisaComSession : public CVisaSession,
   // The line made clean for a new command: reads with a timeout of 0 (or,
   // settling, a short quiet time) until nothing more comes.
   HRESULT DropPendingInput(bool settle, int32_t* messages) override;
+  // The direct path of the driver's own socket sessions.
+  bool WritesStream() override { return direct_ != nullptr; }
+  HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
+                      int32_t* written) override;
 
   // Session information.
   HRESULT GetResourceName(std::string& text) override;

@@ -194,7 +194,17 @@ HRESULT CVisaComSession::DropPendingInput(bool settle, int32_t* messages) {
   *messages = 0;
   if (!message_) return S_OK;
   bool stillComing = false;
-  {
+  if (!settle && direct_ != nullptr) {
+    // The usual case costs one read that finds nothing; when something was
+    // there, the line is watched on below until it is quiet.
+    LONG dropped = 0;
+    LONG ended = 0;
+    direct_->DropReady(&dropped, &ended);
+    if (dropped == 0) return S_OK;
+    *messages = ended;
+    stillComing = CallDeadline().Passed();
+  }
+  if (!stillComing) {
     CKeptErrorInfo kept;  // a read that finds nothing reports nothing
     LONG saved = 0;
     if (FAILED(visaSession_->get_Timeout(&saved))) return S_OK;
@@ -227,6 +237,17 @@ HRESULT CVisaComSession::DropPendingInput(bool settle, int32_t* messages) {
   return Reporter()->ReportIoTimeout("The line could not be cleared for the next command.");
 }
 
+HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,
+                                     int32_t secondCount, int32_t* written) {
+  const int32_t timeout = TransferTimeout();
+  LONG sent = 0;
+  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount,
+                                          timeout == kKeepTimeout ? IDirectMessage::kSessionTimeout : timeout, &sent);
+  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
+  *written = sent;
+  return hr;
+}
+
 // Raw writes.
 
 HRESULT CVisaComSession::LowLevelWriteNoPoll(SAFEARRAY* bytes, int32_t count, int32_t* written, int32_t timeout) {
@@ -246,9 +267,11 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, i
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelWriteNoPoll", "pBuf", "");
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   if (direct_ != nullptr) {
-    CTimeoutGuard guard(this, timeout);
+    // The transfer takes the timeout itself (nothing inside it looks at the
+    // operation's deadline).
     LONG sent = 0;
-    const HRESULT hr = direct_->WriteFrom(static_cast<const char*>(bytes), count, &sent);
+    const HRESULT hr = direct_->WriteGather(static_cast<const char*>(bytes), count, nullptr, 0,
+                                            timeout > kKeepTimeout ? timeout : IDirectMessage::kSessionTimeout, &sent);
     if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
     if (written != nullptr) *written = sent;
     return hr;
@@ -282,6 +305,11 @@ HRESULT CVisaComSession::LowLevelWriteStringNoPoll(BSTR text, int32_t* written, 
 }
 
 HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int32_t* written, int32_t timeout) {
+  // ASCII text goes out as it is; other text takes the way through UTF-16,
+  // which turns bytes that are not UTF-8 into U+FFFD.
+  if (direct_ != nullptr && text.size() <= static_cast<size_t>(INT32_MAX) &&
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return LowLevelWriteNoPoll(text.data(), static_cast<int32_t>(text.size()), written, timeout);
   BStr wide = BStr::FromUtf8(text);
   if (!wide.Get()) wide = BStr(u"");  // an empty text is still a text
   return LowLevelWriteStringNoPoll(wide.Get(), written, timeout);

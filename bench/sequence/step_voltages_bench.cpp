@@ -129,5 +129,10 @@ int main(int argc, char** argv) {
               collector.cpuMedians[kDriver]);
   if (a > 0 && b > 0) std::printf("  b/a %6.2f (target at most 1.5)\n", b / a);
   PrintUserDataSummary(collector.medians);
+  std::printf("\n");
+  if (a > 0 && b > 0)
+    std::printf("table: 600 step voltages (EditVolt per step) and *OPC? against the emulator | %.2fx raw socket | <= 1.5x\n",
+                b / a);
+  PrintUserDataTableRow(collector.medians);
   return 0;
 }

@@ -134,13 +134,28 @@ BENCHMARK(DriverUserData)->Name(kDriver)->UseRealTime()->Unit(benchmark::kMicros
 
 }  // namespace
 
+namespace {
+
+// Bytes per microsecond (MB/s) of a benchmark's median run, or -1.
+double Rate(const std::map<std::string, double>& medians, const char* name) {
+  const auto it = medians.find(name);
+  return it != medians.end() && it->second > 0 ? static_cast<double>(kBytesPerRun) / it->second : -1.0;
+}
+
+}  // namespace
+
+void PrintUserDataTableRow(const std::map<std::string, double>& medians) {
+  const double a = Rate(medians, kRaw);
+  const double b = Rate(medians, kDriver);
+  if (a > 0 && b > 0)
+    std::printf("table: 65536-point user waveform written and read back (ConfigureUserData+QueryUserData) | "
+                "%.2fx raw socket with byte swap | >= 0.7x\n",
+                b / a);
+}
+
 void PrintUserDataSummary(const std::map<std::string, double>& medians) {
-  const auto rate = [&](const char* name) {
-    const auto it = medians.find(name);
-    return it != medians.end() && it->second > 0 ? static_cast<double>(kBytesPerRun) / it->second : -1.0;
-  };  // bytes per microsecond are MB/s
-  const double a = rate(kRaw);
-  const double b = rate(kDriver);
+  const double a = Rate(medians, kRaw);
+  const double b = Rate(medians, kDriver);
   std::printf("\nMedian rate of one %zu-point user waveform written and read back (%lld bytes):\n", kPoints,
               static_cast<long long>(kBytesPerRun));
   std::printf("  (a) %-36s %8.1f MB/s\n", "raw socket, bytes swapped by hand", a);

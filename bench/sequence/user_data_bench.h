@@ -6,3 +6,5 @@
 #include <string>
 
 void PrintUserDataSummary(const std::map<std::string, double>& medians);
+// The benchmark's "table: " line.
+void PrintUserDataTableRow(const std::map<std::string, double>& medians);

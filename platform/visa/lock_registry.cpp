@@ -23,6 +23,9 @@ struct State {
   std::condition_variable released;
   std::map<std::string, ResourceLocks> resources;
   uint64_t nextKey = 1;
+  // Lock levels held on all resources, changed under the mutex: while it
+  // is 0, no session is locked out, which I/O asks without the mutex.
+  std::atomic<int64_t> levels{0};
 };
 
 State& GetState() {
@@ -68,6 +71,7 @@ HRESULT LockRegistry::Lock(const std::string& resource, uint64_t session, LONG l
   } else if (!state.released.wait_for(guard, std::chrono::milliseconds(timeoutMs), ready)) {
     return VisaFail(VISA_E_TMO, "timeout waiting for the resource lock");
   }
+  state.levels.fetch_add(1, std::memory_order_release);
   if (lockType == VISA_EXCLUSIVE_LOCK) {
     locks.exclusiveOwner = session;
     accessKey.clear();
@@ -95,6 +99,7 @@ HRESULT LockRegistry::Unlock(const std::string& resource, uint64_t session) {
   } else {
     return VisaFail(VISA_E_SESN_NLOCKED, "the session holds no lock on the resource");
   }
+  state.levels.fetch_sub(1, std::memory_order_release);
   state.released.notify_all();
   return result;
 }
@@ -105,14 +110,23 @@ void LockRegistry::ReleaseAll(const std::string& resource, uint64_t session) {
   const auto it = state.resources.find(resource);
   if (it == state.resources.end()) return;
   ResourceLocks& locks = it->second;
-  if (locks.exclusiveOwner == session) locks.exclusiveDepth = 0;
-  locks.sharedDepth.erase(session);
+  int64_t released = 0;
+  if (locks.exclusiveOwner == session) {
+    released += locks.exclusiveDepth;
+    locks.exclusiveDepth = 0;
+  }
+  if (const auto shared = locks.sharedDepth.find(session); shared != locks.sharedDepth.end()) {
+    released += shared->second;
+    locks.sharedDepth.erase(shared);
+  }
+  state.levels.fetch_sub(released, std::memory_order_release);
   if (locks.exclusiveDepth == 0 && locks.sharedDepth.empty()) state.resources.erase(it);
   state.released.notify_all();
 }
 
 bool LockRegistry::LockedAgainst(const std::string& resource, uint64_t session) {
   State& state = GetState();
+  if (state.levels.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard guard(state.mutex);
   const auto it = state.resources.find(resource);
   if (it == state.resources.end()) return false;

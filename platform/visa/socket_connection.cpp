@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -197,10 +198,28 @@ HRESULT SocketConnection::ReadCore(const ReadRule& rule, LONG timeoutMs, char* d
 }
 
 HRESULT SocketConnection::Write(std::string_view data, LONG timeoutMs, std::size_t& written) {
+  return WriteGather(data, {}, timeoutMs, written);
+}
+
+HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view second, LONG timeoutMs,
+                                      std::size_t& written) {
   const int64_t deadline = DeadlineFor(timeoutMs);
+  const std::size_t total = first.size() + second.size();
   written = 0;
-  while (written < data.size()) {
-    const ssize_t sent = ::send(fd_, data.data() + written, data.size() - written, MSG_NOSIGNAL | MSG_DONTWAIT);
+  while (written < total) {
+    ssize_t sent;
+    if (written < first.size() && !second.empty()) {
+      iovec pieces[2] = {{const_cast<char*>(first.data() + written), first.size() - written},
+                         {const_cast<char*>(second.data()), second.size()}};
+      msghdr message{};
+      message.msg_iov = pieces;
+      message.msg_iovlen = 2;
+      sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } else {
+      const std::string_view rest =
+          written < first.size() ? first.substr(written) : second.substr(written - first.size());
+      sent = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
     if (sent > 0) {
       written += static_cast<std::size_t>(sent);
       continue;
@@ -215,6 +234,26 @@ HRESULT SocketConnection::Write(std::string_view data, LONG timeoutMs, std::size
     return VisaFail(VISA_E_CONN_LOST, "connection lost");
   }
   return S_OK;
+}
+
+std::size_t SocketConnection::DropReady(bool countTermChar, uint8_t termChar, std::size_t& terminated) {
+  const auto count = [&](const char* from, const char* to) {
+    return countTermChar ? static_cast<std::size_t>(std::count(from, to, static_cast<char>(termChar))) : 0;
+  };
+  std::size_t dropped = buffered();
+  terminated = count(buffer_.data() + head_, buffer_.data() + buffer_.size());
+  buffer_.clear();
+  head_ = 0;
+  if (lost_) return dropped;
+  char chunk[65536];
+  const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+  if (got > 0) {
+    dropped += static_cast<std::size_t>(got);
+    terminated += count(chunk, chunk + got);
+  } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    lost_ = true;
+  }
+  return dropped;
 }
 
 void SocketConnection::DiscardInput(LONG timeoutMs) {

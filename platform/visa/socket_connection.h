@@ -40,6 +40,13 @@ class SocketConnection {
   // Sends all of data; on a timeout or a lost connection `written` tells
   // how much went out.
   HRESULT Write(std::string_view data, LONG timeoutMs, std::size_t& written);
+  // The same for `first` followed by `second`, sent together (one system
+  // call while the socket takes them all).
+  HRESULT WriteGather(std::string_view first, std::string_view second, LONG timeoutMs, std::size_t& written);
+  // Drops buffered input and what the socket holds at this moment, with one
+  // read that does not wait; returns the bytes dropped, and in `terminated`
+  // how many of them were `termChar` when `countTermChar`.
+  std::size_t DropReady(bool countTermChar, uint8_t termChar, std::size_t& terminated);
   // Drops buffered input and whatever the socket holds now; a peer that
   // keeps sending is read for at most `timeoutMs` (-1: until it pauses).
   void DiscardInput(LONG timeoutMs);

@@ -1,5 +1,6 @@
 #include "platform/visa/socket_session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -257,6 +258,35 @@ HRESULT SocketSession::WriteFrom(const char* bytes, LONG count, LONG* written) {
   if ((!bytes && count > 0) || count < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
   return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), written));
+}
+
+HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
+                                   LONG timeoutMs, LONG* written) {
+  if ((!first && firstCount > 0) || firstCount < 0 || (!second && secondCount > 0) || secondCount < 0)
+    return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
+  const bool ownTimeout = timeoutMs >= -1;
+  HRESULT hr = CheckAccess();
+  std::size_t sent = 0;
+  if (SUCCEEDED(hr)) {
+    hr = connection_->WriteGather(std::string_view(first, static_cast<std::size_t>(firstCount)),
+                                  std::string_view(second, static_cast<std::size_t>(secondCount)),
+                                  ownTimeout ? timeoutMs : timeout_, sent);
+  }
+  if (written) *written = static_cast<LONG>(sent);
+  Finish(hr);
+  if (ownTimeout) Finish(S_OK);  // the session's timeout set back
+  return hr;
+}
+
+void SocketSession::DropReady(LONG* bytes, LONG* messages) {
+  *bytes = *messages = 0;
+  if (connection_ && !LockRegistry::Instance().LockedAgainst(resource_.canonical, id_)) {
+    const auto clamp = [](std::size_t n) { return static_cast<LONG>(std::min<std::size_t>(n, 0x7FFFFFFF)); };
+    std::size_t terminated = 0;
+    *bytes = clamp(connection_->DropReady(termCharEnabled_, termChar_, terminated));
+    *messages = clamp(terminated);
+  }
+  Finish(S_OK);  // as a read of what is there with the timeout set to 0 and back
 }
 
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {

@@ -72,6 +72,9 @@ class SocketSession : public ComObjectRoot,
   // IDirectMessage
   HRESULT ReadInto(char* dest, LONG count, LONG* got) override;
   HRESULT WriteFrom(const char* bytes, LONG count, LONG* written) override;
+  HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount, LONG timeoutMs,
+                      LONG* written) override;
+  void DropReady(LONG* bytes, LONG* messages) override;
 
  private:
   HRESULT Finish(HRESULT result);

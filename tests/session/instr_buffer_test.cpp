@@ -3,10 +3,14 @@
 // transfers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/error_reporter.h"
 #include "format/formatted_io.h"
 #include "scripted_transport.h"
 #include "session/instr_buffer.h"
+#include "session/instr_line.h"
 #include "session_fixture.h"
 #include "windowless_buffer.h"
 
@@ -150,6 +154,69 @@ TEST_F(InstrBufferTest, OutputIsCutIntoTransfersAtTheCapacity) {
       EXPECT_EQ(transport.sent[i].withEnd, c.sent[i].withEnd);
     }
     EXPECT_TRUE(transport.sendEndEnabled);
+  }
+}
+
+// A line whose transport is a byte stream: every transfer is recorded.
+class StreamLine final : public IInstrLine {
+ public:
+  int32_t TransferTimeout() override { return kKeepTimeout; }
+  HRESULT CheckDeadline() override { return S_OK; }
+  HRESULT DropPendingInput(bool, int32_t* messages) override {
+    *messages = 0;
+    return S_OK;
+  }
+  bool WritesStream() override { return true; }
+  HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
+                      int32_t* written) override {
+    transfers.push_back(std::string(first, static_cast<size_t>(firstCount)) +
+                        std::string(second != nullptr ? second : "", static_cast<size_t>(secondCount)));
+    *written = firstCount + secondCount;
+    return S_OK;
+  }
+  std::vector<std::string> transfers;
+};
+
+TEST_F(InstrBufferTest, AByteStreamTakesFullStoragesInOneTransferAndTheSameBytesGoOut) {
+  struct Case {
+    int32_t capacity;
+    std::vector<std::string> pieces;  // the last one is written with the flush
+    size_t transfers;
+  };
+  const Case cases[] = {
+      {4, {"ABC"}, 1},
+      {4, {"ABCDEFGHI"}, 2},
+      {4, {"ABCDEFGH"}, 2},
+      {4, {"ABCD", "EFG\n"}, 2},
+      {4, {"AB", "CDEFGHIJKLMN", "O"}, 2},
+      {4, {"ABC", "D", "E\n"}, 2},
+      {8200, {":WAVE:DATA:ARB 5,", "#6131072", std::string(131072, '\n'), "\n"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pieces.front()) + " capacity " + std::to_string(c.capacity));
+    std::string expected;
+    std::string streamed;
+    {
+      ScriptedTransport cut;
+      CInstrBuffer loop(&cut, &reporter, "\n", "\n");
+      StreamLine line;
+      CInstrBuffer stream(&transport, &reporter, "\n", "\n", &line);
+      for (CInstrBuffer* b : {&loop, &stream}) b->SetWriteCapacity(c.capacity);
+      for (size_t i = 0; i < c.pieces.size(); ++i) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.pieces[i].data());
+        const auto count = static_cast<int32_t>(c.pieces[i].size());
+        const bool flush = i + 1 == c.pieces.size();
+        int32_t taken = -1;
+        EXPECT_EQ(loop.Write(bytes, count, nullptr, flush), S_OK);
+        EXPECT_EQ(stream.Write(bytes, count, &taken, flush), S_OK);
+        EXPECT_EQ(taken, count);
+      }
+      for (const ScriptedTransport::Sent& sent : cut.sent) expected += sent.bytes;
+      for (const std::string& transfer : line.transfers) streamed += transfer;
+      EXPECT_EQ(line.transfers.size(), c.transfers);
+      EXPECT_TRUE(transport.sent.empty());  // nothing through the raw transport
+    }
+    EXPECT_EQ(streamed, expected);
   }
 }
 
