@@ -100,7 +100,9 @@ HRESULT DropRestOfBlock(IIoBuffer* buffer, int64_t bytes, bool afterData, HRESUL
   return dropped < bytes ? E_UNEXPECTED : status;
 }
 
-// A one-dimensional array of T that grows as bytes arrive.
+// A one-dimensional array of T that grows as bytes arrive. Its elements
+// are set only by the bytes read into them: the room ahead of the data is
+// left unset and cut off before the array is handed over.
 template <class T>
 class ArrayBuilder {
  public:
@@ -115,12 +117,12 @@ class ArrayBuilder {
     if (needed <= capacity_) return S_OK;
     const int64_t grown = std::max(needed, capacity_ + capacity_ / 2);
     if (grown > std::numeric_limits<int32_t>::max()) return E_OUTOFMEMORY;
-    SAFEARRAY* bigger = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(grown));
-    if (bigger == nullptr) return E_OUTOFMEMORY;
-    if (capacity_ > 0)
-      std::memcpy(bigger->pvData, array_->pvData, static_cast<size_t>(capacity_) * sizeof(T));
-    SafeArrayDestroy(array_);
-    array_ = bigger;
+    if (array_ == nullptr) {
+      array_ = SafeArrayCreateVectorUnset(kVarTypeOf<T>, static_cast<ULONG>(grown));
+      if (array_ == nullptr) return E_OUTOFMEMORY;
+    } else if (FAILED(SafeArrayResizeUnset(array_, static_cast<ULONG>(grown)))) {
+      return E_OUTOFMEMORY;
+    }
     capacity_ = grown;
     return S_OK;
   }
@@ -128,13 +130,11 @@ class ArrayBuilder {
 
   // The array cut to `elements`, handed over to the caller.
   HRESULT Finish(int64_t elements, SAFEARRAY** out) {
-    if (array_ == nullptr || elements != capacity_) {
-      SAFEARRAY* exact = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(elements));
-      if (exact == nullptr) return E_OUTOFMEMORY;
-      if (elements > 0) std::memcpy(exact->pvData, array_->pvData, static_cast<size_t>(elements) * sizeof(T));
-      SafeArrayDestroy(array_);
-      array_ = exact;
-      capacity_ = elements;
+    if (array_ == nullptr) {
+      array_ = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(elements));
+      if (array_ == nullptr) return E_OUTOFMEMORY;
+    } else if (elements != capacity_ && FAILED(SafeArrayResizeUnset(array_, static_cast<ULONG>(elements)))) {
+      return E_OUTOFMEMORY;
     }
     *out = array_;
     array_ = nullptr;

@@ -243,6 +243,43 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements) {
   return SafeArrayCreateVectorEx(vt, lLbound, cElements, nullptr);
 }
 
+namespace {
+
+bool HoldsNumbers(SAFEARRAY* psa) {
+  return !(psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT));
+}
+
+}  // namespace
+
+SAFEARRAY* SafeArrayCreateVectorUnset(VARTYPE vt, ULONG cElements) {
+  if (ElementSize(vt) == 0 || (FeaturesOf(vt) & ~FADF_HAVEVARTYPE) != 0) return nullptr;
+  SAFEARRAY* psa = NewDescriptor(1);
+  if (!psa) return nullptr;
+  SetType(psa, vt, nullptr);
+  Bounds(psa)[0] = SAFEARRAYBOUND{cElements, 0};
+  std::size_t bytes;
+  void* data = DataBytes(psa, cElements, &bytes) ? std::malloc(bytes ? bytes : 1) : nullptr;
+  if (!data) {
+    FreeDescriptor(psa);
+    return nullptr;
+  }
+  psa->pvData = data;
+  return psa;
+}
+
+HRESULT SafeArrayResizeUnset(SAFEARRAY* psa, ULONG cElements) {
+  if (!psa || psa->cDims != 1 || Bounds(psa)[0].lLbound != 0 || !HoldsNumbers(psa) || !OwnsData(psa) ||
+      (psa->fFeatures & FADF_FIXEDSIZE) || psa->cLocks)
+    return E_INVALIDARG;
+  std::size_t bytes;
+  if (!DataBytes(psa, cElements, &bytes)) return E_OUTOFMEMORY;
+  void* data = std::realloc(psa->pvData, bytes ? bytes : 1);
+  if (!data) return E_OUTOFMEMORY;
+  psa->pvData = data;
+  Bounds(psa)[0].cElements = cElements;
+  return S_OK;
+}
+
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa) {
   if (!psa) return E_INVALIDARG;
   if (psa->cLocks) return DISP_E_ARRAYISLOCKED;

@@ -48,6 +48,14 @@ SAFEARRAY* SafeArrayCreateVector(VARTYPE vt, LONG lLbound, ULONG cElements);
 SAFEARRAY* SafeArrayCreateVectorEx(VARTYPE vt, LONG lLbound, ULONG cElements, void* pvExtra);
 SAFEARRAY* SafeArrayCreateEx(VARTYPE vt, UINT cDims, const SAFEARRAYBOUND* rgsabound, void* pvExtra);
 
+// A vector of plain numbers (no BSTR, VARIANT or interface elements) whose
+// elements are not set, for a reader that fills them before anyone sees
+// them; null for other types or without memory.
+SAFEARRAY* SafeArrayCreateVectorUnset(VARTYPE vt, ULONG cElements);
+// Resizes such a vector (lower bound 0, unlocked); added elements are not
+// set. E_INVALIDARG for any other array, E_OUTOFMEMORY keeps it as it was.
+HRESULT SafeArrayResizeUnset(SAFEARRAY* psa, ULONG cElements);
+
 // The two-step form: a descriptor first, then the caller fills cbElements
 // and the bounds and allocates the data.
 HRESULT SafeArrayAllocDescriptor(UINT cDims, SAFEARRAY** out);

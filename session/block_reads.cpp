@@ -23,10 +23,6 @@ constexpr int64_t kReadPiece = 256 * 1024;
 // The rest of a block that is not delivered is read into scratch space of
 // this size.
 constexpr int32_t kDrainPiece = 1000;
-// A new array starts with room for this many bytes of elements and grows
-// as the data arrives (doubling, at most by the growth step), whatever
-// length the header states.
-constexpr int64_t kFirstArrayBytes = 1 << 20;
 
 HRESULT HeaderNotFound(IErrorReporter& reporter) {
   return reporter.ReportUnexpectedResponse("Binary block header not found.");
@@ -159,32 +155,30 @@ HRESULT CIoSession::ReadBinaryBlockNoPoll(SAFEARRAY** values, IoElementType type
     HRESULT status = ReadBlockHeader(buffer, reporter, seekHash, &length);
     if (FAILED(status)) return status;
     const int64_t elements = length / size;
-    int64_t capacity = std::min(elements, kFirstArrayBytes / size);
-    SAFEARRAY* array = SafeArrayCreateVectorEx(Element<T>::kVarType, 0, static_cast<ULONG>(capacity), nullptr);
+    // Room is reserved from the stated length, at most one growth step
+    // ahead of the data received; the elements are set only by the data
+    // (the array holds what came, nothing else, when it is handed out).
+    constexpr int64_t step = session_limits::kGrowthStep / size;
+    int64_t capacity = std::min(elements, step);
+    SAFEARRAY* array = SafeArrayCreateVectorUnset(Element<T>::kVarType, static_cast<ULONG>(capacity));
     if (array == nullptr) return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
     int64_t got = 0;
     for (;;) {
-      void* data = nullptr;
-      if (FAILED(status = SafeArrayAccessData(array, &data))) break;
       int64_t piece = 0;
-      status = ReadBlockData(buffer, static_cast<uint8_t*>(data) + got, capacity * size - got, size, swap, &piece,
-                             status);
-      SafeArrayUnaccessData(array);
+      status = ReadBlockData(buffer, static_cast<uint8_t*>(array->pvData) + got, capacity * size - got, size, swap,
+                             &piece, status);
       if (FAILED(status)) break;
       got += piece;
       if (got < capacity * size || capacity == elements) break;
-      capacity = std::min(elements, capacity + std::min(capacity, session_limits::kGrowthStep / size));
-      SAFEARRAYBOUND bound{static_cast<ULONG>(capacity), 0};
-      if (FAILED(SafeArrayRedim(array, &bound))) {
+      capacity = std::min(elements, capacity + step);
+      if (FAILED(SafeArrayResizeUnset(array, static_cast<ULONG>(capacity)))) {
         status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
         break;
       }
     }
-    if (SUCCEEDED(status) && got / size < capacity) {
-      SAFEARRAYBOUND bound{static_cast<ULONG>(got / size), 0};
-      if (FAILED(SafeArrayRedim(array, &bound)))
-        status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
-    }
+    if (SUCCEEDED(status) && got / size < capacity &&
+        FAILED(SafeArrayResizeUnset(array, static_cast<ULONG>(got / size))))
+      status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
     if (SUCCEEDED(status))
       status = flush ? DrainBlock(buffer, length - got, status) : StatusInsideBlock(status, got, length);
     if (FAILED(status)) {

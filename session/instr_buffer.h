@@ -56,8 +56,11 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
 
   // IReplyWindow: the data bytes of the last transfer not handed out yet,
   // parsed in place by the readers; they end the reply when the transfer
-  // ended the message.
+  // ended the message. While the reply to a command is awaited, its first
+  // transfer is made here, so that it too is parsed in place; a failure
+  // of that transfer is what the next read returns.
   std::string_view HeldBytes(bool* endsReply) override {
+    if (dataCount_ <= 0 && awaitingReply_) FetchReply();
     *endsReply = messageEnded_;
     if (dataCount_ <= 0) return {};
     return {readStorage_.data() + readPosition_, static_cast<size_t>(dataCount_)};
@@ -93,6 +96,8 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
  private:
   // One transfer from the instrument into the start of the read storage.
   HRESULT Transfer();
+  // The first transfer of an awaited reply, for HeldBytes.
+  void FetchReply();
   // The transfer of `count` bytes into the read storage and its counts.
   HRESULT Receive(int32_t count, int32_t timeout);
   // After a reply was cut short, the first reply to the next command may
@@ -146,6 +151,10 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   // A command went out with END and no transfer has read its reply yet.
   bool awaitingReply_ = false;
   bool replyOwed_ = false;
+  // FetchReply's transfer brought no data or failed: the next read takes
+  // its status in place of a transfer of its own.
+  bool fetched_ = false;
+  HRESULT fetchStatus_ = S_OK;
   std::string readTerminator_;
   std::string writeTerminator_;
   bool byteSwap_ = true;

@@ -41,6 +41,7 @@ void CInstrBuffer::CutShort() {
 }
 
 HRESULT CInstrBuffer::Transfer() {
+  fetched_ = false;
   if (readCapacity_ < 1 || readStorage_.empty())
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O read buffer with a capacity of " +
                                         std::to_string(readCapacity_) + " bytes.");
@@ -60,6 +61,14 @@ HRESULT CInstrBuffer::Transfer() {
     return messageEnded_ ? S_OK : IO_S_MORE_DATA;
   }
   return hr;
+}
+
+void CInstrBuffer::FetchReply() {
+  const HRESULT hr = Transfer();
+  if (FAILED(hr) || dataCount_ <= 0) {
+    fetched_ = true;
+    fetchStatus_ = hr;
+  }
 }
 
 void CInstrBuffer::TakeNewestMessage() {
@@ -102,7 +111,10 @@ HRESULT CInstrBuffer::Read(char* dest, int32_t count, int32_t* delivered, bool f
   // A read at the end of a message starts on the instrument's next one. The
   // read terminator of the ended message is dropped only here, so that a
   // binary read still sees it as data.
-  if (count >= 1 && dataCount_ == 0) status = Transfer();
+  // (A fetch counts only until the next command goes out.)
+  if (count >= 1 && dataCount_ == 0)
+    status = fetched_ && !awaitingReply_ && !messageOpen_ ? fetchStatus_ : Transfer();
+  fetched_ = false;
   while (SUCCEEDED(status)) {
     const int32_t k = std::min(count - copied, dataCount_);
     if (k > 0) {
@@ -194,6 +206,7 @@ HRESULT CInstrBuffer::PushBack() {
 HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) {
   if (dest == nullptr) return reporter_->ReportCurrentNullPointer("pBuf", "");
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  fetched_ = false;
   bool termCharWasOn = false;
   HRESULT hr = transport_->GetTerminationCharacterEnabled(&termCharWasOn);
   if (FAILED(hr)) return hr;
@@ -237,6 +250,7 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
 }
 
 HRESULT CInstrBuffer::FlushRead() {
+  fetched_ = false;
   HRESULT status = S_OK;
   if (!messageEndedAtTransfer_) {
     // The rest of the reply, read and dropped by the operation's deadline.

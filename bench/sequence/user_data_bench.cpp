@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -40,6 +42,22 @@ std::vector<int16_t> Waveform() {
   std::vector<int16_t> values(kPoints);
   for (size_t i = 0; i < kPoints; ++i) values[i] = static_cast<int16_t>(i * 40503u);
   return values;
+}
+
+// Seconds of each ConfigureUserData and QueryUserData call, for the split.
+std::vector<double>& WriteSeconds() {
+  static std::vector<double> seconds;
+  return seconds;
+}
+std::vector<double>& ReadSeconds() {
+  static std::vector<double> seconds;
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return -1;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
 }
 
 using bench::ConnectRaw;
@@ -114,11 +132,18 @@ void DriverUserData(benchmark::State& state) {
   SafeArray back;
   for (auto _ : state) {
     SAFEARRAY* held = block.Get();
+    const auto t0 = std::chrono::steady_clock::now();
     if (FAILED(bank->ConfigureUserData(&held))) return state.SkipWithError("ConfigureUserData failed");
+    const auto t1 = std::chrono::steady_clock::now();
     if (FAILED(bank->QueryUserData(back.Receive()))) return state.SkipWithError("QueryUserData failed");
+    const auto t2 = std::chrono::steady_clock::now();
+    WriteSeconds().push_back(std::chrono::duration<double>(t1 - t0).count());
+    ReadSeconds().push_back(std::chrono::duration<double>(t2 - t1).count());
     ClearLog(state);
   }
   state.SetBytesProcessed(state.iterations() * kBytesPerRun);
+  state.counters["write_us"] = Median(WriteSeconds()) * 1e6;
+  state.counters["read_us"] = Median(ReadSeconds()) * 1e6;
   void* read = nullptr;
   if (SUCCEEDED(SafeArrayAccessData(back, &read))) {
     if (std::memcmp(read, values.data(), 2 * kPoints) != 0) state.SkipWithError("data differ");
@@ -160,5 +185,11 @@ void PrintUserDataSummary(const std::map<std::string, double>& medians) {
               static_cast<long long>(kBytesPerRun));
   std::printf("  (a) %-36s %8.1f MB/s\n", "raw socket, bytes swapped by hand", a);
   std::printf("  (b) %-36s %8.1f MB/s\n", "driver, ConfigureUserData+QueryUserData", b);
-  if (a > 0 && b > 0) std::printf("  b/a %6.2f (target at least 0.7)\n", b / a);
+  std::printf("  (b) split, medians: ConfigureUserData %.1f us, QueryUserData %.1f us\n", Median(WriteSeconds()) * 1e6,
+              Median(ReadSeconds()) * 1e6);
+  if (a > 0 && b > 0) {
+    std::printf("  b/a %6.2f (target at least 0.7)\n", b / a);
+    std::printf("table: 65536-point user waveform written and read back | %.2fx raw socket + byte swap | >= 0.7x\n",
+                b / a);
+  }
 }

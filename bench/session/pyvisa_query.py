@@ -1,6 +1,7 @@
 """One query through pyvisa's pure-Python backend, repeated: prints the
-median seconds per query. Arguments: resource, query, count, and "block" to
-read the reply as a definite-length block of big-endian int16 values with
+median wall seconds per query and the mean CPU seconds of the process per
+query. Arguments: resource, query, count, and "block" to read the reply as
+a definite-length block of big-endian int16 values with
 query_binary_values instead of as one number."""
 import statistics
 import sys
@@ -25,13 +26,15 @@ def main():
     for _ in range(1 if block else 50):
         run()
     samples = []
+    cpu_start = time.process_time()
     for _ in range(count):
         start = time.perf_counter()
         run()
         samples.append(time.perf_counter() - start)
+    cpu = (time.process_time() - cpu_start) / count
     instrument.close()
     manager.close()
-    print(statistics.median(samples))
+    print(statistics.median(samples), cpu)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "platform/visa/socket_connection.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -69,6 +70,10 @@ HRESULT ConnectOne(const addrinfo& address, int64_t deadlineMs, int& fdOut, int&
   }
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  // Connected, the socket blocks: a read waits in recv itself, bounded by
+  // the receive timeout, and every other call says MSG_DONTWAIT.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fdOut = fd;
   return S_OK;
 }
@@ -101,37 +106,89 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, LONG t
 
 SocketConnection::~SocketConnection() { ::close(fd_); }
 
+bool SocketConnection::LimitWait(int64_t leftMs) {
+  // The receive timeout set on the socket stays while it is no longer than
+  // what is left and not much shorter; no deadline takes any limit (a
+  // recv that ends at it is just made again). A new one is set somewhat
+  // short of what is left, so that the next reads of the same operation
+  // keep it.
+  int64_t wait = 0;
+  if (leftMs < 0) {
+    if (waitLimitMs_ == 0 || waitLimitMs_ >= kShortestKeptWaitMs) return true;
+  } else if (waitLimitMs_ != 0 && waitLimitMs_ <= leftMs && waitLimitMs_ * 4 >= leftMs) {
+    return true;
+  } else {
+    wait = leftMs - leftMs / 8;
+  }
+  timeval limit{};
+  limit.tv_sec = static_cast<time_t>(wait / 1000);
+  limit.tv_usec = static_cast<suseconds_t>(wait % 1000 * 1000);
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
+    waitLimitMs_ = -1;  // unknown: the waits poll
+    return false;
+  }
+  waitLimitMs_ = wait;
+  return true;
+}
+
+ssize_t SocketConnection::Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineMs) {
+  for (;;) {
+    // Input that is there costs one recv; else recv itself waits, never
+    // past the deadline. `last`: one look without waiting.
+    bool last = timeoutMs == 0;
+    if (!last) {
+      const int64_t left = deadlineMs < 0 ? -1 : deadlineMs - NowMs();
+      if (deadlineMs >= 0 && left <= 0)
+        last = true;
+      else if (!LimitWait(left) && !WaitFor(fd_, POLLIN, deadlineMs))
+        last = true;
+    }
+    const ssize_t n = ::recv(fd_, into, size, last || waitLimitMs_ < 0 ? MSG_DONTWAIT : 0);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    // The receive timeout ended the wait: the deadline decides.
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !last) continue;
+    return -1;
+  }
+}
+
 bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineMs) {
-  if (head_ > 0 && head_ * 2 >= buffer_.size()) {
-    buffer_.erase(0, head_);
+  if (head_ == tail_) {
+    head_ = tail_ = 0;
+  } else if (head_ > 0 && (head_ * 2 >= buffer_.size() || buffer_.size() - tail_ < kReceivePiece / 2)) {
+    std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
+    tail_ -= head_;
     head_ = 0;
   }
-  // Read first: input that is already there costs no wait.
-  char chunk[65536];
-  const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+  if (buffer_.size() - tail_ < kReceivePiece / 2) buffer_.resize(std::max(buffer_.size() * 2, tail_ + kReceivePiece));
+  const ssize_t got = Receive(buffer_.data() + tail_, buffer_.size() - tail_, timeoutMs, deadlineMs);
   if (got > 0) {
-    buffer_.append(chunk, static_cast<std::size_t>(got));
+    tail_ += static_cast<std::size_t>(got);
     return true;
   }
-  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
     lost_ = true;
     return true;
   }
-  // Nothing ready: with timeout 0 that is the end, else wait for input.
-  return timeoutMs != 0 && WaitFor(fd_, POLLIN, deadlineMs);
+  return false;  // the deadline passed (or, with timeout 0, nothing was ready)
+}
+
+void SocketConnection::Keep(const char* bytes, std::size_t count) {
+  if (count == 0) return;
+  if (head_ == tail_) head_ = tail_ = 0;
+  if (buffer_.size() - tail_ < count) buffer_.resize(std::max(buffer_.size() * 2, tail_ + count));
+  std::memcpy(buffer_.data() + tail_, bytes, count);
+  tail_ += count;
 }
 
 void SocketConnection::Take(std::size_t count, char* dest, std::string* out) {
   if (dest != nullptr) {
     if (count > 0) std::memcpy(dest, buffer_.data() + head_, count);
   } else if (out != nullptr) {
-    out->assign(buffer_, head_, count);
+    out->assign(buffer_.data() + head_, count);
   }
   head_ += count;
-  if (head_ == buffer_.size()) {
-    buffer_.clear();
-    head_ = 0;
-  }
+  if (head_ == tail_) head_ = tail_ = 0;
 }
 
 HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string& out) {
@@ -140,30 +197,44 @@ HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string
 }
 
 HRESULT SocketConnection::ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
-  if (!rule.stopAtTermChar && buffered() < rule.count && !lost_)
-    return ReceiveInto(rule, timeoutMs, dest, got);
-  return ReadCore(rule, timeoutMs, dest, nullptr, got);
+  const std::size_t held = buffered();
+  if (lost_ || held >= rule.count ||
+      (rule.stopAtTermChar && held > 0 && std::memchr(buffer_.data() + head_, rule.termChar, held) != nullptr))
+    return ReadCore(rule, timeoutMs, dest, nullptr, got);
+  return ReceiveInto(rule, timeoutMs, dest, got);
 }
 
 HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
+  // The buffered bytes (no termination character among them) and then the
+  // bytes from the socket go straight into dest; what came behind the
+  // termination character is buffered for the next read.
   const int64_t deadline = DeadlineFor(timeoutMs);
   got = buffered();
   Take(got, dest, nullptr);
   while (got < rule.count) {
-    const ssize_t n = ::recv(fd_, dest + got, rule.count - got, MSG_DONTWAIT);
+    const ssize_t n = Receive(dest + got, rule.count - got, timeoutMs, deadline);
     if (n > 0) {
-      got += static_cast<std::size_t>(n);
+      const auto fresh = static_cast<std::size_t>(n);
+      if (rule.stopAtTermChar) {
+        if (const void* hit = std::memchr(dest + got, rule.termChar, fresh)) {
+          const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - dest) + 1;
+          Keep(dest + end, got + fresh - end);
+          got = end;
+          return VISA_S_TERM_CHAR;
+        }
+      }
+      got += fresh;
       continue;
     }
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      // As a buffered read would: what came stays for the next read.
       lost_ = true;
+      Keep(dest, got);
       got = 0;
       return VisaFail(VISA_E_CONN_LOST, "connection lost");
     }
-    if (timeoutMs == 0 || !WaitFor(fd_, POLLIN, deadline)) {
-      got = 0;  // what came is dropped with the read
-      return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
-    }
+    got = 0;  // what came is dropped with the read
+    return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
   }
   return VISA_S_MAX_CNT;
 }
@@ -257,8 +328,7 @@ std::size_t SocketConnection::DropReady(bool countTermChar, uint8_t termChar, st
 }
 
 void SocketConnection::DiscardInput(LONG timeoutMs) {
-  buffer_.clear();
-  head_ = 0;
+  head_ = tail_ = 0;
   const int64_t deadline = DeadlineFor(timeoutMs);
   char chunk[65536];
   while (::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {

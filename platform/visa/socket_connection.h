@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "platform/types.h"
 
@@ -51,12 +54,26 @@ class SocketConnection {
   // keeps sending is read for at most `timeoutMs` (-1: until it pauses).
   void DiscardInput(LONG timeoutMs);
 
-  std::size_t buffered() const { return buffer_.size() - head_; }
+  std::size_t buffered() const { return tail_ - head_; }
 
  private:
+  // Bytes one receive into the buffer asks for at least.
+  static constexpr std::size_t kReceivePiece = 65536;
+  // A receive timeout this short is replaced for a wait without deadline.
+  static constexpr int64_t kShortestKeptWaitMs = 100;
+
   explicit SocketConnection(int fd) : fd_(fd) {}
+  // Makes the socket's receive timeout fit a wait of `leftMs` (-1: no
+  // deadline); false when it cannot be set.
+  bool LimitWait(int64_t leftMs);
+  // One recv of up to `size` bytes, waiting until the deadline (timeout 0:
+  // only what is ready): the bytes, 0 when the peer closed, else -1 with
+  // errno (EAGAIN: nothing came in time).
+  ssize_t Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineMs);
   // Waits for input until the deadline and appends it; false on timeout.
   bool ReceiveMore(LONG timeoutMs, int64_t deadlineMs);
+  // Appends bytes received past the end of a read to the buffer.
+  void Keep(const char* bytes, std::size_t count);
   // Hands out `count` buffered bytes into `dest`, else into `out`.
   void Take(std::size_t count, char* dest, std::string* out);
   HRESULT ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out, std::size_t& got);
@@ -64,7 +81,9 @@ class SocketConnection {
   HRESULT ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
 
   int fd_;
-  std::string buffer_;
+  std::vector<char> buffer_;  // the bytes from head_ to tail_ are buffered
   std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+  int64_t waitLimitMs_ = 0;  // the socket's receive timeout; 0: none, -1: not known
   bool lost_ = false;
 };

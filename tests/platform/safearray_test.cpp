@@ -203,3 +203,29 @@ TEST(SafeArray, CopyIsDeepAndTwoStepCreationWorks) {
   EXPECT_EQ(SafeArrayDestroy(manual), S_OK);
   EXPECT_EQ(SafeArrayDestroy(nullptr), S_OK);
 }
+
+// Vectors whose elements a reader sets: resized with their data kept, and
+// refused for elements that hold resources.
+TEST(SafeArrayUnset, ResizeKeepsTheElementsAndRefusesResourceTypes) {
+  SAFEARRAY* psa = SafeArrayCreateVectorUnset(VT_I2, 3);
+  ASSERT_NE(psa, nullptr);
+  auto* data = static_cast<int16_t*>(psa->pvData);
+  data[0] = 1, data[1] = -2, data[2] = 3;
+  ASSERT_EQ(SafeArrayResizeUnset(psa, 100000), S_OK);
+  EXPECT_EQ(SafeArrayElementCount(psa), 100000u);
+  ASSERT_EQ(SafeArrayResizeUnset(psa, 2), S_OK);
+  EXPECT_EQ(SafeArrayElementCount(psa), 2u);
+  data = static_cast<int16_t*>(psa->pvData);
+  EXPECT_EQ(data[0], 1);
+  EXPECT_EQ(data[1], -2);
+  ASSERT_EQ(SafeArrayLock(psa), S_OK);
+  EXPECT_EQ(SafeArrayResizeUnset(psa, 4), E_INVALIDARG);
+  SafeArrayUnlock(psa);
+  EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
+
+  EXPECT_EQ(SafeArrayCreateVectorUnset(VT_BSTR, 2), nullptr);
+  EXPECT_EQ(SafeArrayCreateVectorUnset(VT_VARIANT, 2), nullptr);
+  SAFEARRAY* strings = SafeArrayCreateVector(VT_BSTR, 0, 2);
+  EXPECT_EQ(SafeArrayResizeUnset(strings, 4), E_INVALIDARG);
+  SafeArrayDestroy(strings);
+}

@@ -2,11 +2,13 @@
 // through a real socket.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "platform/safearray.h"
+#include "platform/visa/direct_message.h"
 #include "platform/visa/visa_constants.h"
 #include "tests/platform/visa/visa_fixture.h"
 
@@ -60,6 +62,61 @@ TEST_F(SocketIo, ReadEndsAtTerminationCharacterElseAtCountElseTimesOut) {
     EXPECT_EQ(got.bytes, c.bytes);
     message->Clear();
   }
+}
+
+// The driver's own reads go straight into its storage: they end and keep
+// the bytes behind the termination character exactly as the array reads.
+TEST_F(SocketIo, DirectReadsEndAndKeepAsArrayReads) {
+  auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
+  ASSERT_NE(direct, nullptr);
+  const auto read = [&](LONG count) {
+    std::string bytes(static_cast<size_t>(count), '\0');
+    LONG got = -1;
+    const HRESULT hr = direct->ReadInto(bytes.data(), count, &got);
+    bytes.resize(static_cast<size_t>(std::max<LONG>(got, 0)));
+    return ReadResult{hr, bytes};
+  };
+  struct Case {
+    const char* name;
+    bool termEnabled;
+    LONG first, second;
+    HRESULT firstStatus, secondStatus;
+    std::string firstBytes, secondBytes;
+  };
+  // The emulator answers "ab\ncd\n" in one segment; a second read takes
+  // what the first left.
+  const Case cases[] = {
+      {"termination, rest kept", true, 100, 100, VISA_S_TERM_CHAR, VISA_S_TERM_CHAR, "ab\n", "cd\n"},
+      {"count before termination", true, 2, 100, VISA_S_MAX_CNT, VISA_S_TERM_CHAR, "ab", "\n"},
+      {"termination disabled", false, 4, 2, VISA_S_MAX_CNT, VISA_S_MAX_CNT, "ab\nc", "d\n"},
+      {"termination disabled, count never reached", false, 7, 1, VISA_E_TMO, VISA_E_TMO, "", ""},
+  };
+  session->put_Timeout(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator.add_fault(fault::raw_reply("*IDN?", "ab\ncd\n"));
+    message->put_TerminationCharacterEnabled(c.termEnabled ? VARIANT_TRUE : VARIANT_FALSE);
+    EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+    const ReadResult first = read(c.first);
+    EXPECT_EQ(first.hr, c.firstStatus);
+    EXPECT_EQ(first.bytes, c.firstBytes);
+    const ReadResult second = read(c.second);
+    EXPECT_EQ(second.hr, c.secondStatus);
+    EXPECT_EQ(second.bytes, c.secondBytes);
+    message->Clear();
+  }
+
+  // A peer that closes mid-reply: the read fails and the bytes stay
+  // buffered, as they do for an array read.
+  emulator.add_fault(fault::raw_reply("*IDN?", "abc"));
+  emulator.add_fault(fault::close_after("*IDN?", 3));
+  message->put_TerminationCharacterEnabled(VARIANT_TRUE);
+  EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+  EXPECT_EQ(read(100).hr, VISA_E_CONN_LOST);
+  message->put_TerminationCharacterEnabled(VARIANT_FALSE);
+  const ReadResult kept = read(3);
+  EXPECT_EQ(kept.hr, VISA_S_MAX_CNT);
+  EXPECT_EQ(kept.bytes, "abc");
 }
 
 TEST_F(SocketIo, SplitRepliesAreReassembled) {

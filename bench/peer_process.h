@@ -1,0 +1,157 @@
+// The peers of the socket benchmarks, each in a process of its own, so that
+// neither the peer's work nor its threads are counted with the client's:
+// a forked child runs the peer and lives until the benchmark ends. Fork
+// them before any thread starts.
+//
+// MinimalServer is the least a peer can do: it answers every query line
+// with one fixed line and "BLOCK? n" with a definite-length block of n
+// bytes (line feeds among them), prepared once per size.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+// The data of the blocks every peer sends: line feeds among the bytes.
+inline std::string BlockData(int64_t bytes) {
+  std::string data(static_cast<size_t>(bytes), '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = i % 97 == 5 ? '\n' : static_cast<char>(i * 13);
+  return data;
+}
+
+// "#<n><length><data>\n"
+inline std::string BlockReply(int64_t bytes) {
+  const std::string length = std::to_string(bytes);
+  std::string reply = "#";
+  reply.append(std::to_string(length.size())).append(length).append(BlockData(bytes)).push_back('\n');
+  return reply;
+}
+
+inline bool SendWhole(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// CPU seconds (user and system) of the calling thread.
+inline double ThreadCpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+class PeerProcess {
+ public:
+  // `run(report)` runs in the child: it starts the peer, calls report(port)
+  // and serves; it does not return while it serves.
+  explicit PeerProcess(const std::function<void(const std::function<void(uint16_t)>&)>& run) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::close(ends[0]);
+      run([&](uint16_t port) {
+        [[maybe_unused]] const ssize_t written = ::write(ends[1], &port, sizeof port);
+        ::close(ends[1]);
+      });
+      for (;;) ::pause();
+    }
+    ::close(ends[1]);
+    if (pid_ > 0 && ::read(ends[0], &port_, sizeof port_) != static_cast<ssize_t>(sizeof port_)) port_ = 0;
+    ::close(ends[0]);
+  }
+  ~PeerProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  PeerProcess(const PeerProcess&) = delete;
+  PeerProcess& operator=(const PeerProcess&) = delete;
+
+  uint16_t port() const { return port_; }
+  std::string resource() const { return "TCPIP0::127.0.0.1::" + std::to_string(port_) + "::SOCKET"; }
+
+ private:
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+// The minimal server's loop: one thread, every connection polled.
+inline void ServeMinimal(const std::function<void(uint16_t)>& report, const std::string& answer) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    report(0);
+    return;
+  }
+  report(ntohs(address.sin_port));
+  std::vector<pollfd> fds{{listener, POLLIN, 0}};
+  std::map<int, std::string> pending;
+  std::map<int64_t, std::string> blocks;
+  char chunk[65536];
+  for (;;) {
+    if (::poll(fds.data(), fds.size(), -1) <= 0) continue;
+    for (size_t i = fds.size(); i-- > 1;) {
+      if (fds[i].revents == 0) continue;
+      const int fd = fds[i].fd;
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        ::close(fd);
+        pending.erase(fd);
+        fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+      std::string& in = pending[fd];
+      in.append(chunk, static_cast<size_t>(n));
+      for (size_t end; (end = in.find('\n')) != std::string::npos;) {
+        const std::string_view line(in.data(), end);
+        if (line.starts_with("BLOCK? ")) {
+          const int64_t bytes = std::strtoll(line.data() + 7, nullptr, 10);
+          auto found = blocks.find(bytes);
+          if (found == blocks.end()) found = blocks.emplace(bytes, BlockReply(bytes)).first;
+          SendWhole(fd, found->second.data(), found->second.size());
+        } else if (line.find('?') != std::string_view::npos) {
+          SendWhole(fd, answer.data(), answer.size());
+        }
+        in.erase(0, end + 1);
+      }
+    }
+    if (fds[0].revents != 0) {
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd >= 0) {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        fds.push_back({fd, POLLIN, 0});
+      }
+    }
+  }
+}
+
+}  // namespace bench
