@@ -133,6 +133,5 @@ int main(int argc, char** argv) {
   if (a > 0 && b > 0)
     std::printf("table: 600 step voltages (EditVolt per step) and *OPC? against the emulator | %.2fx raw socket | <= 1.5x\n",
                 b / a);
-  PrintUserDataTableRow(collector.medians);
   return 0;
 }

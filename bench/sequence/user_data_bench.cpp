@@ -169,15 +169,6 @@ double Rate(const std::map<std::string, double>& medians, const char* name) {
 
 }  // namespace
 
-void PrintUserDataTableRow(const std::map<std::string, double>& medians) {
-  const double a = Rate(medians, kRaw);
-  const double b = Rate(medians, kDriver);
-  if (a > 0 && b > 0)
-    std::printf("table: 65536-point user waveform written and read back (ConfigureUserData+QueryUserData) | "
-                "%.2fx raw socket with byte swap | >= 0.7x\n",
-                b / a);
-}
-
 void PrintUserDataSummary(const std::map<std::string, double>& medians) {
   const double a = Rate(medians, kRaw);
   const double b = Rate(medians, kDriver);

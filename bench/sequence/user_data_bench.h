@@ -6,5 +6,3 @@
 #include <string>
 
 void PrintUserDataSummary(const std::map<std::string, double>& medians);
-// The benchmark's "table: " line.
-void PrintUserDataTableRow(const std::map<std::string, double>& medians);
