@@ -2,8 +2,9 @@
 // against the emulator, each run one write and one query: (a) the same
 // bytes over a raw socket, swapped to most significant byte first and back
 // by the client, (b) IVarndelTolboWaveformBank::ConfigureUserData and
-// QueryUserData of the driver. Prints both rates in MB/s and the ratio b/a
-// of the rates (target: at least 0.7).
+// QueryUserData of the driver. Prints both rates in MB/s, the median time
+// of each of the two members, and the ratio b/a of the rates (target: at
+// least 0.7).
 #include "bench/sequence/user_data_bench.h"
 
 #include <arpa/inet.h>

@@ -5,7 +5,9 @@
 // turns, and takes wall time and the thread's CPU time (getrusage) of
 // each batch. Prints the medians per query, the session/raw ratios
 // (targets: at most 1.05 wall, 1.15 CPU) and pyvisa with its pure-Python
-// backend against the same peers.
+// backend against the same peers. The raw time against the emulator is also
+// its answer time, which must stay well under 1 ms: the emulator adds no
+// pause unless a fault asks for one.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -161,6 +163,8 @@ void PrintQuerySummary() {
                   py.cpu * 1e6);
     else
       std::printf("    (c) pyvisa with its pure-Python backend is not installed (scripts/bench-deps.sh)\n");
+    if (std::string(name) == "emulator")
+      std::printf("    emulator answer (a) %6.1f us (target well under 1000 us)\n", Median(s.rawWall) * 1e6);
     const double wall = Median(s.wallRatio), cpu = Median(s.cpuRatio);
     std::printf("    b/a wall %5.2f (target at most 1.05), b/a CPU %5.2f (target at most 1.15)\n", wall, cpu);
     if (py.wall > 0) std::printf("    c/b wall %5.2f, c/b CPU %5.2f\n", py.wall / Median(s.sessionWall),
