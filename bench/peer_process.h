@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/raw_socket.h"
+
 namespace bench {
 
 // The data of the blocks every peer sends: line feeds among the bytes.
@@ -42,16 +44,6 @@ inline std::string BlockReply(int64_t bytes) {
   std::string reply = "#";
   reply.append(std::to_string(length.size())).append(length).append(BlockData(bytes)).push_back('\n');
   return reply;
-}
-
-inline bool SendWhole(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // CPU seconds (user and system) of the calling thread.

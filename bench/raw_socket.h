@@ -29,4 +29,15 @@ inline int ConnectRaw(uint16_t port) {
   return fd;
 }
 
+// Sends all of data; false when the peer is gone.
+inline bool SendWhole(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace bench

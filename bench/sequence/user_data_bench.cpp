@@ -62,19 +62,10 @@ double Median(std::vector<double> values) {
 }
 
 using bench::ConnectRaw;
+using bench::SendWhole;
 using sequence_bench::ClearLog;
 using sequence_bench::DriverOnEmulator;
 using sequence_bench::Emulator;
-
-bool SendAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 void RawSocketUserData(benchmark::State& state) {
   const int fd = ConnectRaw(Emulator().port());
@@ -94,7 +85,7 @@ void RawSocketUserData(benchmark::State& state) {
       data[2 * i + 1] = static_cast<char>(bits & 0xFF);
     }
     message.back() = '\n';
-    if (!SendAll(fd, message.data(), message.size()) || !SendAll(fd, query.data(), query.size()))
+    if (!SendWhole(fd, message.data(), message.size()) || !SendWhole(fd, query.data(), query.size()))
       return ::close(fd), state.SkipWithError("send failed");
     // "#6131072", the data, "\n".
     const size_t whole = 8 + 2 * kPoints + 1;
