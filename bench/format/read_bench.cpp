@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/double_list_text.h"
 #include "bench/format/bench_ratios.h"
 #include "format/formatted_io.h"
 #include "platform/safearray.h"
@@ -18,19 +19,10 @@
 
 namespace {
 
-std::string DoubleList(int64_t n) {
-  std::string text;
-  char piece[32];
-  for (int64_t i = 0; i < n; ++i) {
-    const int len =
-        std::snprintf(piece, sizeof piece, "%s%.9E", i ? "," : "", 0.37 * static_cast<double>(i) - 11.5);
-    text.append(piece, static_cast<size_t>(len));
-  }
-  return text;
-}
+using bench::DoubleListText;
 
 void ReadDoubleList(benchmark::State& state) {
-  ScriptedIoBuffer buffer(DoubleList(state.range(0)));
+  ScriptedIoBuffer buffer(DoubleListText(state.range(0)));
   for (auto _ : state) {
     buffer.Rewind();
     SAFEARRAY* values = nullptr;
@@ -43,7 +35,7 @@ void ReadDoubleList(benchmark::State& state) {
 }
 
 void FromCharsList(benchmark::State& state) {
-  const std::string text = DoubleList(state.range(0));
+  const std::string text = DoubleListText(state.range(0));
   for (auto _ : state) {
     std::vector<double> values;
     const char* p = text.data();

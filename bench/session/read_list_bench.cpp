@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/double_list_text.h"
 #include "core/error_reporter.h"
 #include "platform/visa/resource_manager.h"
 #include "session/instr_error_poller.h"
@@ -39,14 +40,7 @@ std::string ListQuery(int64_t count) {
   static std::map<int64_t, std::string> queries;
   if (auto found = queries.find(count); found != queries.end()) return found->second;
   const std::string query = "LIST" + std::to_string(count) + "?";
-  std::string text;
-  char piece[32];
-  for (int64_t i = 0; i < count; ++i) {
-    const int len =
-        std::snprintf(piece, sizeof piece, "%s%.9E", i ? "," : "", 0.37 * static_cast<double>(i) - 11.5);
-    text.append(piece, static_cast<size_t>(len));
-  }
-  auto rule = vatolbo::emulator::fault::raw_reply(query, text + "\n");
+  auto rule = vatolbo::emulator::fault::raw_reply(query, bench::DoubleListText(count) + "\n");
   rule.times = -1;
   ListEmulator().control().add_fault(rule);
   return queries[count] = query;
