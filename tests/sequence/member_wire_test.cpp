@@ -37,13 +37,7 @@ std::string Elements(SAFEARRAY* array) {
   return text + "]";
 }
 
-struct WireCase {
-  IID iid;
-  std::string_view member;
-  std::function<std::string(Driver&)> call;  // the value read, "ok" for a write
-  std::string_view wire;                     // the one message sent
-  std::string_view result;
-};
+using sequence_test::WireCase;
 
 using Program = IVarndelTolboProgram;
 using Step = IVarndelTolboStep;

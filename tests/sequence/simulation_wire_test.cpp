@@ -27,13 +27,7 @@ using Trigger = IVarndelTolboTrigger;
 constexpr IID kSimulation = IidOf<Simulation>;
 constexpr IID kTrigger = IidOf<Trigger>;
 
-struct WireCase {
-  IID iid;
-  std::string_view member;
-  std::function<std::string(Driver&)> call;  // the value read, "ok" for a write
-  std::string_view wire;                     // the one message sent
-  std::string_view result;
-};
+using sequence_test::WireCase;
 
 // A getter of the simulation interface, its value as text.
 template <class T>

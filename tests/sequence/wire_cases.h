@@ -7,7 +7,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/types.h"
@@ -29,6 +31,15 @@ inline std::string Result(HRESULT hr, const std::string& value = "ok") {
   std::snprintf(buffer, sizeof buffer, "hr=0x%08X", static_cast<unsigned>(hr));
   return buffer;
 }
+
+// One member call of a wire table on the interface `iid`.
+struct WireCase {
+  IID iid;
+  std::string_view member;
+  std::function<std::string(Driver&)> call;  // the value read, "ok" for a write
+  std::string_view wire;                     // the one message sent
+  std::string_view result;
+};
 
 // Runs each case on a driver initialized on `emulator`: the call's text is
 // the case's result and the call sent exactly the case's one message.
