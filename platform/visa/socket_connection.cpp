@@ -312,9 +312,8 @@ std::size_t SocketConnection::DropReady(bool countTermChar, uint8_t termChar, st
     return countTermChar ? static_cast<std::size_t>(std::count(from, to, static_cast<char>(termChar))) : 0;
   };
   std::size_t dropped = buffered();
-  terminated = count(buffer_.data() + head_, buffer_.data() + buffer_.size());
-  buffer_.clear();
-  head_ = 0;
+  terminated = count(buffer_.data() + head_, buffer_.data() + tail_);
+  head_ = tail_ = 0;
   if (lost_) return dropped;
   char chunk[65536];
   const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);

@@ -139,6 +139,25 @@ TEST_F(SocketIo, CoalescedRepliesStayForTheNextRead) {
   EXPECT_EQ(ReadBytes(message, 100).hr, VISA_E_TMO);
 }
 
+// The clean line before a command drops what an earlier read left behind
+// its termination character, so the next query reads its own reply.
+TEST_F(SocketIo, DroppingReadyInputForgetsWhatAReadKept) {
+  auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
+  ASSERT_NE(direct, nullptr);
+  session->put_Timeout(1000);
+  emulator.add_fault(fault::raw_reply("*IDN?", "1\n2\n"));
+  EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+  std::string first(100, '\0');
+  LONG got = -1;
+  EXPECT_EQ(direct->ReadInto(first.data(), 100, &got), VISA_S_TERM_CHAR);
+  EXPECT_EQ(first.substr(0, static_cast<size_t>(got)), "1\n");
+  LONG bytes = -1, messages = -1;
+  direct->DropReady(&bytes, &messages);
+  EXPECT_EQ(bytes, 2);
+  EXPECT_EQ(messages, 1);
+  EXPECT_EQ(Query("*IDN?").bytes, kIdn);
+}
+
 TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
   session->put_Timeout(0);
   auto start = Clock::now();
