@@ -17,7 +17,7 @@ std::string CallContext::MakeMemberKey(std::string_view interfaceName,
   return key;
 }
 
-void CallContextStack::Remove(Frame& frame) {
+void CallContextStack::RemoveBelowTop(Frame& frame) {
   for (Frame** link = &top_; *link != nullptr; link = &(*link)->below) {
     if (*link == &frame) {
       *link = frame.below;

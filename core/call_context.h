@@ -46,10 +46,18 @@ class CallContextStack {
     top_ = &frame;
   }
   // Removes the frame wherever it is; normally it is the top.
-  void Remove(Frame& frame);
+  void Remove(Frame& frame) {
+    if (top_ == &frame) {
+      top_ = frame.below;
+      return;
+    }
+    RemoveBelowTop(frame);
+  }
   const CallContext* Top() const { return top_ != nullptr ? top_->context : nullptr; }
   bool Empty() const { return top_ == nullptr; }
 
  private:
+  void RemoveBelowTop(Frame& frame);
+
   Frame* top_ = nullptr;
 };

@@ -126,14 +126,12 @@ const CallContext* CDriver::GetCallContext() {
   return callContexts_.Top();
 }
 
-void CDriver::PushCallContext(CallContextStack::Frame& frame, const CallContext& context, bool locked) {
-  if (locked) return callContexts_.Push(frame, context);
+void CDriver::PushCallContextLocking(CallContextStack::Frame& frame, const CallContext& context) {
   std::lock_guard hold(DriverLock());
   callContexts_.Push(frame, context);
 }
 
-void CDriver::PopCallContext(CallContextStack::Frame& frame, bool locked) {
-  if (locked) return callContexts_.Remove(frame);
+void CDriver::PopCallContextLocking(CallContextStack::Frame& frame) {
   std::lock_guard hold(DriverLock());
   callContexts_.Remove(frame);
 }

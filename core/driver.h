@@ -98,8 +98,14 @@ class CDriver : public CNode, public IEnumFormatter {
   const CallContext* GetCallContext() override;
   // Pushes and removes a member's frame; used by CCallContextScope.
   // `locked`: the caller holds the driver's lock already.
-  void PushCallContext(CallContextStack::Frame& frame, const CallContext& context, bool locked = false);
-  void PopCallContext(CallContextStack::Frame& frame, bool locked = false);
+  void PushCallContext(CallContextStack::Frame& frame, const CallContext& context, bool locked = false) {
+    if (locked) return callContexts_.Push(frame, context);
+    PushCallContextLocking(frame, context);
+  }
+  void PopCallContext(CallContextStack::Frame& frame, bool locked = false) {
+    if (locked) return callContexts_.Remove(frame);
+    PopCallContextLocking(frame);
+  }
   // True when `lock` is this driver's lock.
   bool IsDriverLock(const Lock* lock) {
     CDriverLink* link = DriverLink();
@@ -246,6 +252,8 @@ class CDriver : public CNode, public IEnumFormatter {
   std::deque<std::string> coercionRecords_;
 
  private:
+  void PushCallContextLocking(CallContextStack::Frame& frame, const CallContext& context);
+  void PopCallContextLocking(CallContextStack::Frame& frame);
   // The converter of the running member for a type; null when none runs or
   // the type has no rows for it.
   const IEnumCommandConverter* RunningConverter(std::string_view typeName);

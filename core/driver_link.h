@@ -4,11 +4,11 @@
 // cleared) after the root itself is gone.
 #pragma once
 
-#include <mutex>
+#include "core/recursive_lock.h"
 
 class CDriverLink {
  public:
-  using Lock = std::recursive_mutex;
+  using Lock = CRecursiveLock;
   Lock& Mutex() { return lock_; }
 
  private:

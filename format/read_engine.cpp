@@ -3,7 +3,9 @@
 #include <limits>
 #include <vector>
 
+#include "format/format_grammar.h"
 #include "format/formatted_io.h"
+#include "format/plan_cache.h"
 #include "format/read_handlers.h"
 #include "platform/ascii.h"
 
@@ -24,6 +26,30 @@ int32_t WidthAt(std::string_view spec, size_t pos) {
   }
   if (value == 0) return -1;
   return static_cast<int32_t>(negative ? -value : value);
+}
+
+// A read format's tokens, as offsets into the format.
+struct ReadPlan {
+  static constexpr size_t kMaxItems = 12;
+  struct Step {
+    int32_t kind;
+    int32_t offset;
+    int32_t length;
+  };
+  Step steps[kMaxItems];
+  size_t count = 0;
+  bool complete = true;  // false: the format has more tokens than steps
+};
+
+HRESULT PlanReadFormat(std::string_view format, ReadPlan& plan) {
+  return ForEachToken(format, ScanReadToken, [&](const FormatItem& item) {
+    if (plan.count == ReadPlan::kMaxItems) {
+      plan.complete = false;
+    } else {
+      plan.steps[plan.count++] = {item.kind, static_cast<int32_t>(item.text - format.data()), item.length};
+    }
+    return S_OK;
+  });
 }
 
 HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item, ArgCursor& args) {
@@ -62,14 +88,24 @@ HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, st
                                     ArgCursor& args) {
   if (buffer == nullptr) return E_INVALIDARG;
   if (format.empty()) return S_OK;
-  // Items point into `format`, which the caller keeps alive for the call.
-  std::vector<FormatItem> items;
-  const HRESULT hr = TokenizeReadFormat(format, &items);
+  if (format.size() > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
+  // The whole format is tokenized before anything is read. Items point
+  // into `format`, which the caller keeps alive for the call.
+  CachedFormatPlan<ReadPlan> planned;
+  const HRESULT hr = planned.Plan(format, PlanReadFormat);
   if (FAILED(hr)) return hr;
+  const ReadPlan& plan = planned.Steps();
   HRESULT status = IO_S_MORE_DATA;
-  for (const FormatItem& item : items) {
-    if (status != IO_S_MORE_DATA) break;
-    status = Dispatch(buffer, enums, item, args);
+  if (!plan.complete) {
+    std::vector<FormatItem> items;
+    TokenizeReadFormat(format, &items);
+    for (size_t i = 0; i < items.size() && status == IO_S_MORE_DATA; ++i)
+      status = Dispatch(buffer, enums, items[i], args);
+    return status;
+  }
+  for (size_t i = 0; i < plan.count && status == IO_S_MORE_DATA; ++i) {
+    const ReadPlan::Step& step = plan.steps[i];
+    status = Dispatch(buffer, enums, FormatItem{step.kind, format.data() + step.offset, step.length}, args);
   }
   return status;
 }
@@ -164,16 +200,28 @@ HRESULT formatted_read::ReadLiteral(IIoBuffer* buffer, const FormatItem& item) {
 
 namespace {
 
+// A specifier with no suppression, '#' or '@' form reads as it stands.
+bool IsPlainSpec(std::string_view token) {
+  return token.find_first_of("*#@", 1) == std::string_view::npos;
+}
+
 template <class T, class Reader>
 HRESULT ReadNumberInto(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, Reader reader) {
-  ReadSpec spec;
-  HRESULT hr = ParseItemSpec(item, args, &spec);
-  if (FAILED(hr)) return hr;
+  const std::string_view token(item.text, static_cast<size_t>(item.length));
   T value{};
-  const HRESULT status = reader(buffer, spec.text, spec.width, &value);
-  if (FAILED(status) || spec.suppress) return status;
+  HRESULT status;
+  if (IsPlainSpec(token)) {
+    status = reader(buffer, token, WidthAt(token, 1), &value);
+  } else {
+    ReadSpec spec;
+    const HRESULT hr = ParseItemSpec(item, args, &spec);
+    if (FAILED(hr)) return hr;
+    status = reader(buffer, spec.text, spec.width, &value);
+    if (spec.suppress) return status;
+  }
+  if (FAILED(status)) return status;
   T* target = nullptr;
-  hr = TakeTarget(args, &target);
+  const HRESULT hr = TakeTarget(args, &target);
   if (FAILED(hr)) return hr;
   *target = value;
   return status;

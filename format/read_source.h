@@ -7,10 +7,11 @@
 
 #include <cstddef>
 #include <string_view>
+#include <typeinfo>
 
 #include "format/io_buffer.h"
 
-// An optional second face of an IIoBuffer, found with dynamic_cast.
+// An optional second face of an IIoBuffer, found with ReplyWindowOf.
 class IReplyWindow {
  public:
   // The bytes of the current reply that the source holds and has not
@@ -61,7 +62,26 @@ class HeldSource {
   size_t next_ = 0;
 };
 
-inline IReplyWindow* ReplyWindowOf(IIoBuffer* buffer) { return dynamic_cast<IReplyWindow*>(buffer); }
+// The buffer's IReplyWindow, or null. The cross-cast is looked up once per
+// dynamic type and thread: for one most-derived type the window lies at a
+// fixed distance from the IIoBuffer.
+inline IReplyWindow* ReplyWindowOf(IIoBuffer* buffer) {
+  struct Found {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool has = false;
+  };
+  thread_local Found last;
+  const std::type_info& type = typeid(*buffer);
+  if (last.type != &type) {
+    IReplyWindow* window = dynamic_cast<IReplyWindow*>(buffer);
+    last.has = window != nullptr;
+    if (last.has) last.offset = reinterpret_cast<char*>(window) - reinterpret_cast<char*>(buffer);
+    last.type = &type;
+    return window;
+  }
+  return last.has ? reinterpret_cast<IReplyWindow*>(reinterpret_cast<char*>(buffer) + last.offset) : nullptr;
+}
 
 // Runs `read(source)` over the held bytes when they serve the whole read,
 // else over the byte source.

@@ -298,7 +298,7 @@ HRESULT CFormattedIo::FormattedWrite(IIoBuffer* buffer, IEnumFormatter* enums, s
   if (format.size() > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
   // The whole format is tokenized before anything is written.
   PlannedFormat planned;
-  HRESULT result = planned.Plan(format);
+  HRESULT result = planned.Plan(format, PlanWriteFormat);
   if (FAILED(result)) return result;
   const WritePlan& plan = planned.Steps();
   if (!plan.complete) {

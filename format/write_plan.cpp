@@ -1,7 +1,5 @@
 #include "format/write_plan.h"
 
-#include <cstring>
-
 #include "format/format_grammar.h"
 #include "format/text_scan.h"
 
@@ -35,62 +33,8 @@ WriteStep PlanWriteStep(std::string_view format, const FormatItem& item) {
   return step;
 }
 
-namespace {
-
-// The plans of the last short formats, found by their text, so that a
-// format rebuilt at the same address is never mistaken.
-class PlanCache {
- public:
-  static constexpr size_t kText = 96;
-
-  const WritePlan* Find(std::string_view format) const {
-    for (const Entry& e : entries_) {
-      if (e.size == format.size() && e.size != 0 && std::memcmp(e.text, format.data(), e.size) == 0) return &e.plan;
-    }
-    return nullptr;
-  }
-
-  void Keep(std::string_view format, const WritePlan& plan) {
-    if (users_ != 0 || format.size() > kText || !plan.complete) return;
-    Entry& e = entries_[next_];
-    next_ = (next_ + 1) % kEntries;
-    std::memcpy(e.text, format.data(), format.size());
-    e.size = format.size();
-    e.plan = plan;
-  }
-
-  void Use() { ++users_; }
-  void Release() { --users_; }
-
- private:
-  static constexpr size_t kEntries = 8;
-  struct Entry {
-    char text[kText];
-    size_t size = 0;
-    WritePlan plan;
-  };
-  Entry entries_[kEntries];
-  size_t next_ = 0;
-  int users_ = 0;
-};
-
-thread_local PlanCache planCache;
-
-}  // namespace
-
-PlannedFormat::~PlannedFormat() {
-  if (holdsCache_) planCache.Release();
-}
-
-HRESULT PlannedFormat::Plan(std::string_view format) {
-  if (const WritePlan* kept = planCache.Find(format)) {
-    plan_ = kept;
-    holdsCache_ = true;
-    planCache.Use();
-    return S_OK;
-  }
-  WritePlan& plan = made_.emplace();
-  const HRESULT hr = ForEachToken(format, ScanWriteToken, [&](const FormatItem& item) {
+HRESULT PlanWriteFormat(std::string_view format, WritePlan& plan) {
+  return ForEachToken(format, ScanWriteToken, [&](const FormatItem& item) {
     if (plan.count == WritePlan::kMaxSteps) {
       plan.complete = false;
     } else {
@@ -98,11 +42,4 @@ HRESULT PlannedFormat::Plan(std::string_view format) {
     }
     return S_OK;
   });
-  if (FAILED(hr)) {
-    plan.count = 0;
-    return hr;
-  }
-  planCache.Keep(format, plan);
-  plan_ = &plan;
-  return S_OK;
 }

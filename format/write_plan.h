@@ -1,14 +1,13 @@
 // A write format cut into steps once: its tokens, with the specifiers of
-// plain numbers already parsed. The plans of the last short formats written
-// on a thread are kept, so that a command's constant format is scanned once.
+// plain numbers already parsed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "format/format_item.h"
+#include "format/plan_cache.h"
 #include "format/printf_spec.h"
 #include "platform/types.h"
 
@@ -41,22 +40,8 @@ struct WritePlan {
   bool complete = true;  // false: the format has more tokens than steps
 };
 
-// The plan of a format for the time of one write. A plan found in the
-// thread's cache is used in place; while any is in use, no plan is added,
-// so that a write nested in an enum formatter cannot replace it.
-class PlannedFormat {
- public:
-  PlannedFormat() = default;
-  PlannedFormat(const PlannedFormat&) = delete;
-  PlannedFormat& operator=(const PlannedFormat&) = delete;
-  ~PlannedFormat();
+// Cuts `format` into the plan's steps; E_UNEXPECTED when some position
+// begins no token.
+HRESULT PlanWriteFormat(std::string_view format, WritePlan& plan);
 
-  // E_UNEXPECTED, with no step, when some position begins no token.
-  HRESULT Plan(std::string_view format);
-  const WritePlan& Steps() const { return *plan_; }
-
- private:
-  const WritePlan* plan_ = nullptr;
-  std::optional<WritePlan> made_;
-  bool holdsCache_ = false;
-};
+using PlannedFormat = CachedFormatPlan<WritePlan>;

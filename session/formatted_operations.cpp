@@ -19,13 +19,10 @@
   va_end(args);                                         \
   return hr
 
-namespace {
-
-std::string UnreadableReply(const std::string& format) {
-  return "The reply does not hold what the read format '" + format + "' reads.";
+HRESULT CIoSession::DescribedRead(HRESULT hr, const std::string& format) {
+  if (hr != E_UNEXPECTED) return hr;
+  return Described(hr, "The reply does not hold what the read format '" + format + "' reads.");
 }
-
-}  // namespace
 
 HRESULT CIoSession::VPrintfNoFlush(const std::string& format, va_list* args, int32_t timeout) {
   if (!IsOpen()) return NotConnected();
@@ -54,8 +51,7 @@ HRESULT CIoSession::Scan(const std::string& format, va_list* args, int32_t timeo
   if (!IsOpen()) return NotConnected();
   // One deadline for the read and the discard.
   CTimeoutGuard guard(this, timeout);
-  const HRESULT hr = Described(CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args),
-                               UnreadableReply(format));
+  const HRESULT hr = DescribedRead(CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args), format);
   if (!flush) return hr;
   if (FAILED(hr)) return DropReply(hr);
   return FlushRead(kKeepTimeout);
@@ -101,8 +97,7 @@ HRESULT CIoSession::VQueryfNoPoll(const std::string& writeFormat, const std::str
   if (FAILED(hr)) return DropOutput(hr);
   hr = FlushWrite(true, kKeepTimeout);
   if (FAILED(hr)) return hr;
-  return Described(CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args),
-                   UnreadableReply(readFormat));
+  return DescribedRead(CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args), readFormat);
 }
 
 HRESULT CIoSession::VQueryf(const std::string& writeFormat, const std::string& readFormat, va_list* args,

@@ -16,7 +16,6 @@ CTimeoutGuard::CTimeoutGuard(CIoSession* session, int32_t timeout) : session_(se
   CCallDeadline& call = session_->CallDeadline();
   savedDeadline_ = call.deadline_;
   const bool outermost = call.depth_++ == 0;
-  const auto now = CCallDeadline::Clock::now();
   if (timeout > kKeepTimeout) {
     int32_t current = kKeepTimeout;
     if (SUCCEEDED(session_->GetTimeout(&current))) {
@@ -32,7 +31,7 @@ CTimeoutGuard::CTimeoutGuard(CIoSession* session, int32_t timeout) : session_(se
     if (bound <= kKeepTimeout && (!session_->IsOpen() || FAILED(session_->GetTimeout(&bound)))) bound = -1;
   }
   if (bound >= 0) {
-    const auto deadline = now + std::chrono::milliseconds(bound);
+    const auto deadline = CCallDeadline::Clock::now() + std::chrono::milliseconds(bound);
     call.deadline_ = call.deadline_ ? std::min(*call.deadline_, deadline) : deadline;
   }
 }

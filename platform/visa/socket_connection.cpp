@@ -197,8 +197,11 @@ HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string
 }
 
 HRESULT SocketConnection::ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
+  // Reads smaller than a receive piece go through the buffer, which takes
+  // whatever is ready in one recv: a long reply read in buffer-sized parts
+  // costs a recv per piece, not per part.
   const std::size_t held = buffered();
-  if (lost_ || held >= rule.count ||
+  if (lost_ || held >= rule.count || rule.count < kStraightReadAtLeast ||
       (rule.stopAtTermChar && held > 0 && std::memchr(buffer_.data() + head_, rule.termChar, held) != nullptr))
     return ReadCore(rule, timeoutMs, dest, nullptr, got);
   return ReceiveInto(rule, timeoutMs, dest, got);

@@ -37,8 +37,8 @@ class SocketConnection {
   // with up to `count` received bytes dropped, or VISA_E_CONN_LOST.
   HRESULT Read(const ReadRule& rule, LONG timeoutMs, std::string& out);
   // The same into `dest`, which has room for `rule.count` bytes; `got`
-  // receives how many were delivered. Without the termination character
-  // the bytes go from the socket straight into `dest`.
+  // receives how many were delivered. A large read with no termination
+  // character buffered goes from the socket straight into `dest`.
   HRESULT ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
   // Sends all of data; on a timeout or a lost connection `written` tells
   // how much went out.
@@ -59,6 +59,8 @@ class SocketConnection {
  private:
   // Bytes one receive into the buffer asks for at least.
   static constexpr std::size_t kReceivePiece = 65536;
+  // Reads at least this large skip the buffer.
+  static constexpr std::size_t kStraightReadAtLeast = kReceivePiece / 2;
   // A receive timeout this short is replaced for a wait without deadline.
   static constexpr int64_t kShortestKeptWaitMs = 100;
 
