@@ -4,11 +4,11 @@
 // cleared) after the root itself is gone.
 #pragma once
 
-#include "core/recursive_lock.h"
+#include <mutex>
 
 class CDriverLink {
  public:
-  using Lock = CRecursiveLock;
+  using Lock = std::recursive_mutex;
   Lock& Mutex() { return lock_; }
 
  private:

@@ -112,11 +112,20 @@ void ReadBinaryBlockInt16(benchmark::State& state) {
   double sessionTime = 0, rawTime = 0, copyTime = 0;
   const std::string key = std::to_string(bytes >> 20) + " MiB, " + (minimal ? "minimal server" : "emulator");
   std::vector<double>& ratios = Ratios()[key];
+  // One untimed read through each path first: both connections and both
+  // sides' memory are warm when the timing starts.
+  const auto sessionRead = [&](SAFEARRAY** array) {
+    const HRESULT hr = session.WriteStringNoPoll(query, true, 10000);
+    return SUCCEEDED(hr) ? session.ReadBinaryBlockNoPoll(array, IoElementInt16, false, true, 10000) : hr;
+  };
+  SAFEARRAY* warm = nullptr;
+  if (FAILED(sessionRead(&warm)) || !RawBlockRead(fd, query, staging, values))
+    return ::close(fd), state.SkipWithError("warm-up read failed");
+  SafeArrayDestroy(warm);
   for (auto _ : state) {
     const auto t0 = Clock::now();
     SAFEARRAY* array = nullptr;
-    HRESULT hr = session.WriteStringNoPoll(query, true, 10000);
-    if (SUCCEEDED(hr)) hr = session.ReadBinaryBlockNoPoll(&array, IoElementInt16, false, true, 10000);
+    const HRESULT hr = sessionRead(&array);
     const auto t1 = Clock::now();
     if (FAILED(hr) || SafeArrayElementCount(array) != static_cast<ULONGLONG>(bytes / 2))
       return ::close(fd), state.SkipWithError("session read failed");
