@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "format/array_builder.h"
 #include "format/formatted_io.h"
 #include "format/read_handlers.h"
 #include "format/read_held.h"
@@ -66,7 +67,9 @@ HRESULT ReplaceArray(SAFEARRAY** target, SAFEARRAY* fresh) {
 // A new vector array holding `values` (plain elements).
 template <class T>
 HRESULT StoreValues(SAFEARRAY** target, const std::vector<T>& values) {
-  SAFEARRAY* fresh = SafeArrayCreateVector(kVarTypeOf<T>, 0, static_cast<ULONG>(values.size()));
+  // Every element is set by the copy: the array is not zeroed first.
+  SAFEARRAY* fresh = values.empty() ? SafeArrayCreateVector(kVarTypeOf<T>, 0, 0)
+                                    : SafeArrayCreateVectorUnset(kVarTypeOf<T>, static_cast<ULONG>(values.size()));
   if (fresh == nullptr) return E_OUTOFMEMORY;
   if (!values.empty()) std::memcpy(fresh->pvData, values.data(), values.size() * sizeof(T));
   return ReplaceArray(target, fresh);
@@ -147,18 +150,18 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if (FAILED(hr)) return hr;
   }
   IReplyWindow* const window = ReplyWindowOf(buffer);
-  std::vector<T> collected;
+  ArrayBuilder<T> collected;
   int32_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
   const auto keep = [&](T value) -> HRESULT {
     if (elements != nullptr) {
       elements[read] = value;
     } else if (head.array != nullptr) {
-      try {
-        collected.push_back(value);
-      } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
+      if (read == collected.Capacity()) {
+        const HRESULT grown = collected.Reserve((int64_t{read} + 1) * int64_t{sizeof(T)});
+        if (FAILED(grown)) return grown;
       }
+      reinterpret_cast<T*>(collected.Bytes())[read] = value;
     }
     return S_OK;
   };
@@ -196,7 +199,10 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
   }
   if (head.suppress) return status;
   if (head.array != nullptr && read > 0) {
-    hr = StoreValues(head.array, collected);
+    SAFEARRAY* fresh = nullptr;
+    hr = collected.Finish(read, &fresh);
+    if (FAILED(hr)) return hr;
+    hr = ReplaceArray(head.array, fresh);
     if (FAILED(hr)) return hr;
   }
   if (head.countArg != nullptr) *head.countArg = read;
