@@ -22,20 +22,10 @@ class ArrayBuilder {
   ~ArrayBuilder() { SafeArrayDestroy(array_); }
 
   // Room for at least `bytes` bytes, growing by at least half.
-  HRESULT Reserve(int64_t bytes) {
-    const int64_t needed = (bytes + static_cast<int64_t>(sizeof(T)) - 1) / static_cast<int64_t>(sizeof(T));
-    if (needed <= capacity_) return S_OK;
-    const int64_t grown = std::max(needed, capacity_ + capacity_ / 2);
-    if (grown > std::numeric_limits<int32_t>::max()) return E_OUTOFMEMORY;
-    if (array_ == nullptr) {
-      array_ = SafeArrayCreateVectorUnset(kVarTypeOf<T>, static_cast<ULONG>(grown));
-      if (array_ == nullptr) return E_OUTOFMEMORY;
-    } else if (FAILED(SafeArrayResizeUnset(array_, static_cast<ULONG>(grown)))) {
-      return E_OUTOFMEMORY;
-    }
-    capacity_ = grown;
-    return S_OK;
-  }
+  HRESULT Reserve(int64_t bytes) { return Grow(bytes, true); }
+  // Room for exactly `bytes` bytes when there is less: the caller sets the
+  // steps.
+  HRESULT ReserveExactly(int64_t bytes) { return Grow(bytes, false); }
   uint8_t* Bytes() const { return array_ ? static_cast<uint8_t*>(array_->pvData) : nullptr; }
   int64_t Capacity() const { return capacity_; }
 
@@ -54,6 +44,21 @@ class ArrayBuilder {
   }
 
  private:
+  HRESULT Grow(int64_t bytes, bool byHalf) {
+    const int64_t needed = (bytes + static_cast<int64_t>(sizeof(T)) - 1) / static_cast<int64_t>(sizeof(T));
+    if (needed <= capacity_) return S_OK;
+    const int64_t grown = byHalf ? std::max(needed, capacity_ + capacity_ / 2) : needed;
+    if (grown > std::numeric_limits<int32_t>::max()) return E_OUTOFMEMORY;
+    if (array_ == nullptr) {
+      array_ = SafeArrayCreateVectorUnset(kVarTypeOf<T>, static_cast<ULONG>(grown));
+      if (array_ == nullptr) return E_OUTOFMEMORY;
+    } else if (FAILED(SafeArrayResizeUnset(array_, static_cast<ULONG>(grown)))) {
+      return E_OUTOFMEMORY;
+    }
+    capacity_ = grown;
+    return S_OK;
+  }
+
   SAFEARRAY* array_ = nullptr;
   int64_t capacity_ = 0;
 };

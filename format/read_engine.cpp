@@ -1,7 +1,6 @@
 // The read engine: the item loop, the specifier parsing shared by every
 // conversion, literal text and the single numbers.
 #include <limits>
-#include <vector>
 
 #include "format/format_grammar.h"
 #include "format/formatted_io.h"
@@ -97,10 +96,10 @@ HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, st
   const ReadPlan& plan = planned.Steps();
   HRESULT status = IO_S_MORE_DATA;
   if (!plan.complete) {
-    std::vector<FormatItem> items;
-    TokenizeReadFormat(format, &items);
-    for (size_t i = 0; i < items.size() && status == IO_S_MORE_DATA; ++i)
-      status = Dispatch(buffer, enums, items[i], args);
+    ForEachToken(format, ScanReadToken, [&](const FormatItem& item) {
+      if (status == IO_S_MORE_DATA) status = Dispatch(buffer, enums, item, args);
+      return FAILED(status) ? status : S_OK;
+    });
     return status;
   }
   for (size_t i = 0; i < plan.count && status == IO_S_MORE_DATA; ++i) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "format/array_builder.h"
 #include "platform/ascii.h"
 #include "platform/number_text.h"
 #include "session/io_session_core.h"
@@ -159,28 +160,25 @@ HRESULT CIoSession::ReadBinaryBlockNoPoll(SAFEARRAY** values, IoElementType type
     // ahead of the data received; the elements are set only by the data
     // (the array holds what came, nothing else, when it is handed out).
     constexpr int64_t step = session_limits::kGrowthStep / size;
+    const auto outOfMemory = [&] {
+      return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
+    };
+    formatted_read::ArrayBuilder<T> builder;
     int64_t capacity = std::min(elements, step);
-    SAFEARRAY* array = SafeArrayCreateVectorUnset(Element<T>::kVarType, static_cast<ULONG>(capacity));
-    if (array == nullptr) return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
+    if (FAILED(builder.ReserveExactly(capacity * size))) return outOfMemory();
     int64_t got = 0;
     for (;;) {
       int64_t piece = 0;
-      status = ReadBlockData(buffer, static_cast<uint8_t*>(array->pvData) + got, capacity * size - got, size, swap,
-                             &piece, status);
-      if (FAILED(status)) break;
+      status = ReadBlockData(buffer, builder.Bytes() + got, capacity * size - got, size, swap, &piece, status);
+      if (FAILED(status)) return status;
       got += piece;
       if (got < capacity * size || capacity == elements) break;
       capacity = std::min(elements, capacity + step);
-      if (FAILED(SafeArrayResizeUnset(array, static_cast<ULONG>(capacity)))) {
-        status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
-        break;
-      }
+      if (FAILED(builder.ReserveExactly(capacity * size))) return outOfMemory();
     }
-    if (SUCCEEDED(status) && got / size < capacity &&
-        FAILED(SafeArrayResizeUnset(array, static_cast<ULONG>(got / size))))
-      status = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
-    if (SUCCEEDED(status))
-      status = flush ? DrainBlock(buffer, length - got, status) : StatusInsideBlock(status, got, length);
+    SAFEARRAY* array = nullptr;
+    if (FAILED(builder.Finish(got / size, &array))) return outOfMemory();
+    status = flush ? DrainBlock(buffer, length - got, status) : StatusInsideBlock(status, got, length);
     if (FAILED(status)) {
       SafeArrayDestroy(array);
       return status;

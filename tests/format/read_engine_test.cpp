@@ -51,6 +51,26 @@ TEST(ReadEngine, ShortReplySkipsTheRemainingItems) {
   EXPECT_EQ(b, 77);
 }
 
+// Formats of more tokens than a kept plan holds are read the same way.
+TEST(ReadEngine, LongFormatsReadEveryItemAndStopAtTheReplyEnd) {
+  int32_t v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const char* format = "%d,%d,%d,%d,%d,%d,%d,%d";  // 15 tokens
+  ScriptedIoBuffer whole("1,2,3,4,5,6,7,8");
+  EXPECT_EQ(CFormattedIo::Read(&whole, nullptr, format, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]),
+            kEnd);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], i + 1);
+  int32_t w[8] = {0, 0, 0, 0, 0, 0, 0, -1};
+  ScriptedIoBuffer shorter("9,8,7");
+  EXPECT_EQ(CFormattedIo::Read(&shorter, nullptr, format, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7]),
+            kEnd);
+  EXPECT_EQ(w[2], 7);
+  EXPECT_EQ(w[3], 0);
+  EXPECT_EQ(w[7], -1);
+  ScriptedIoBuffer garbled("1,2,x");
+  EXPECT_EQ(CFormattedIo::Read(&garbled, nullptr, format, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7]),
+            E_UNEXPECTED);
+}
+
 TEST(ReadEngine, ItemsShareTheReplyPosition) {
   ScriptedIoBuffer buffer("12 34");
   int32_t a = 0, b = 0;
