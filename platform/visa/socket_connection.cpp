@@ -19,32 +19,35 @@
 
 namespace {
 
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+// Deadlines are kept in microseconds, so that a timeout never ends early
+// by the part of a millisecond a coarser clock would cut off.
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-int64_t DeadlineFor(LONG timeoutMs) { return timeoutMs < 0 ? -1 : NowMs() + timeoutMs; }
+int64_t DeadlineFor(LONG timeoutMs) { return timeoutMs < 0 ? -1 : NowUs() + int64_t{timeoutMs} * 1000; }
 
-// Milliseconds poll may wait: -1 without deadline, never negative otherwise.
-int PollWait(int64_t deadlineMs) {
-  if (deadlineMs < 0) return -1;
-  return static_cast<int>(std::clamp<int64_t>(deadlineMs - NowMs(), 0, 1 << 30));
+// Milliseconds poll may wait, rounded up: -1 without deadline, never
+// negative otherwise.
+int PollWait(int64_t deadlineUs) {
+  if (deadlineUs < 0) return -1;
+  return static_cast<int>(std::clamp<int64_t>((deadlineUs - NowUs() + 999) / 1000, 0, 1 << 30));
 }
 
 // Waits for the events; false when the deadline passed first.
-bool WaitFor(int fd, short events, int64_t deadlineMs) {
+bool WaitFor(int fd, short events, int64_t deadlineUs) {
   for (;;) {
     pollfd p{fd, events, 0};
-    const int ready = ::poll(&p, 1, PollWait(deadlineMs));
+    const int ready = ::poll(&p, 1, PollWait(deadlineUs));
     if (ready > 0) return true;
     if (ready == 0) return false;
     if (errno != EINTR) return true;  // let the next call report the error
   }
 }
 
-HRESULT ConnectOne(const addrinfo& address, int64_t deadlineMs, int& fdOut, int& error) {
+HRESULT ConnectOne(const addrinfo& address, int64_t deadlineUs, int& fdOut, int& error) {
   const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
   if (fd < 0) {
     error = errno;
@@ -56,7 +59,7 @@ HRESULT ConnectOne(const addrinfo& address, int64_t deadlineMs, int& fdOut, int&
       ::close(fd);
       return VISA_E_RSRC_NFOUND;
     }
-    if (!WaitFor(fd, POLLOUT, deadlineMs)) {
+    if (!WaitFor(fd, POLLOUT, deadlineUs)) {
       ::close(fd);
       return VISA_E_TMO;
     }
@@ -106,44 +109,44 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, LONG t
 
 SocketConnection::~SocketConnection() { ::close(fd_); }
 
-bool SocketConnection::LimitWait(int64_t leftMs) {
+bool SocketConnection::LimitWait(int64_t leftUs) {
   // The receive timeout set on the socket stays while it is no longer than
   // what is left and not much shorter; no deadline takes any limit (a
   // recv that ends at it is just made again). A new one is set somewhat
   // short of what is left, so that the next reads of the same operation
   // keep it.
   int64_t wait = 0;
-  if (leftMs < 0) {
-    if (waitLimitMs_ == 0 || waitLimitMs_ >= kShortestKeptWaitMs) return true;
-  } else if (waitLimitMs_ != 0 && waitLimitMs_ <= leftMs && waitLimitMs_ * 4 >= leftMs) {
+  if (leftUs < 0) {
+    if (waitLimitUs_ == 0 || waitLimitUs_ >= kShortestKeptWaitUs) return true;
+  } else if (waitLimitUs_ != 0 && waitLimitUs_ <= leftUs && waitLimitUs_ * 4 >= leftUs) {
     return true;
   } else {
-    wait = leftMs - leftMs / 8;
+    wait = std::max<int64_t>(leftUs - leftUs / 8, 1);
   }
   timeval limit{};
-  limit.tv_sec = static_cast<time_t>(wait / 1000);
-  limit.tv_usec = static_cast<suseconds_t>(wait % 1000 * 1000);
+  limit.tv_sec = static_cast<time_t>(wait / 1000000);
+  limit.tv_usec = static_cast<suseconds_t>(wait % 1000000);
   if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0) {
-    waitLimitMs_ = -1;  // unknown: the waits poll
+    waitLimitUs_ = -1;  // unknown: the waits poll
     return false;
   }
-  waitLimitMs_ = wait;
+  waitLimitUs_ = wait;
   return true;
 }
 
-ssize_t SocketConnection::Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineMs) {
+ssize_t SocketConnection::Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineUs) {
   for (;;) {
     // Input that is there costs one recv; else recv itself waits, never
     // past the deadline. `last`: one look without waiting.
     bool last = timeoutMs == 0;
     if (!last) {
-      const int64_t left = deadlineMs < 0 ? -1 : deadlineMs - NowMs();
-      if (deadlineMs >= 0 && left <= 0)
+      const int64_t left = deadlineUs < 0 ? -1 : deadlineUs - NowUs();
+      if (deadlineUs >= 0 && left <= 0)
         last = true;
-      else if (!LimitWait(left) && !WaitFor(fd_, POLLIN, deadlineMs))
+      else if (!LimitWait(left) && !WaitFor(fd_, POLLIN, deadlineUs))
         last = true;
     }
-    const ssize_t n = ::recv(fd_, into, size, last || waitLimitMs_ < 0 ? MSG_DONTWAIT : 0);
+    const ssize_t n = ::recv(fd_, into, size, last || waitLimitUs_ < 0 ? MSG_DONTWAIT : 0);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     // The receive timeout ended the wait: the deadline decides.
@@ -152,7 +155,7 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, LONG timeoutMs, 
   }
 }
 
-bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineMs) {
+bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineUs) {
   if (head_ == tail_) {
     head_ = tail_ = 0;
   } else if (head_ > 0 && (head_ * 2 >= buffer_.size() || buffer_.size() - tail_ < kReceivePiece / 2)) {
@@ -161,7 +164,7 @@ bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineMs) {
     head_ = 0;
   }
   if (buffer_.size() - tail_ < kReceivePiece / 2) buffer_.resize(std::max(buffer_.size() * 2, tail_ + kReceivePiece));
-  const ssize_t got = Receive(buffer_.data() + tail_, buffer_.size() - tail_, timeoutMs, deadlineMs);
+  const ssize_t got = Receive(buffer_.data() + tail_, buffer_.size() - tail_, timeoutMs, deadlineUs);
   if (got > 0) {
     tail_ += static_cast<std::size_t>(got);
     return true;
@@ -334,6 +337,6 @@ void SocketConnection::DiscardInput(LONG timeoutMs) {
   const int64_t deadline = DeadlineFor(timeoutMs);
   char chunk[65536];
   while (::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
-    if (deadline >= 0 && NowMs() >= deadline) break;
+    if (deadline >= 0 && NowUs() >= deadline) break;
   }
 }

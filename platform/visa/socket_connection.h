@@ -62,18 +62,18 @@ class SocketConnection {
   // Reads at least this large skip the buffer.
   static constexpr std::size_t kStraightReadAtLeast = kReceivePiece / 2;
   // A receive timeout this short is replaced for a wait without deadline.
-  static constexpr int64_t kShortestKeptWaitMs = 100;
+  static constexpr int64_t kShortestKeptWaitUs = 100000;
 
   explicit SocketConnection(int fd) : fd_(fd) {}
-  // Makes the socket's receive timeout fit a wait of `leftMs` (-1: no
+  // Makes the socket's receive timeout fit a wait of `leftUs` microseconds (-1: no
   // deadline); false when it cannot be set.
-  bool LimitWait(int64_t leftMs);
+  bool LimitWait(int64_t leftUs);
   // One recv of up to `size` bytes, waiting until the deadline (timeout 0:
   // only what is ready): the bytes, 0 when the peer closed, else -1 with
   // errno (EAGAIN: nothing came in time).
-  ssize_t Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineMs);
+  ssize_t Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineUs);
   // Waits for input until the deadline and appends it; false on timeout.
-  bool ReceiveMore(LONG timeoutMs, int64_t deadlineMs);
+  bool ReceiveMore(LONG timeoutMs, int64_t deadlineUs);
   // Appends bytes received past the end of a read to the buffer.
   void Keep(const char* bytes, std::size_t count);
   // Hands out `count` buffered bytes into `dest`, else into `out`.
@@ -86,6 +86,6 @@ class SocketConnection {
   std::vector<char> buffer_;  // the bytes from head_ to tail_ are buffered
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
-  int64_t waitLimitMs_ = 0;  // the socket's receive timeout; 0: none, -1: not known
+  int64_t waitLimitUs_ = 0;  // the socket's receive timeout (us); 0: none, -1: not known
   bool lost_ = false;
 };

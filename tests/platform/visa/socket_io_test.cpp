@@ -181,6 +181,18 @@ TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
   EXPECT_EQ(arrived.bytes, kIdn);
 }
 
+TEST_F(SocketIo, ShortTimeoutsNeverEndEarly) {
+  // A deadline kept in whole milliseconds ends up to one early; a few
+  // reads in a row, each waiting in more than one step, show it.
+  session->put_Timeout(40);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const auto start = Clock::now();
+    EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_TMO);
+    EXPECT_GE(Clock::now() - start, 40ms);
+  }
+}
+
 TEST_F(SocketIo, BytesBeforeATimeoutGoWithTheTimedOutRead) {
   session->put_Timeout(300);
   emulator.add_fault(fault::raw_reply("*IDN?", "12"));
