@@ -65,7 +65,51 @@ Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   return {};
 }
 
+// What a thread last borrowed from a session's entry for one interface.
+// The pointer is used only while nothing was revoked from the table since
+// it was taken (so the entry still holds the object) and the session still
+// names the same entry through the same table class.
+struct Borrowed {
+  ViSession vi = VI_NULL;
+  DWORD cookie = 0;
+  uint64_t classes = 0;
+  uint64_t revocations = 0;
+  IID iid{};
+  void* itf = nullptr;
+
+  bool Answers(ViSession v, DWORD c, uint64_t cl, uint64_t r, REFIID riid) const {
+    return itf != nullptr && vi == v && cookie == c && classes == cl && revocations == r && iid == riid;
+  }
+};
+
+Borrowed& BorrowedSlot(ViSession vi, REFIID riid) {
+  constexpr std::size_t kSlots = 16;
+  thread_local Borrowed slots[kSlots];
+  return slots[(riid.Data1 ^ riid.Data2 ^ vi) % kSlots];
+}
+
 }  // namespace
+
+bool TryBorrowDriverFromSession(ViSession vi, REFIID riid, void** driver) {
+  void* data = nullptr;
+  if (IviSession_GetDataPtr(vi, &data) != VI_SUCCESS) return false;
+  const DWORD cookie = DataPtrToCookie(data);
+  const uint64_t classes = ClassRegistrationGeneration();
+  const uint64_t revocations = GlobalInterfaceTableRevocations();
+  Borrowed& slot = BorrowedSlot(vi, riid);
+  if (!slot.Answers(vi, cookie, classes, revocations, riid)) {
+    // A slot is filled only once COM runs on the thread.
+    if (FAILED(InitializeComForThread())) return false;
+    IGlobalInterfaceTable* table = ThreadGlobalInterfaceTable();
+    ComPtr<IUnknown> fetched;
+    if (table == nullptr ||
+        FAILED(table->GetInterfaceFromGlobal(cookie, riid, fetched.ReleaseAndGetVoidAddressOf())) || !fetched)
+      return false;
+    slot = Borrowed{vi, cookie, classes, revocations, riid, fetched.Get()};
+  }
+  *driver = slot.itf;
+  return true;
+}
 
 ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver) {
   const Fetched fetched = FetchParked(vi, IID_IUnknown, reinterpret_cast<void**>(driver));
@@ -73,6 +117,3 @@ ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver) {
   return fetched.status;
 }
 
-bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver) {
-  return FetchParked(vi, riid, driver).status == VI_SUCCESS;
-}

@@ -30,7 +30,8 @@ DWORD DataPtrToCookie(void* data);
 // recorded; COM and table failures give VATOLBO_ERROR_CANNOT_RECOVER
 // recorded on vi.
 ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver);
-// The fast way for callers that know the interface they want: the parked
-// object asked for riid straight away. On false nothing is recorded and
-// *driver is untouched; the caller takes the way above for the report.
-bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver);
+// For a caller that holds vi's lock: the parked object asked for riid,
+// borrowed (no reference added). It stays valid while the lock is held,
+// since the entry is revoked only under it. On false nothing is recorded
+// and *driver is untouched.
+bool TryBorrowDriverFromSession(ViSession vi, REFIID riid, void** driver);

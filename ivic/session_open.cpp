@@ -52,10 +52,15 @@ class OpeningSession {
  private:
   void Undo() noexcept {
     try {
-      if (registered_) table_->RevokeInterfaceFromGlobal(cookie_);
-      if (vi_ != VI_NULL) {
-        MoveSessionErrorToThread(vi_);
-        IviSession_Dispose(vi_);
+      {
+        // Under the session lock, as every revocation: a call borrowing
+        // the driver meanwhile keeps it until the call ends.
+        const CSessionLockGuard lock(vi_);
+        if (registered_) table_->RevokeInterfaceFromGlobal(cookie_);
+        if (vi_ != VI_NULL) {
+          MoveSessionErrorToThread(vi_);
+          IviSession_Dispose(vi_);
+        }
       }
       driver_->Close();
     } catch (...) {

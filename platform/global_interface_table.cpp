@@ -1,11 +1,14 @@
 #include "platform/global_interface_table.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "platform/class_factory.h"
 
 namespace {
+
+std::atomic<uint64_t> g_revocations{0};
 
 class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable {
  public:
@@ -33,6 +36,7 @@ class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable 
     if (it == entries_.end()) return E_INVALIDARG;
     released = std::move(it->second);
     entries_.erase(it);
+    g_revocations.fetch_add(1);  // before the object can go
     return S_OK;
   }
 
@@ -81,6 +85,8 @@ class TableFactory : public ComObjectRoot, public IClassFactory {
 };
 
 }  // namespace
+
+uint64_t GlobalInterfaceTableRevocations() { return g_revocations.load(); }
 
 HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (!ppv) return E_INVALIDARG;

@@ -3,6 +3,8 @@
 // instance is always creatable through CoCreateInstance.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/unknown.h"
 
 struct IGlobalInterfaceTable : IUnknown {
@@ -17,6 +19,10 @@ struct IGlobalInterfaceTable : IUnknown {
 };
 constexpr IID IID_IGlobalInterfaceTable = IGlobalInterfaceTable::iid;
 constexpr CLSID CLSID_StdGlobalInterfaceTable = MakeGuid("{00000323-0000-0000-C000-000000000046}");
+
+// How many entries the standard instance has revoked so far. While it is
+// unchanged, every entry seen before is still parked.
+uint64_t GlobalInterfaceTableRevocations();
 
 // The class object getter of the standard instance (CoGetClassObject uses it).
 HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** ppv);

@@ -5,29 +5,44 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/ivi_session/recorded_error.h"
 
 namespace {
 
+// The lock is the owner word: taken by one compare-and-swap when free,
+// deeper by the holder alone; only a thread that must wait takes the mutex
+// and sleeps on the condition.
 struct Session {
-  std::mutex mutex;  // guards every field below
+  std::mutex mutex;  // guards the error, the sleep of waiters and disposal
   std::condition_variable lockReleased;
-  std::thread::id owner;  // default id: nobody holds the lock
-  uint32_t depth = 0;
-  uint32_t waiters = 0;
-  std::atomic<bool> disposed{false};  // set under mutex; read without it by Find
-  void* data = nullptr;
+  std::atomic<uintptr_t> owner{0};  // the holder's ThreadToken(); 0: nobody
+  uint32_t depth = 0;                    // touched by the holder only
+  std::atomic<uint32_t> waiters{0};
+  std::atomic<bool> disposed{false};  // set under mutex
+  std::atomic<void*> data{nullptr};
   RecordedError error;
+
+  bool TryTake(uintptr_t self) {
+    uintptr_t free = 0;
+    return owner.compare_exchange_strong(free, self);
+  }
 };
 using SessionPtr = std::shared_ptr<Session>;
 
+// Names the calling thread while it runs: the address of its own variable.
+uintptr_t ThreadToken() {
+  thread_local char token;
+  return reinterpret_cast<uintptr_t>(&token);
+}
+
 class SessionTable {
+  // A thread's last find: the plain pair is read on every call, the
+  // reference only replaced on a new find.
   struct LastFound {
     uint32_t vi = 0;
-    SessionPtr session;
+    Session* session = nullptr;
   };
 
  public:
@@ -45,13 +60,15 @@ class SessionTable {
   Session* Find(uint32_t vi) {
     if (vi == 0) return nullptr;
     thread_local LastFound last;
+    thread_local SessionPtr kept;  // keeps last.session alive
     if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
-      return last.session.get();
+      return last.session;
     std::lock_guard hold(mutex_);
     auto it = sessions_.find(vi);
     if (it == sessions_.end()) return nullptr;
-    last = LastFound{vi, it->second};
-    return it->second.get();
+    kept = it->second;
+    last = LastFound{vi, kept.get()};
+    return last.session;
   }
   SessionPtr Remove(uint32_t vi) {
     std::lock_guard hold(mutex_);
@@ -119,8 +136,7 @@ int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
   return Guarded([&] {
     Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
-    std::lock_guard hold(session->mutex);
-    session->data = data;
+    session->data.store(data);
     return 0;
   });
 }
@@ -131,8 +147,7 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
   return Guarded([&] {
     Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
-    std::lock_guard hold(session->mutex);
-    *data = session->data;
+    *data = session->data.load();
     return 0;
   });
 }
@@ -142,17 +157,22 @@ int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
     Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
-    const std::thread::id self = std::this_thread::get_id();
-    std::unique_lock hold(session->mutex);
     if (session->disposed) return kIviSessionInvalidHandle;
-    if (session->owner != self) {
-      ++session->waiters;
-      session->lockReleased.wait(hold, [&] { return session->disposed || session->depth == 0; });
-      --session->waiters;
-      if (session->disposed) return kIviSessionInvalidHandle;
-      session->owner = self;
+    const uintptr_t self = ThreadToken();
+    if (session->owner.load(std::memory_order_relaxed) == self) {
+      ++session->depth;
+    } else {
+      if (!session->TryTake(self)) {
+        // Counted before the last try: an unlock that frees the lock after
+        // it sees the count and wakes this thread.
+        std::unique_lock hold(session->mutex);
+        ++session->waiters;
+        while (!session->disposed && !session->TryTake(self)) session->lockReleased.wait(hold);
+        --session->waiters;
+        if (session->disposed) return kIviSessionInvalidHandle;  // not taken: disposal holds the mutex
+      }
+      session->depth = 1;
     }
-    ++session->depth;
     if (callerHasLock != nullptr) *callerHasLock = 1;
     return 0;
   });
@@ -163,12 +183,15 @@ int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
     Session* const session = Sessions().Find(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
-    std::lock_guard hold(session->mutex);
     if (session->disposed) return kIviSessionInvalidHandle;
-    if (session->depth == 0 || session->owner != std::this_thread::get_id()) return kIviSessionNotLocked;
+    if (session->owner.load(std::memory_order_relaxed) != ThreadToken() || session->depth == 0)
+      return kIviSessionNotLocked;
     if (--session->depth == 0) {
-      session->owner = std::thread::id();
-      if (session->waiters > 0) session->lockReleased.notify_one();
+      session->owner.store(0);
+      if (session->waiters > 0) {
+        std::lock_guard hold(session->mutex);
+        session->lockReleased.notify_one();
+      }
     }
     if (callerHasLock != nullptr) *callerHasLock = 0;
     return 0;
@@ -204,6 +227,5 @@ int32_t IviSession_ClearError(uint32_t vi) {
 uint32_t IviSessionLockWaiters(uint32_t vi) {
   Session* const session = Sessions().Find(vi);
   if (!session) return 0;
-  std::lock_guard hold(session->mutex);
   return session->waiters;
 }

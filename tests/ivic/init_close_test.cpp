@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "core/ivi_interfaces.h"
 #include "driver/varndeltolbo.h"
@@ -212,3 +213,32 @@ TEST_F(InitClose, ThreadsInEitherApartmentCallThrough) {
 }
 
 }  // namespace
+
+TEST_F(InitClose, SessionsOnOneThreadReachTheirOwnDriverBeforeAndAfterAClose) {
+  const auto set = [](ViSession vi, ViReal64 value) {
+    return vatolbo_SetAttributeViReal64(vi, VI_NULL, VATOLBO_ATTR_RISE_TIME, value);
+  };
+  const auto get = [](ViSession vi) {
+    ViReal64 value = -1;
+    EXPECT_EQ(vatolbo_GetAttributeViReal64(vi, VI_NULL, VATOLBO_ATTR_RISE_TIME, &value), VI_SUCCESS);
+    return value;
+  };
+  // More sessions than a thread keeps drivers at hand for.
+  std::vector<ViSession> sessions;
+  for (int i = 0; i < 40; ++i) {
+    sessions.push_back(OpenSimulated());
+    ASSERT_EQ(set(sessions.back(), i), VI_SUCCESS);
+  }
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(get(sessions[i]), i) << i;
+
+  // A closed session's driver is gone: calls on it must not reach it, and
+  // the sessions opened after it reach their own.
+  ASSERT_EQ(vatolbo_close(sessions[0]), VI_SUCCESS);
+  const ViSession opened = OpenSimulated();
+  ASSERT_EQ(set(opened, 100.0), VI_SUCCESS);
+  EXPECT_EQ(Hex(set(sessions[0], 4.0)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
+  for (int i = 1; i < 40; ++i) EXPECT_EQ(get(sessions[i]), i) << i;
+  EXPECT_EQ(get(opened), 100.0);
+  for (int i = 1; i < 40; ++i) EXPECT_EQ(vatolbo_close(sessions[i]), VI_SUCCESS);
+  EXPECT_EQ(vatolbo_close(opened), VI_SUCCESS);
+}

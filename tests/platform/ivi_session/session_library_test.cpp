@@ -220,6 +220,34 @@ TEST(SessionLibraryThreads, AWaiterGetsTheLockWhenTheHolderLetsGo) {
   IviSession_Dispose(vi);
 }
 
+TEST(SessionLibraryThreads, HoldersExcludeEachOtherUnderContention) {
+  // Plain counters guarded by the lock alone: a lost update or a waiter
+  // never woken shows here (and ThreadSanitizer sees any overlap).
+  const uint32_t vi = NewSession();
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 3000;
+  long count = 0;
+  int inside = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        ASSERT_EQ(IviSession_Lock(vi, nullptr), 0);
+        ASSERT_EQ(IviSession_Lock(vi, nullptr), 0);  // again, as the holder
+        EXPECT_EQ(++inside, 1);
+        ++count;
+        --inside;
+        ASSERT_EQ(IviSession_Unlock(vi, nullptr), 0);
+        ASSERT_EQ(IviSession_Unlock(vi, nullptr), 0);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(count, long{kThreads} * kRounds);
+  EXPECT_EQ(IviSession_Unlock(vi, nullptr), kIviSessionNotLocked);
+  IviSession_Dispose(vi);
+}
+
 TEST(SessionLibraryThreads, DisposeWakesWaitersWithTheInvalidHandle) {
   const uint32_t vi = NewSession();
   ASSERT_EQ(IviSession_Lock(vi, nullptr), 0);
