@@ -20,10 +20,6 @@ HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table) {
                           reinterpret_cast<void**>(table));
 }
 
-void* CookieToDataPtr(DWORD cookie) { return reinterpret_cast<void*>(static_cast<uintptr_t>(cookie)); }
-
-DWORD DataPtrToCookie(void* data) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(data)); }
-
 namespace {
 
 // The session's parked driver asked for riid; 0 or the failure's status and

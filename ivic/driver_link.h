@@ -2,6 +2,8 @@
 // global interface table kept as the session's data pointer.
 #pragma once
 
+#include <cstdint>
+
 #include "include/vatolbo.h"
 #include "platform/global_interface_table.h"
 
@@ -21,8 +23,8 @@ class CSessionLockGuard {
 HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table);
 
 // The cookie as the session keeps it, and back (its low 32 bits).
-void* CookieToDataPtr(DWORD cookie);
-DWORD DataPtrToCookie(void* data);
+inline void* CookieToDataPtr(DWORD cookie) { return reinterpret_cast<void*>(static_cast<uintptr_t>(cookie)); }
+inline DWORD DataPtrToCookie(void* data) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(data)); }
 
 // On 0, *driver holds a new reference to the session's driver object,
 // usable on the calling thread. Otherwise *driver is untouched: VI_NULL and

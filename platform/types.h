@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 using HRESULT = int32_t;
 using LONG = int32_t;
@@ -123,11 +125,13 @@ using REFCLSID = const CLSID&;
 using REFGUID = const GUID&;
 
 constexpr bool operator==(const GUID& a, const GUID& b) {
+  if (!std::is_constant_evaluated()) return std::memcmp(&a, &b, sizeof(GUID)) == 0;  // no padding
   if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
   for (int i = 0; i < 8; ++i)
     if (a.Data4[i] != b.Data4[i]) return false;
   return true;
 }
+static_assert(sizeof(GUID) == 16);
 inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
 inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
 inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }

@@ -37,14 +37,14 @@ uintptr_t ThreadToken() {
   return reinterpret_cast<uintptr_t>(&token);
 }
 
-class SessionTable {
-  // A thread's last find: the plain pair is read on every call, the
-  // reference only replaced on a new find.
-  struct LastFound {
-    uint32_t vi = 0;
-    Session* session = nullptr;
-  };
+// A thread's last find: the plain pair is read on every call, the
+// reference only replaced on a new find.
+struct LastFound {
+  uint32_t vi = 0;
+  Session* session = nullptr;
+};
 
+class SessionTable {
  public:
   int32_t Add(uint32_t* vi) {
     auto session = std::make_shared<Session>();
@@ -54,15 +54,9 @@ class SessionTable {
     *vi = ++last_;
     return 0;
   }
-  // The session of vi, or null. The thread keeps its last find, which keeps
-  // the session alive until the thread's next find: one per call. Handles
-  // are never reused, so that find answers again until it is disposed.
-  Session* Find(uint32_t vi) {
-    if (vi == 0) return nullptr;
-    thread_local LastFound last;
-    thread_local SessionPtr kept;  // keeps last.session alive
-    if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
-      return last.session;
+  // The session of vi, or null; the thread's last find is kept in `last`,
+  // which keeps the session alive until the thread's next find.
+  Session* Find(uint32_t vi, LastFound& last, SessionPtr& kept) {
     std::lock_guard hold(mutex_);
     auto it = sessions_.find(vi);
     if (it == sessions_.end()) return nullptr;
@@ -90,13 +84,25 @@ SessionTable& Sessions() {
   return *table;
 }
 
+// The session of vi, or null. The thread keeps its last find, which keeps
+// the session alive until the thread's next find: one per call. Handles
+// are never reused, so that find answers again until it is disposed.
+Session* FindSession(uint32_t vi) {
+  if (vi == 0) return nullptr;
+  thread_local LastFound last;
+  if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
+    return last.session;
+  thread_local SessionPtr kept;
+  return Sessions().Find(vi, last, kept);
+}
+
 thread_local RecordedError t_nullSessionError;
 
 // Runs body(error) on the error record of vi under its session's mutex.
 template <class Body>
 int32_t WithError(uint32_t vi, Body body) {
   if (vi == 0) return body(t_nullSessionError);
-  Session* const session = Sessions().Find(vi);
+  Session* const session = FindSession(vi);
   if (!session) return kIviSessionInvalidHandle;
   std::lock_guard hold(session->mutex);
   return body(session->error);
@@ -134,7 +140,7 @@ int32_t IviSession_Dispose(uint32_t vi) {
 
 int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
   return Guarded([&] {
-    Session* const session = Sessions().Find(vi);
+    Session* const session = FindSession(vi);
     if (!session) return kIviSessionInvalidHandle;
     session->data.store(data);
     return 0;
@@ -145,7 +151,7 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
   if (data == nullptr) return kIviSessionNullPointer;
   *data = nullptr;
   return Guarded([&] {
-    Session* const session = Sessions().Find(vi);
+    Session* const session = FindSession(vi);
     if (!session) return kIviSessionInvalidHandle;
     *data = session->data.load();
     return 0;
@@ -154,7 +160,7 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
 
 int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
-    Session* const session = Sessions().Find(vi);
+    Session* const session = FindSession(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
     if (session->disposed) return kIviSessionInvalidHandle;
@@ -180,7 +186,7 @@ int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
 
 int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
-    Session* const session = Sessions().Find(vi);
+    Session* const session = FindSession(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
     if (session->disposed) return kIviSessionInvalidHandle;
@@ -225,7 +231,7 @@ int32_t IviSession_ClearError(uint32_t vi) {
 }  // extern "C"
 
 uint32_t IviSessionLockWaiters(uint32_t vi) {
-  Session* const session = Sessions().Find(vi);
+  Session* const session = FindSession(vi);
   if (!session) return 0;
   return session->waiters;
 }
