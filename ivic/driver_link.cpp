@@ -56,7 +56,8 @@ Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   if (table == nullptr) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table."};
   void* fetched = nullptr;
   if (FAILED(table->GetInterfaceFromGlobal(DataPtrToCookie(data), riid, &fetched)) || fetched == nullptr)
-    return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not retrieve pointer to IVI-COM driver from global interface table."};
+    return {VATOLBO_ERROR_CANNOT_RECOVER,
+            "Could not retrieve pointer to IVI-COM driver from global interface table."};
   *driver = fetched;
   return {};
 }
@@ -73,8 +74,9 @@ struct Borrowed {
   IID iid{};
   void* itf = nullptr;
 
-  bool Answers(ViSession v, DWORD c, uint64_t cl, uint64_t r, REFIID riid) const {
-    return itf != nullptr && vi == v && cookie == c && classes == cl && revocations == r && iid == riid;
+  bool Answers(const Borrowed& key) const {
+    return itf != nullptr && vi == key.vi && cookie == key.cookie && classes == key.classes &&
+           revocations == key.revocations && iid == key.iid;
   }
 };
 
@@ -84,25 +86,31 @@ Borrowed& BorrowedSlot(ViSession vi, REFIID riid) {
   return slots[(riid.Data1 ^ riid.Data2 ^ vi) % kSlots];
 }
 
+// Fills the slot from the table; false when the table has no such entry.
+[[gnu::noinline]] bool BorrowFromTable(Borrowed& slot, const Borrowed& key) {
+  // A slot is filled only once COM runs on the thread.
+  if (FAILED(InitializeComForThread())) return false;
+  IGlobalInterfaceTable* table = ThreadGlobalInterfaceTable();
+  ComPtr<IUnknown> fetched;
+  if (table == nullptr ||
+      FAILED(table->GetInterfaceFromGlobal(key.cookie, key.iid, fetched.ReleaseAndGetVoidAddressOf())) ||
+      !fetched)
+    return false;
+  slot = key;
+  slot.itf = fetched.Get();  // the entry keeps the object
+  return true;
+}
+
 }  // namespace
 
 bool TryBorrowDriverFromSession(ViSession vi, REFIID riid, void** driver) {
   void* data = nullptr;
   if (IviSession_GetDataPtr(vi, &data) != VI_SUCCESS) return false;
-  const DWORD cookie = DataPtrToCookie(data);
-  const uint64_t classes = ClassRegistrationGeneration();
-  const uint64_t revocations = GlobalInterfaceTableRevocations();
+  const Borrowed key{
+      vi,     DataPtrToCookie(data), ClassRegistrationGeneration(), GlobalInterfaceTableRevocations(), riid,
+      nullptr};
   Borrowed& slot = BorrowedSlot(vi, riid);
-  if (!slot.Answers(vi, cookie, classes, revocations, riid)) {
-    // A slot is filled only once COM runs on the thread.
-    if (FAILED(InitializeComForThread())) return false;
-    IGlobalInterfaceTable* table = ThreadGlobalInterfaceTable();
-    ComPtr<IUnknown> fetched;
-    if (table == nullptr ||
-        FAILED(table->GetInterfaceFromGlobal(cookie, riid, fetched.ReleaseAndGetVoidAddressOf())) || !fetched)
-      return false;
-    slot = Borrowed{vi, cookie, classes, revocations, riid, fetched.Get()};
-  }
+  if (!slot.Answers(key) && !BorrowFromTable(slot, key)) return false;
   *driver = slot.itf;
   return true;
 }
@@ -112,4 +120,3 @@ ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver) {
   if (fetched.failure != nullptr) return SetSessionError(vi, fetched.status, fetched.failure);
   return fetched.status;
 }
-

@@ -18,7 +18,7 @@ struct Session {
   std::mutex mutex;  // guards the error, the sleep of waiters and disposal
   std::condition_variable lockReleased;
   std::atomic<uintptr_t> owner{0};  // the holder's ThreadToken(); 0: nobody
-  uint32_t depth = 0;                    // touched by the holder only
+  uint32_t depth = 0;               // touched by the holder only
   std::atomic<uint32_t> waiters{0};
   std::atomic<bool> disposed{false};  // set under mutex
   std::atomic<void*> data{nullptr};
@@ -27,6 +27,20 @@ struct Session {
   bool TryTake(uintptr_t self) {
     uintptr_t free = 0;
     return owner.compare_exchange_strong(free, self);
+  }
+  // Sleeps until the lock is free and takes it; false once disposed.
+  // Counted before the last try: an unlock that frees the lock after it
+  // sees the count and wakes this thread.
+  [[gnu::noinline]] bool WaitAndTake(uintptr_t self) {
+    std::unique_lock hold(mutex);
+    ++waiters;
+    while (!disposed && !TryTake(self)) lockReleased.wait(hold);
+    --waiters;
+    return !disposed;  // not taken when disposed: disposal holds the mutex
+  }
+  [[gnu::noinline]] void WakeOne() {
+    std::lock_guard hold(mutex);
+    lockReleased.notify_one();
   }
 };
 using SessionPtr = std::shared_ptr<Session>;
@@ -84,16 +98,23 @@ SessionTable& Sessions() {
   return *table;
 }
 
+thread_local LastFound t_lastFound;
+
+// The table's answer, kept as the thread's last find.
+[[gnu::noinline]] Session* FindSessionInTable(uint32_t vi) {
+  thread_local SessionPtr kept;  // keeps t_lastFound.session alive
+  return Sessions().Find(vi, t_lastFound, kept);
+}
+
 // The session of vi, or null. The thread keeps its last find, which keeps
 // the session alive until the thread's next find: one per call. Handles
 // are never reused, so that find answers again until it is disposed.
-Session* FindSession(uint32_t vi) {
+inline Session* FindSession(uint32_t vi) {
   if (vi == 0) return nullptr;
-  thread_local LastFound last;
+  const LastFound& last = t_lastFound;
   if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
     return last.session;
-  thread_local SessionPtr kept;
-  return Sessions().Find(vi, last, kept);
+  return FindSessionInTable(vi);
 }
 
 thread_local RecordedError t_nullSessionError;
@@ -168,15 +189,7 @@ int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
     if (session->owner.load(std::memory_order_relaxed) == self) {
       ++session->depth;
     } else {
-      if (!session->TryTake(self)) {
-        // Counted before the last try: an unlock that frees the lock after
-        // it sees the count and wakes this thread.
-        std::unique_lock hold(session->mutex);
-        ++session->waiters;
-        while (!session->disposed && !session->TryTake(self)) session->lockReleased.wait(hold);
-        --session->waiters;
-        if (session->disposed) return kIviSessionInvalidHandle;  // not taken: disposal holds the mutex
-      }
+      if (!session->TryTake(self) && !session->WaitAndTake(self)) return kIviSessionInvalidHandle;
       session->depth = 1;
     }
     if (callerHasLock != nullptr) *callerHasLock = 1;
@@ -194,10 +207,7 @@ int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
       return kIviSessionNotLocked;
     if (--session->depth == 0) {
       session->owner.store(0);
-      if (session->waiters > 0) {
-        std::lock_guard hold(session->mutex);
-        session->lockReleased.notify_one();
-      }
+      if (session->waiters > 0) session->WakeOne();
     }
     if (callerHasLock != nullptr) *callerHasLock = 0;
     return 0;
@@ -215,7 +225,8 @@ int32_t IviSession_SetError(uint32_t vi, int32_t status, const char* description
 
 int32_t IviSession_GetError(uint32_t vi, int32_t bufferSize, int32_t* status, char* description) {
   return Guarded([&] {
-    return WithError(vi, [&](RecordedError& error) { return error.HandOut(bufferSize, status, description); });
+    return WithError(vi,
+                     [&](RecordedError& error) { return error.HandOut(bufferSize, status, description); });
   });
 }
 
