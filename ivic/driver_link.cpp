@@ -88,13 +88,8 @@ Borrowed& BorrowedSlot(ViSession vi, REFIID riid) {
 
 // Fills the slot from the table; false when the table has no such entry.
 [[gnu::noinline]] bool BorrowFromTable(Borrowed& slot, const Borrowed& key) {
-  // A slot is filled only once COM runs on the thread.
-  if (FAILED(InitializeComForThread())) return false;
-  IGlobalInterfaceTable* table = ThreadGlobalInterfaceTable();
   ComPtr<IUnknown> fetched;
-  if (table == nullptr ||
-      FAILED(table->GetInterfaceFromGlobal(key.cookie, key.iid, fetched.ReleaseAndGetVoidAddressOf())) ||
-      !fetched)
+  if (FetchParked(key.vi, key.iid, fetched.ReleaseAndGetVoidAddressOf()).status != VI_SUCCESS || !fetched)
     return false;
   slot = key;
   slot.itf = fetched.Get();  // the entry keeps the object
@@ -106,9 +101,11 @@ Borrowed& BorrowedSlot(ViSession vi, REFIID riid) {
 bool TryBorrowDriverFromSession(ViSession vi, REFIID riid, void** driver) {
   void* data = nullptr;
   if (IviSession_GetDataPtr(vi, &data) != VI_SUCCESS) return false;
-  const Borrowed key{
-      vi,     DataPtrToCookie(data), ClassRegistrationGeneration(), GlobalInterfaceTableRevocations(), riid,
-      nullptr};
+  const Borrowed key{.vi = vi,
+                     .cookie = DataPtrToCookie(data),
+                     .classes = ClassRegistrationGeneration(),
+                     .revocations = GlobalInterfaceTableRevocations(),
+                     .iid = riid};
   Borrowed& slot = BorrowedSlot(vi, riid);
   if (!slot.Answers(key) && !BorrowFromTable(slot, key)) return false;
   *driver = slot.itf;
