@@ -39,7 +39,11 @@ CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) { MakeDriver
 
 CDriver::~CDriver() = default;
 
-HRESULT CDriver::FinalConstruct() { return OnFinalConstruct(); }
+HRESULT CDriver::FinalConstruct() {
+  const HRESULT hr = OnFinalConstruct();
+  coercionRecords_ = std::make_unique<CoercionRecordQueue>(coercionRecordCapacity_);
+  return hr;
+}
 
 void CDriver::FinalRelease() {
   {

@@ -3,13 +3,13 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "core/coercion_record_queue.h"
 #include "core/model_vocabulary.h"
 #include "core/node.h"
 #include "core/trace/trace_writer.h"
@@ -61,6 +61,7 @@ class CDriver : public CNode, public IEnumFormatter {
   CDriver* GetDriver() override { return this; }
 
   CTraceWriter* GetTraceWriter() override { return traceWriter_.get(); }
+  CoercionRecordQueue* GetCoercionRecordQueue() override { return coercionRecords_.get(); }
   std::string GetInstrumentModel() override;
   std::string GetIoResourceDescriptor() override { return ioResourceDescriptor_; }
   std::string GetInitOption(std::string_view name) override;
@@ -249,7 +250,7 @@ class CDriver : public CNode, public IEnumFormatter {
   int32_t resetTimeout_ = 2000;
   int32_t coercionRecordCapacity_ = 0;
   std::unique_ptr<CTraceWriter> traceWriter_;
-  std::deque<std::string> coercionRecords_;
+  std::unique_ptr<CoercionRecordQueue> coercionRecords_;  // made by FinalConstruct
 
  private:
   void PushCallContextLocking(CallContextStack::Frame& frame, const CallContext& context);

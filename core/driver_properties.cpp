@@ -155,10 +155,7 @@ HRESULT CDriver::ResetInterchangeCheck() {
 
 HRESULT CDriver::GetNextCoercionRecord(BSTR* val) {
   std::string record;
-  if (val != nullptr && flags_.recordCoercions && !coercionRecords_.empty()) {
-    record = std::move(coercionRecords_.front());
-    coercionRecords_.pop_front();
-  }
+  if (val != nullptr && flags_.recordCoercions && coercionRecords_) record = coercionRecords_->TakeOldest();
   return AnswerText(*this, "GetNextCoercionRecord", record, val);
 }
 

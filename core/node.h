@@ -25,6 +25,7 @@ class CDriver;
 class IModelVocabulary;
 class CNode;
 class CTraceWriter;
+class CoercionRecordQueue;
 struct CRepCapInfo;
 
 // The items a node created, one list per repeated-capability declaration,
@@ -130,6 +131,9 @@ class CNode : public IUnknown,
   // Writes the pushed command text as it stands, then reads the reply with
   // the pushed reply format into the targets that follow the timeout.
   virtual HRESULT QueryCommand(int32_t timeout, ...);
+  // The driver's coercion records: the root's own, forwarded by items
+  // (null without a root).
+  virtual CoercionRecordQueue* GetCoercionRecordQueue() = 0;
   // The path of the node for messages; empty on the root.
   virtual std::string GetNodePath() { return {}; }
 

@@ -15,11 +15,11 @@ class VarndelTolboOutputPhase : public _OutputPhaseItem<VarndelTolboOutputPhase>
                                 public ClassCompliantPhaseMembers<VarndelTolboOutputPhase> {
  public:
   static constexpr CLSID kClsid = MakeGuid("{8D0C22D0-12BB-41C3-A652-9CAF45FFCA50}");
-  using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboOutputPhase, IVarndelTolboOutputPhaseStatus,
-                                   IVarndelTolboOutputPhaseStatusOperation,
-                                   IVarndelTolboOutputPhaseStatusQuestionable, IIviACPwrOutputPhase,
+  using Interfaces = InterfaceList<ISupportErrorInfo, IVarndelTolboOutputPhase, IIviACPwrOutputPhase,
                                    IIviACPwrImpedance, IIviACPwrCurrentProtection, IIviACPwrVoltageProtection,
-                                   IIviACPwrDCGeneration>;
+                                   IIviACPwrDCGeneration, IVarndelTolboOutputPhaseStatus,
+                                   IVarndelTolboOutputPhaseStatusOperation,
+                                   IVarndelTolboOutputPhaseStatusQuestionable>;
 
  protected:
   VarndelTolboOutputPhase() = default;

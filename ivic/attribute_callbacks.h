@@ -82,7 +82,7 @@ ViStatus WriteValue(ViSession vi, I* itf, PutValue<Put> com) {
 template <class I, ComValue V, auto Get>
 ViStatus RootGet(const AttributeRow&, ViSession vi, ViConstString, attribute_detail::CValueOut<V> value) {
   if (value == nullptr) return attribute_detail::NullValuePointer(vi);
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   const ViStatus status = FetchDriverInterface(vi, &itf);
   if (status != VI_SUCCESS) return status;
   return attribute_detail::ReadValue<V, Get>(vi, itf.Get(), value);
@@ -93,7 +93,7 @@ ViStatus RootGet(const AttributeRow&, ViSession vi, ViConstString, attribute_det
 template <class I, ComValue V, auto Get>
 ViStatus RootGetLateValueTest(const AttributeRow&, ViSession vi, ViConstString, ViBoolean* value) {
   static_assert(V == ComValue::VariantBool);
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   ViStatus status = FetchDriverInterface(vi, &itf);
   if (status != VI_SUCCESS) return status;
   VARIANT_BOOL com = VARIANT_FALSE;
@@ -113,7 +113,7 @@ template <class I, ComValue V, auto Get>
 ViStatus RootGetNoSessionNeeded(const AttributeRow&, ViSession vi, ViConstString,
                                 attribute_detail::CValueOut<V> value) {
   if (value == nullptr) return attribute_detail::NullValuePointer(vi);
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   const ViStatus status = FetchDriverInterfaceOrTemporary(vi, &itf);
   if (status != VI_SUCCESS) return status;
   return attribute_detail::ReadValue<V, Get>(vi, itf.Get(), value);
@@ -130,7 +130,7 @@ ViStatus RootSet(const AttributeRow& row, ViSession vi, ViConstString, attribute
   attribute_detail::PutValue<Put> com{};
   ViStatus status = attribute_detail::ToCom<V>(row, vi, value, &com);
   if (status != VI_SUCCESS) return status;
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   status = FetchDriverInterface(vi, &itf);
   if (status != VI_SUCCESS) return status;
   return attribute_detail::WriteValue<Put>(vi, itf.Get(), com);

@@ -44,7 +44,7 @@ ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCo
   using method_detail::NegativeSize;
   if (returnCount == nullptr) return method_detail::NullPointer(vi, "ReturnCount");
   if (count < 0) return NegativeSize(vi, kRead, "Count", count);
-  DriverLease<IVarndelTolboSystem> system;
+  ComPtr<IVarndelTolboSystem> system;
   ViStatus status = FetchDriverInterface(vi, &system);
   if (status != VI_SUCCESS) return status;
 

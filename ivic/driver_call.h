@@ -17,7 +17,6 @@
 #include "ivic/vi_strings.h"
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
-#include "platform/ivi_session/ivi_session.h"
 
 // Runs one COM call with the thread's error object cleared first.
 template <class Call>
@@ -33,62 +32,25 @@ ViStatus QueryDriverInterface(ViSession vi, IUnknown* driver, ComPtr<I>* out) {
       vi, FreshCall([&] { return driver->QueryInterface(IidOf<I>, out->ReleaseAndGetVoidAddressOf()); }));
 }
 
-// The session's driver object as I for one call. On a session it is
-// borrowed from the parked entry while the lease holds the session's lock;
-// otherwise (a driver made for the call, or the reporting way after a
-// failed borrow) it is a reference of the lease's own.
-template <class I>
-class DriverLease {
- public:
-  DriverLease() = default;
-  ~DriverLease() {
-    if (locked_ != VI_NULL) IviSession_Unlock(locked_, nullptr);
-  }
-  DriverLease(const DriverLease&) = delete;
-  DriverLease& operator=(const DriverLease&) = delete;
-
-  I* Get() const { return borrowed_ != nullptr ? borrowed_ : owned_.Get(); }
-  I* operator->() const { return Get(); }
-
-  // Locks vi and borrows its driver; on false nothing is held.
-  bool Borrow(ViSession vi) {
-    if (IviSession_Lock(vi, nullptr) != VI_SUCCESS) return false;
-    void* itf = nullptr;
-    if (!TryBorrowDriverFromSession(vi, IidOf<I>, &itf)) {
-      IviSession_Unlock(vi, nullptr);
-      return false;
-    }
-    locked_ = vi;
-    borrowed_ = static_cast<I*>(itf);
-    return true;
-  }
-  ComPtr<I>* Owned() { return &owned_; }
-
- private:
-  ViSession locked_ = VI_NULL;
-  I* borrowed_ = nullptr;
-  ComPtr<I> owned_;
-};
-
 // The session's driver object as I.
 template <class I>
-ViStatus FetchDriverInterface(ViSession vi, DriverLease<I>* out) {
-  if (vi != VI_NULL && out->Borrow(vi)) return VI_SUCCESS;
+ViStatus FetchDriverInterface(ViSession vi, ComPtr<I>* out) {
+  if (TryGetDriverFromSession(vi, IidOf<I>, out->ReleaseAndGetVoidAddressOf())) return VI_SUCCESS;
   ComPtr<IUnknown> driver;
   const ViStatus status = GetDriverFromSession(vi, driver.ReleaseAndGetAddressOf());
   if (status != VI_SUCCESS) return status;
-  return QueryDriverInterface(vi, driver.Get(), out->Owned());
+  return QueryDriverInterface(vi, driver.Get(), out);
 }
 
 // As FetchDriverInterface, but VI_NULL gets a new, never initialised driver
 // object that dies with the last reference.
 template <class I>
-ViStatus FetchDriverInterfaceOrTemporary(ViSession vi, DriverLease<I>* out) {
+ViStatus FetchDriverInterfaceOrTemporary(ViSession vi, ComPtr<I>* out) {
   if (vi != VI_NULL) return FetchDriverInterface(vi, out);
   ComPtr<IUnknown> driver;
   if (FAILED(InitializeComForThread())) return kUnmappedStatus;
   if (FAILED(CreateDriverObject(driver.ReleaseAndGetAddressOf())) || !driver) return kUnmappedStatus;
-  return QueryDriverInterface(vi, driver.Get(), out->Owned());
+  return QueryDriverInterface(vi, driver.Get(), out);
 }
 
 // One member call on an interface already fetched, translated on vi.
@@ -100,7 +62,7 @@ ViStatus CallMember(ViSession vi, I* itf, HRESULT (Owner::*member)(Params...), A
 // A member without outputs of the session's driver.
 template <class I, class Owner, class... Params, class... Args>
 ViStatus CallOnDriver(ViSession vi, HRESULT (Owner::*member)(Params...), Args&&... args) {
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   const ViStatus status = FetchDriverInterface(vi, &itf);
   if (status != VI_SUCCESS) return status;
   return CallMember(vi, itf.Get(), member, std::forward<Args>(args)...);

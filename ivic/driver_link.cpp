@@ -62,11 +62,11 @@ Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   return {};
 }
 
-// What a thread last borrowed from a session's entry for one interface.
-// The pointer is used only while nothing was revoked from the table since
-// it was taken (so the entry still holds the object) and the session still
+// What a thread last found in a session's entry for one interface. The
+// pointer is used only while nothing was revoked from the table since it
+// was found (so the entry still holds the object) and the session still
 // names the same entry through the same table class.
-struct Borrowed {
+struct FoundInterface {
   ViSession vi = VI_NULL;
   DWORD cookie = 0;
   uint64_t classes = 0;
@@ -74,20 +74,20 @@ struct Borrowed {
   IID iid{};
   void* itf = nullptr;
 
-  bool Answers(const Borrowed& key) const {
+  bool Answers(const FoundInterface& key) const {
     return itf != nullptr && vi == key.vi && cookie == key.cookie && classes == key.classes &&
            revocations == key.revocations && iid == key.iid;
   }
 };
 
-Borrowed& BorrowedSlot(ViSession vi, REFIID riid) {
+FoundInterface& FoundSlot(ViSession vi, REFIID riid) {
   constexpr std::size_t kSlots = 16;
-  thread_local Borrowed slots[kSlots];
+  thread_local FoundInterface slots[kSlots];
   return slots[(riid.Data1 ^ riid.Data2 ^ vi) % kSlots];
 }
 
 // Fills the slot from the table; false when the table has no such entry.
-[[gnu::noinline]] bool BorrowFromTable(Borrowed& slot, const Borrowed& key) {
+[[gnu::noinline]] bool FindInTable(FoundInterface& slot, const FoundInterface& key) {
   ComPtr<IUnknown> fetched;
   if (FetchParked(key.vi, key.iid, fetched.ReleaseAndGetVoidAddressOf()).status != VI_SUCCESS || !fetched)
     return false;
@@ -98,16 +98,21 @@ Borrowed& BorrowedSlot(ViSession vi, REFIID riid) {
 
 }  // namespace
 
-bool TryBorrowDriverFromSession(ViSession vi, REFIID riid, void** driver) {
+bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver) {
+  // Under the session lock, as every revocation: the entry keeps the
+  // object until the reference is taken.
+  const CSessionLockGuard lock(vi);
+  if (!lock.Held()) return false;
   void* data = nullptr;
   if (IviSession_GetDataPtr(vi, &data) != VI_SUCCESS) return false;
-  const Borrowed key{.vi = vi,
-                     .cookie = DataPtrToCookie(data),
-                     .classes = ClassRegistrationGeneration(),
-                     .revocations = GlobalInterfaceTableRevocations(),
-                     .iid = riid};
-  Borrowed& slot = BorrowedSlot(vi, riid);
-  if (!slot.Answers(key) && !BorrowFromTable(slot, key)) return false;
+  const FoundInterface key{.vi = vi,
+                           .cookie = DataPtrToCookie(data),
+                           .classes = ClassRegistrationGeneration(),
+                           .revocations = GlobalInterfaceTableRevocations(),
+                           .iid = riid};
+  FoundInterface& slot = FoundSlot(vi, riid);
+  if (!slot.Answers(key) && !FindInTable(slot, key)) return false;
+  static_cast<IUnknown*>(slot.itf)->AddRef();
   *driver = slot.itf;
   return true;
 }

@@ -13,6 +13,7 @@ class CSessionLockGuard {
  public:
   explicit CSessionLockGuard(ViSession vi);
   ~CSessionLockGuard();
+  bool Held() const { return vi_ != VI_NULL; }
   CSessionLockGuard(const CSessionLockGuard&) = delete;
   CSessionLockGuard& operator=(const CSessionLockGuard&) = delete;
 
@@ -32,8 +33,9 @@ inline DWORD DataPtrToCookie(void* data) { return static_cast<DWORD>(reinterpret
 // recorded; COM and table failures give VATOLBO_ERROR_CANNOT_RECOVER
 // recorded on vi.
 ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver);
-// For a caller that holds vi's lock: the parked object asked for riid,
-// borrowed (no reference added). It stays valid while the lock is held,
-// since the entry is revoked only under it. On false nothing is recorded
-// and *driver is untouched.
-bool TryBorrowDriverFromSession(ViSession vi, REFIID riid, void** driver);
+// The fast way for callers that know the interface they want: a new
+// reference to the parked object as riid, the interface found once per
+// thread and kept while the table revokes nothing. On false nothing is
+// recorded and *driver is untouched; the caller takes the way above for
+// the report.
+bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver);

@@ -18,7 +18,7 @@ template <class Number>
 ViStatus NumberAndMessage(ViSession vi, HRESULT (IIviDriverUtility::*member)(LONG*, BSTR*), Number* number,
                           const char* nullNumberText, ViChar* message) {
   if (number == nullptr) return SetSessionError(vi, VATOLBO_ERROR_NULL_POINTER, nullNumberText);
-  DriverLease<IIviDriverUtility> utility;
+  ComPtr<IIviDriverUtility> utility;
   const ViStatus fetched = FetchDriverInterface(vi, &utility);
   if (fetched != VI_SUCCESS) return fetched;
   LONG value = *number;
@@ -33,14 +33,14 @@ ViStatus NumberAndMessage(ViSession vi, HRESULT (IIviDriverUtility::*member)(LON
 
 template <class I, class Owner>
 ViStatus ReadTextOnDriver(ViSession vi, HRESULT (Owner::*getter)(BSTR*), ViInt32 bufferSize, ViChar* buffer) {
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   const ViStatus status = FetchDriverInterface(vi, &itf);
   if (status != VI_SUCCESS) return status;
   return ReadText(vi, itf.Get(), getter, bufferSize, buffer);
 }
 
 ViStatus RevisionQueryImpl(ViSession vi, ViChar* driverRev, ViChar* instrRev) {
-  DriverLease<IIviDriverIdentity> identity;
+  ComPtr<IIviDriverIdentity> identity;
   ViStatus status = FetchDriverInterface(vi, &identity);
   if (status != VI_SUCCESS) return status;
   BStr revision;

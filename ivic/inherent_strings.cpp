@@ -13,7 +13,7 @@ enum class NullSession { Refused, TemporaryDriver };
 template <class I, class Owner>
 ViStatus ReadInherentText(ViSession vi, HRESULT (Owner::*getter)(BSTR*), NullSession nullSession,
                           ViInt32 bufferSize, ViChar* buffer) {
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   const ViStatus status = nullSession == NullSession::TemporaryDriver
                               ? FetchDriverInterfaceOrTemporary(vi, &itf)
                               : FetchDriverInterface(vi, &itf);

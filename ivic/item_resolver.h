@@ -59,7 +59,7 @@ struct ItemResolver {
 
  private:
   static ViStatus AppendItem(ViSession vi, std::string_view name, ItemList<Kept>& items) {
-    DriverLease<Collection> collection;
+    ComPtr<Collection> collection;
     ViStatus status = FetchDriverInterface(vi, &collection);
     if (status != VI_SUCCESS) return status;
     const BStr wideName = ToBStr(name);

@@ -78,7 +78,7 @@ ViStatus Direct(ViSession vi, const char* function, const A&... args) {
   using I = method_detail::InterfaceOf<Member>;
   ViStatus status = method_detail::CheckArguments(vi, function, args...);
   if (status != VI_SUCCESS) return status;
-  DriverLease<I> itf;
+  ComPtr<I> itf;
   status = FetchDriverInterface(vi, &itf);
   if (status != VI_SUCCESS) return status;
   return method_detail::Invoke<Member>(vi, itf.Get(), args...);

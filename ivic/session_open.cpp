@@ -53,8 +53,8 @@ class OpeningSession {
   void Undo() noexcept {
     try {
       {
-        // Under the session lock, as every revocation: a call borrowing
-        // the driver meanwhile keeps it until the call ends.
+        // Under the session lock, as every revocation: a call taking a
+        // reference to the driver meanwhile finds the entry whole.
         const CSessionLockGuard lock(vi_);
         if (registered_) table_->RevokeInterfaceFromGlobal(cookie_);
         if (vi_ != VI_NULL) {

@@ -29,6 +29,7 @@ class CRepCap : public CNode {
   CDriver* GetDriver() override { return GetCallContextOwner(); }
 
   CTraceWriter* GetTraceWriter() override { return Forward(&CNode::GetTraceWriter, nullptr); }
+  CoercionRecordQueue* GetCoercionRecordQueue() override { return Forward(&CNode::GetCoercionRecordQueue, nullptr); }
   std::string GetInstrumentModel() override { return Forward(&CNode::GetInstrumentModel, {}); }
   std::string GetIoResourceDescriptor() override { return Forward(&CNode::GetIoResourceDescriptor, {}); }
   std::string GetInitOption(std::string_view name) override { return Forward(&CNode::GetInitOption, {}, name); }

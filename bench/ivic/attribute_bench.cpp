@@ -3,8 +3,8 @@
 // interface, on one simulated session. The C pair reports its ratio to the
 // COM pair, timed side by side in the same run, as the counter ratio_to_com
 // (target: at most 2), and the share of the C pair that fetching the driver
-// object takes (session lock, data pointer, the borrowed interface: twice
-// per pair) as fetch_share.
+// object takes (session lock, data pointer, the interface and its
+// reference: twice per pair) as fetch_share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +50,7 @@ void BM_CAttributeSetGet(benchmark::State& state) {
   };
   auto fetchPair = [&] {
     for (int i = 0; i < 2; ++i) {
-      DriverLease<IVarndelTolboOutputPhasesSoftStart> fetched;
+      ComPtr<IVarndelTolboOutputPhasesSoftStart> fetched;
       benchmark::DoNotOptimize(FetchDriverInterface(vi, &fetched));
     }
   };

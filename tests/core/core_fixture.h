@@ -121,6 +121,7 @@ class TestItem : public ComObjectRoot, public CNode, public ISupportErrorInfo {
   }
   HRESULT PollInstrumentErrors() override { return Root() ? Root()->PollInstrumentErrors() : 0; }
   CTraceWriter* GetTraceWriter() override { return Root()->GetTraceWriter(); }
+  CoercionRecordQueue* GetCoercionRecordQueue() override { return Root()->GetCoercionRecordQueue(); }
   IIoSession* GetIoSession() override { return Root()->GetIoSession(); }
   IErrorReporter* GetErrorReporter() override { return Root()->GetErrorReporter(); }
   std::string GetClassName() override { return "TestItem"; }

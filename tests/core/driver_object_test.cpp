@@ -50,6 +50,9 @@ TEST(DriverObject, ANewRootAnswersItsIdentityBeforeInitialize) {
   EXPECT_EQ(root.GetDisableTimeout(), 2000);
   EXPECT_EQ(root.GetResetTimeout(), 2000);
   EXPECT_EQ(root.GetCoercionRecordCapacity(), 1000);
+  ASSERT_NE(root.GetCoercionRecordQueue(), nullptr);
+  EXPECT_EQ(root.GetCoercionRecordQueue()->Capacity(), 1000);
+  EXPECT_TRUE(root.GetCoercionRecordQueue()->Empty());
   EXPECT_EQ(root.GetClassName(), "VarndelTolbo");
   EXPECT_EQ(root.GetInstrumentModel(), "");
   EXPECT_NE(root.GetTraceWriter(), nullptr);

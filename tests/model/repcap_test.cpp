@@ -72,6 +72,7 @@ TEST(RepCapItem, UnlinkedItemAnswersEmptyValues) {
   EXPECT_FALSE(node.GetInitialSettingReal("anything", &real));
   EXPECT_EQ(real, 1.5);
   EXPECT_EQ(node.GetTraceWriter(), nullptr);
+  EXPECT_EQ(node.GetCoercionRecordQueue(), nullptr);
   EXPECT_EQ(node.PollInstrumentErrors(), S_OK);
   EXPECT_EQ(node.GetCallContext(), nullptr);
   EXPECT_EQ(node.GetCallContextOwner(), nullptr);
@@ -100,6 +101,8 @@ TEST(RepCapItem, LinkedItemAnswersFromItsRoot) {
   EXPECT_EQ(node.GetIoSession(), root->GetIoSession());
   EXPECT_EQ(node.GetErrorReporter(), root->GetErrorReporter());
   EXPECT_EQ(node.GetVisaComSession(), root->GetVisaComSession());
+  ASSERT_NE(root->GetCoercionRecordQueue(), nullptr);
+  EXPECT_EQ(node.GetCoercionRecordQueue(), root->GetCoercionRecordQueue());
 
   // Flags and the model are read at each call.
   EXPECT_FALSE(node.GetSimulate());
