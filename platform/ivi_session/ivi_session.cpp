@@ -68,15 +68,10 @@ class SessionTable {
     *vi = ++last_;
     return 0;
   }
-  // The session of vi, or null; the thread's last find is kept in `last`,
-  // which keeps the session alive until the thread's next find.
-  Session* Find(uint32_t vi, LastFound& last, SessionPtr& kept) {
+  SessionPtr Find(uint32_t vi) {
     std::lock_guard hold(mutex_);
     auto it = sessions_.find(vi);
-    if (it == sessions_.end()) return nullptr;
-    kept = it->second;
-    last = LastFound{vi, kept.get()};
-    return last.session;
+    return it != sessions_.end() ? it->second : nullptr;
   }
   SessionPtr Remove(uint32_t vi) {
     std::lock_guard hold(mutex_);
@@ -103,7 +98,11 @@ thread_local LastFound t_lastFound;
 // The table's answer, kept as the thread's last find.
 [[gnu::noinline]] Session* FindSessionInTable(uint32_t vi) {
   thread_local SessionPtr kept;  // keeps t_lastFound.session alive
-  return Sessions().Find(vi, t_lastFound, kept);
+  SessionPtr found = Sessions().Find(vi);
+  if (!found) return nullptr;
+  kept = std::move(found);
+  t_lastFound = LastFound{vi, kept.get()};
+  return kept.get();
 }
 
 // The session of vi, or null. The thread keeps its last find, which keeps
