@@ -88,10 +88,10 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
     writeFill_ = 0;
     messageOpen_ = false;
   }
-  // True while a reply was cut short (a failed transfer or discard): its
-  // rest may still arrive, and the next command waits for the line to go
-  // quiet before it goes out.
-  bool ReplyOwed() const { return replyOwed_; }
+  // True while a reply was cut short (a failed transfer or discard) or
+  // left unfinished: its rest may still arrive, so the next command goes
+  // out on a fresh line.
+  bool FreshLineNeeded() const { return freshLineNeeded_ || !messageEndedAtTransfer_; }
 
  private:
   // One transfer from the instrument into the start of the read storage.
@@ -100,11 +100,7 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   void FetchReply();
   // The transfer of `count` bytes into the read storage and its counts.
   HRESULT Receive(int32_t count, int32_t timeout);
-  // After a reply was cut short, the first reply to the next command may
-  // arrive in one piece with the rest of the earlier one: the newest whole
-  // message is the one that answers.
-  void TakeNewestMessage();
-  // A transfer failed: nothing buffered, the rest of the reply owed.
+  // A transfer failed: nothing buffered, the rest of the reply may come.
   void CutShort();
   // A new command: everything received before it is dropped.
   HRESULT StartCommand();
@@ -150,7 +146,8 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   bool messageOpen_ = false;
   // A command went out with END and no transfer has read its reply yet.
   bool awaitingReply_ = false;
-  bool replyOwed_ = false;
+  // A reply was cut short: the next command needs a fresh line.
+  bool freshLineNeeded_ = false;
   // FetchReply's transfer brought no data or failed: the next read takes
   // its status in place of a transfer of its own.
   bool fetched_ = false;

@@ -8,7 +8,6 @@
 #include "session/error_reporting.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
-#include "session/kept_error_info.h"
 #include "session/session_limits.h"
 
 namespace {
@@ -37,7 +36,7 @@ void CInstrBuffer::CutShort() {
   rawCount_ = dataCount_ = readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
   awaitingReply_ = false;
-  replyOwed_ = true;
+  freshLineNeeded_ = true;
 }
 
 HRESULT CInstrBuffer::Transfer() {
@@ -56,8 +55,6 @@ HRESULT CInstrBuffer::Transfer() {
   }
   if (awaitingReply_) {
     awaitingReply_ = false;
-    if (replyOwed_ && messageEnded_) TakeNewestMessage();
-    replyOwed_ = false;
     return messageEnded_ ? S_OK : IO_S_MORE_DATA;
   }
   return hr;
@@ -68,32 +65,6 @@ void CInstrBuffer::FetchReply() {
   if (FAILED(hr) || dataCount_ <= 0) {
     fetched_ = true;
     fetchStatus_ = hr;
-  }
-}
-
-void CInstrBuffer::TakeNewestMessage() {
-  // A look for a newer whole message, until the line is quiet (within the
-  // operation's deadline); a miss reports nothing.
-  CKeptErrorInfo kept;
-  std::vector<char> held(readStorage_.begin(), readStorage_.begin() + rawCount_);
-  int32_t heldRaw = rawCount_, heldData = dataCount_;
-  for (;;) {
-    const auto room = static_cast<int32_t>(std::min<size_t>(readStorage_.size(), static_cast<size_t>(readCapacity_)));
-    const int32_t left = TransferTimeout();
-    const int32_t wait = left == kKeepTimeout ? kLineQuietMs : std::min(left, kLineQuietMs);
-    if (FAILED(Receive(room, wait)) || rawCount_ == 0) {
-      // Nothing newer: the message held answers.
-      std::copy(held.begin(), held.end(), readStorage_.begin());
-      rawCount_ = heldRaw;
-      dataCount_ = heldData;
-      readPosition_ = 0;
-      messageEnded_ = messageEndedAtTransfer_ = true;
-      return;
-    }
-    if (!messageEnded_) return;
-    held.assign(readStorage_.begin(), readStorage_.begin() + rawCount_);
-    heldRaw = rawCount_;
-    heldData = dataCount_;
   }
 }
 
@@ -230,7 +201,6 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
     if (SUCCEEDED(status)) {
       messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
       awaitingReply_ = false;
-      replyOwed_ = false;
     } else {
       CutShort();
     }
@@ -262,7 +232,7 @@ HRESULT CInstrBuffer::FlushRead() {
   }
   rawCount_ = dataCount_ = readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
-  // Whatever of the reply did not come in time goes with the next command.
-  if (FAILED(status)) replyOwed_ = true;
+  // Whatever of the reply did not come in time may still arrive.
+  if (FAILED(status)) freshLineNeeded_ = true;
   return status;
 }

@@ -10,16 +10,15 @@
 
 HRESULT CInstrBuffer::StartCommand() {
   // What is left of an earlier reply, buffered or still on its way, is not
-  // the reply to this command. A reply that did not end (or was cut short)
-  // may still be arriving: the line must go quiet first.
-  if (!messageEndedAtTransfer_) replyOwed_ = true;
+  // the reply to this command.
+  const bool fresh = FreshLineNeeded();
   rawCount_ = dataCount_ = readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
   awaitingReply_ = false;
+  freshLineNeeded_ = fresh;
   if (line_ == nullptr) return S_OK;
-  int32_t messages = 0;
-  const HRESULT hr = line_->DropPendingInput(replyOwed_, &messages);
-  if (messages > 0) replyOwed_ = false;  // the late reply came and went
+  const HRESULT hr = line_->DropPendingInput(fresh);
+  if (SUCCEEDED(hr)) freshLineNeeded_ = false;
   return hr;
 }
 

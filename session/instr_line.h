@@ -7,11 +7,6 @@
 
 #include "platform/types.h"
 
-// The line counts as quiet when no byte came for this long. A reply that
-// was cut short may still arrive; how long the session waits for it before
-// a new command, and for a newer reply behind it, is this.
-constexpr int32_t kLineQuietMs = 50;
-
 class IInstrLine {
  public:
   // The timeout of the next transfer: what is left of the running
@@ -22,13 +17,13 @@ class IInstrLine {
   // timeout report: a peer that keeps sending cannot hold an operation
   // past its timeout.
   virtual HRESULT CheckDeadline() = 0;
-  // Drops every byte the transport has received, without waiting; with
-  // `settle`, first waits for the end of the reply that is still coming,
-  // until the line is quiet (kLineQuietMs), at most until the operation's
-  // deadline (a failure when bytes still came then).
-  // `*messages` receives the number of whole messages dropped. Leaves the
-  // thread's error object as it was, unless it fails.
-  virtual HRESULT DropPendingInput(bool settle, int32_t* messages) = 0;
+  // Drops every byte the transport has received, without waiting. With
+  // `fresh` (a reply was cut short or left unfinished: its rest may still
+  // come), or when the transport itself saw a fault, the next command goes
+  // out on a fresh line that nothing sent before can reach, made within the
+  // operation's deadline. Leaves the thread's error object as it was,
+  // unless it fails.
+  virtual HRESULT DropPendingInput(bool fresh) = 0;
   // True when the transport is a byte stream with no END signal (a
   // socket): how output is cut into transfers, and the send-END switch,
   // make no difference on the wire, so WriteStream may send it.

@@ -74,9 +74,9 @@ class CVisaComSession : public CVisaSession,
   HRESULT LowLevelWriteNoPoll(const void* bytes, int32_t count, int32_t* written, int32_t timeout) override;
   HRESULT LowLevelWriteStringNoPoll(BSTR text, int32_t* written, int32_t timeout) override;
   HRESULT LowLevelWriteStringNoPoll(const std::string& text, int32_t* written, int32_t timeout) override;
-  // The line made clean for a new command: reads with a timeout of 0 (or,
-  // settling, a short quiet time) until nothing more comes.
-  HRESULT DropPendingInput(bool settle, int32_t* messages) override;
+  // The line made clean for a new command: what is there dropped without
+  // waiting, a fresh connection after a fault.
+  HRESULT DropPendingInput(bool fresh) override;
   // The direct path of the driver's own socket sessions.
   bool WritesStream() override { return direct_ != nullptr; }
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,

@@ -187,54 +187,31 @@ HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t cou
 
 // The clean line.
 
-HRESULT CVisaComSession::DropPendingInput(bool settle, int32_t* messages) {
-  // What is pending is looked at in small reads; a long run of input goes
-  // with a clear of the transport's input, which copies nothing.
-  constexpr LONG kLook = 4096;
-  *messages = 0;
+HRESULT CVisaComSession::DropPendingInput(bool fresh) {
   if (!message_) return S_OK;
-  bool stillComing = false;
-  if (!settle && direct_ != nullptr) {
-    // The usual case costs one read that finds nothing; when something was
-    // there, the line is watched on below until it is quiet.
-    LONG dropped = 0;
-    LONG ended = 0;
-    direct_->DropReady(&dropped, &ended);
-    if (dropped == 0) return S_OK;
-    *messages = ended;
-    stillComing = CallDeadline().Passed();
+  const int32_t left = CallDeadline().TransferTimeout();
+  if (direct_ != nullptr) {
+    const HRESULT hr = direct_->StartCommand(fresh, left == kKeepTimeout ? IDirectMessage::kSessionTimeout : left);
+    return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
   }
-  if (!stillComing) {
+  // Another transport: what is there is read without waiting; a fresh line
+  // is a device clear.
+  {
     CKeptErrorInfo kept;  // a read that finds nothing reports nothing
     LONG saved = 0;
-    if (FAILED(visaSession_->get_Timeout(&saved))) return S_OK;
-    for (;;) {
-      const int32_t left = CallDeadline().TransferTimeout();
-      // Settling ends with the first whole message: the end of the reply
-      // that was awaited has come, and what follows it is already here.
-      int32_t wait = settle && *messages == 0 ? kLineQuietMs : 0;
-      if (left != kKeepTimeout) wait = std::min(wait, left);
-      visaSession_->put_Timeout(wait);
-      SAFEARRAY* piece = nullptr;
-      const HRESULT hr = message_->Read(kLook, &piece);
-      SafeArrayDestroy(piece);
-      if (FAILED(hr)) break;  // quiet now (or the connection is gone: the write will say so)
-      if (MapReadStatus(hr) == S_OK) {
-        ++*messages;
-      } else {
-        visaSession_->put_Timeout(left == kKeepTimeout ? -1 : left);
-        message_->Clear();
+    if (SUCCEEDED(visaSession_->get_Timeout(&saved))) {
+      visaSession_->put_Timeout(0);
+      for (HRESULT hr = S_OK; SUCCEEDED(hr);) {
+        SAFEARRAY* piece = nullptr;
+        hr = message_->Read(4096, &piece);
+        SafeArrayDestroy(piece);
       }
-      if (CallDeadline().Passed()) {
-        stillComing = true;
-        break;
-      }
+      visaSession_->put_Timeout(saved);
     }
-    visaSession_->put_Timeout(saved);
   }
-  if (!stillComing) return S_OK;
-  Reporter()->SetErrorDescription(S_OK, "the instrument kept sending after its reply");
-  return Reporter()->ReportIoTimeout("The line could not be cleared for the next command.");
+  if (!fresh) return S_OK;
+  const HRESULT hr = message_->Clear();
+  return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
 }
 
 HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,

@@ -22,12 +22,14 @@ class IDirectMessage {
   // then that of setting it back); kSessionTimeout keeps the session's.
   virtual HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                               LONG timeoutMs, LONG* written) = 0;
-  // Drops the buffered input and whatever the transport holds at this
-  // moment, without waiting and without touching the thread's error
-  // object; `*bytes` receives how many bytes went, `*messages` how many of
-  // them ended a message with the termination character (while it is on).
-  // Nothing goes while another session's lock keeps this one from I/O.
-  virtual void DropReady(LONG* bytes, LONG* messages) = 0;
+  // Makes the line clean for a new command: drops the buffered input and
+  // whatever the transport holds at this moment, without waiting. When
+  // `fresh` asks for it, after a fault, or when part of a message was
+  // dropped (its rest may still come), the connection is replaced by a new
+  // one within `timeoutMs` (or kSessionTimeout): nothing sent for an
+  // earlier command can reach a later one. A failure carries error
+  // information; the next command tries again.
+  virtual HRESULT StartCommand(bool fresh, LONG timeoutMs) = 0;
 
  protected:
   ~IDirectMessage() = default;

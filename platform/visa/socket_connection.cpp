@@ -226,7 +226,7 @@ HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, LONG timeoutMs, char
           const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - dest) + 1;
           Keep(dest + end, got + fresh - end);
           got = end;
-          return VISA_S_TERM_CHAR;
+          return Ended(rule, VISA_S_TERM_CHAR);
         }
       }
       got += fresh;
@@ -240,9 +240,16 @@ HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, LONG timeoutMs, char
       return VisaFail(VISA_E_CONN_LOST, "connection lost");
     }
     got = 0;  // what came is dropped with the read
-    return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
+    return Ended(rule, VisaFail(VISA_E_TMO, "timeout expired before the read completed"));
   }
-  return VISA_S_MAX_CNT;
+  return Ended(rule, VISA_S_MAX_CNT);
+}
+
+HRESULT SocketConnection::Ended(const ReadRule& rule, HRESULT status) {
+  if (status == VISA_E_TMO) faulted_ = true;
+  if (status == VISA_S_TERM_CHAR) midMessage_ = false;
+  if (status == VISA_S_MAX_CNT && rule.stopAtTermChar) midMessage_ = true;
+  return status;
 }
 
 HRESULT SocketConnection::ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out,
@@ -257,19 +264,19 @@ HRESULT SocketConnection::ReadCore(const ReadRule& rule, LONG timeoutMs, char* d
       if (hit) {
         got = static_cast<std::size_t>(static_cast<const char*>(hit) - (buffer_.data() + head_)) + 1;
         Take(got, dest, out);
-        return VISA_S_TERM_CHAR;
+        return Ended(rule, VISA_S_TERM_CHAR);
       }
       scanned = limit;
     }
     if (buffered() >= rule.count) {
       got = rule.count;
       Take(got, dest, out);
-      return VISA_S_MAX_CNT;
+      return Ended(rule, VISA_S_MAX_CNT);
     }
     if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
     if (!ReceiveMore(timeoutMs, deadline)) {
       Take(std::min(rule.count, buffered()), nullptr, nullptr);
-      return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
+      return Ended(rule, VisaFail(VISA_E_TMO, "timeout expired before the read completed"));
     }
   }
 }
@@ -303,8 +310,10 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (timeoutMs == 0 || !WaitFor(fd_, POLLOUT, deadline))
+      if (timeoutMs == 0 || !WaitFor(fd_, POLLOUT, deadline)) {
+        faulted_ = true;
         return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
+      }
       continue;
     }
     lost_ = true;
@@ -313,30 +322,22 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
   return S_OK;
 }
 
-std::size_t SocketConnection::DropReady(bool countTermChar, uint8_t termChar, std::size_t& terminated) {
-  const auto count = [&](const char* from, const char* to) {
-    return countTermChar ? static_cast<std::size_t>(std::count(from, to, static_cast<char>(termChar))) : 0;
-  };
+std::size_t SocketConnection::DropReady(uint8_t termChar, bool& whole) {
   std::size_t dropped = buffered();
-  terminated = count(buffer_.data() + head_, buffer_.data() + tail_);
+  char last = dropped > 0 ? buffer_[tail_ - 1] : '\0';
+  bool more = false;  // a full chunk: the socket may hold more
   head_ = tail_ = 0;
-  if (lost_) return dropped;
-  char chunk[65536];
-  const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-  if (got > 0) {
-    dropped += static_cast<std::size_t>(got);
-    terminated += count(chunk, chunk + got);
-  } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-    lost_ = true;
+  if (!lost_) {
+    char chunk[65536];
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) {
+      dropped += static_cast<std::size_t>(got);
+      last = chunk[got - 1];
+      more = static_cast<std::size_t>(got) == sizeof chunk;
+    } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+      lost_ = true;
+    }
   }
+  whole = dropped == 0 || (!more && last == static_cast<char>(termChar));
   return dropped;
-}
-
-void SocketConnection::DiscardInput(LONG timeoutMs) {
-  head_ = tail_ = 0;
-  const int64_t deadline = DeadlineFor(timeoutMs);
-  char chunk[65536];
-  while (::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
-    if (deadline >= 0 && NowUs() >= deadline) break;
-  }
 }

@@ -2,8 +2,11 @@
 // Reads end at the termination character (when asked for), else at the
 // requested count, else fail at the deadline; the bytes a read received
 // before its deadline are taken with it (as a VISA read hands them to its
-// caller), so they never glue to the next reply. Packet boundaries never
-// end a read.
+// caller). Packet boundaries never end a read.
+//
+// A connection that saw a fault (a read or write that timed out or failed,
+// the peer gone) is not used for another command: whatever the peer still
+// sends for the old one could answer the new one. Its owner connects anew.
 #pragma once
 
 #include <cstddef>
@@ -47,14 +50,17 @@ class SocketConnection {
   // call while the socket takes them all).
   HRESULT WriteGather(std::string_view first, std::string_view second, LONG timeoutMs, std::size_t& written);
   // Drops buffered input and what the socket holds at this moment, with one
-  // read that does not wait; returns the bytes dropped, and in `terminated`
-  // how many of them were `termChar` when `countTermChar`.
-  std::size_t DropReady(bool countTermChar, uint8_t termChar, std::size_t& terminated);
-  // Drops buffered input and whatever the socket holds now; a peer that
-  // keeps sending is read for at most `timeoutMs` (-1: until it pauses).
-  void DiscardInput(LONG timeoutMs);
+  // read that does not wait; returns the bytes dropped. `whole` tells
+  // whether they ended with `termChar` (whole messages, nothing of them
+  // still on its way).
+  std::size_t DropReady(uint8_t termChar, bool& whole);
 
   std::size_t buffered() const { return tail_ - head_; }
+  // A read or write timed out or failed, or the peer is gone.
+  bool Faulted() const { return faulted_ || lost_; }
+  // The last read stopped short of the termination character it looked for:
+  // the rest of that message may still come.
+  bool InMidMessage() const { return midMessage_; }
 
  private:
   // Bytes one receive into the buffer asks for at least.
@@ -81,6 +87,8 @@ class SocketConnection {
   HRESULT ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out, std::size_t& got);
   // Bytes beyond the buffered ones received straight into `dest`.
   HRESULT ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
+  // How a read ended, noted for the next command.
+  HRESULT Ended(const ReadRule& rule, HRESULT status);
 
   int fd_;
   std::vector<char> buffer_;  // the bytes from head_ to tail_ are buffered
@@ -88,4 +96,6 @@ class SocketConnection {
   std::size_t tail_ = 0;
   int64_t waitLimitUs_ = 0;  // the socket's receive timeout (us); 0: none, -1: not known
   bool lost_ = false;
+  bool faulted_ = false;
+  bool midMessage_ = false;
 };

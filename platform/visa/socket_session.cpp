@@ -40,7 +40,7 @@ SocketSession::SocketSession(std::unique_ptr<SocketConnection> connection, Resou
     : connection_(std::move(connection)), resource_(std::move(resource)), id_(LockRegistry::NewSessionId()) {}
 
 void SocketSession::FinalRelease() {
-  if (connection_) Close();
+  if (open_) Close();
 }
 
 HRESULT SocketSession::Finish(HRESULT result) {
@@ -49,7 +49,7 @@ HRESULT SocketSession::Finish(HRESULT result) {
 }
 
 HRESULT SocketSession::CheckOpen() {
-  return connection_ ? S_OK : VisaFail(VISA_E_INV_OBJECT, "the session is closed");
+  return open_ ? S_OK : VisaFail(VISA_E_INV_OBJECT, "the session is closed");
 }
 
 HRESULT SocketSession::CheckAccess() {
@@ -57,6 +57,24 @@ HRESULT SocketSession::CheckAccess() {
   if (LockRegistry::Instance().LockedAgainst(resource_.canonical, id_))
     return VisaFail(VISA_E_RSRC_LOCKED, "the resource is locked by another session");
   return S_OK;
+}
+
+HRESULT SocketSession::CheckReadable() {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  if (connection_) return S_OK;
+  return VisaFail(VISA_E_CONN_LOST, "not connected to " + resource_.host + ":" + std::to_string(resource_.port) +
+                                        ": the last attempt to connect again failed");
+}
+
+HRESULT SocketSession::CheckWritable(LONG timeoutMs) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  if (connection_ && !connection_->Faulted()) return S_OK;
+  return Reconnect(timeoutMs);
+}
+
+HRESULT SocketSession::Reconnect(LONG timeoutMs) {
+  connection_.reset();  // closed first: an instrument may take one connection at a time
+  return SocketConnection::Connect(resource_.host, resource_.port, timeoutMs, connection_);
 }
 
 // Resource facts.
@@ -101,6 +119,7 @@ HRESULT SocketSession::Close() {
   LockRegistry::Instance().ReleaseAll(resource_.canonical, id_);
   events_.Shutdown();
   connection_.reset();
+  open_ = false;
   return Finish(S_OK);
 }
 
@@ -187,7 +206,7 @@ HRESULT SocketSession::SetAttributeValue(LONG attribute, int64_t value) {
 // Message-based I/O.
 
 HRESULT SocketSession::ReadBytes(LONG count, std::string& bytes) {
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
   if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
   const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
   return connection_->Read(rule, timeout_, bytes);
@@ -209,7 +228,7 @@ HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
 HRESULT SocketSession::ReadInto(char* dest, LONG count, LONG* got) {
   if (!dest || !got) return Finish(E_POINTER);
   *got = 0;
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
   const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
   std::size_t received = 0;
@@ -229,11 +248,12 @@ HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
   return Finish(hr);
 }
 
-HRESULT SocketSession::WriteBytes(std::string_view bytes, LONG* written) {
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+HRESULT SocketSession::WriteBytes(std::string_view bytes, LONG timeoutMs, LONG* written) {
+  if (written) *written = 0;
+  if (const HRESULT hr = CheckWritable(timeoutMs); FAILED(hr)) return hr;
   // A raw socket has no END signal: the bytes go out as they are, now.
   std::size_t sent = 0;
-  const HRESULT hr = connection_->Write(bytes, timeout_, sent);
+  const HRESULT hr = connection_->Write(bytes, timeoutMs, sent);
   if (written) *written = static_cast<LONG>(sent);
   return hr;
 }
@@ -249,7 +269,8 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data)))
     return Finish(VisaFail(VISA_E_USER_BUF, "the byte array cannot be accessed"));
-  const HRESULT hr = WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), written);
+  const HRESULT hr =
+      WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), timeout_, written);
   SafeArrayUnaccessData(array);
   return Finish(hr);
 }
@@ -257,7 +278,7 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
 HRESULT SocketSession::WriteFrom(const char* bytes, LONG count, LONG* written) {
   if ((!bytes && count > 0) || count < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
-  return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), written));
+  return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), timeout_, written));
 }
 
 HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
@@ -265,12 +286,12 @@ HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const cha
   if ((!first && firstCount > 0) || firstCount < 0 || (!second && secondCount > 0) || secondCount < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
   const bool ownTimeout = timeoutMs >= -1;
-  HRESULT hr = CheckAccess();
+  const LONG timeout = ownTimeout ? timeoutMs : timeout_;
+  HRESULT hr = CheckWritable(timeout);
   std::size_t sent = 0;
   if (SUCCEEDED(hr)) {
     hr = connection_->WriteGather(std::string_view(first, static_cast<std::size_t>(firstCount)),
-                                  std::string_view(second, static_cast<std::size_t>(secondCount)),
-                                  ownTimeout ? timeoutMs : timeout_, sent);
+                                  std::string_view(second, static_cast<std::size_t>(secondCount)), timeout, sent);
   }
   if (written) *written = static_cast<LONG>(sent);
   Finish(hr);
@@ -278,26 +299,27 @@ HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const cha
   return hr;
 }
 
-void SocketSession::DropReady(LONG* bytes, LONG* messages) {
-  *bytes = *messages = 0;
-  if (connection_ && !LockRegistry::Instance().LockedAgainst(resource_.canonical, id_)) {
-    const auto clamp = [](std::size_t n) { return static_cast<LONG>(std::min<std::size_t>(n, 0x7FFFFFFF)); };
-    std::size_t terminated = 0;
-    *bytes = clamp(connection_->DropReady(termCharEnabled_, termChar_, terminated));
-    *messages = clamp(terminated);
+HRESULT SocketSession::StartCommand(bool fresh, LONG timeoutMs) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  if (!fresh && connection_ && !connection_->Faulted() && !connection_->InMidMessage()) {
+    // The usual case: one read that finds nothing. Whole messages that came
+    // unasked go; part of one means its rest may still be on its way.
+    bool whole = true;
+    connection_->DropReady(termChar_, whole);
+    if (whole && !connection_->Faulted()) return Finish(S_OK);
   }
-  Finish(S_OK);  // as a read of what is there with the timeout set to 0 and back
+  return Finish(Reconnect(timeoutMs == kSessionTimeout ? timeout_ : timeoutMs));
 }
 
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
-  return Finish(WriteBytes(Utf16ToUtf8(BstrView(text)), written));
+  return Finish(WriteBytes(Utf16ToUtf8(BstrView(text)), timeout_, written));
 }
 
 HRESULT SocketSession::SendCommand(std::string_view command) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   if (protocol_ != VISA_PROT_4882_STRS)
     return VisaFail(VISA_E_NSUP_OPER, "a socket resource needs the IEEE 488.2 strings protocol for this");
-  return WriteBytes(command, nullptr);
+  return WriteBytes(command, timeout_, nullptr);
 }
 
 HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
@@ -321,9 +343,9 @@ HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
 }
 
 HRESULT SocketSession::Clear() {
+  // A raw socket has no device clear: a new connection is the clean line.
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
-  connection_->DiscardInput(timeout_);
-  return Finish(S_OK);
+  return Finish(Reconnect(timeout_));
 }
 
 HRESULT SocketSession::get_TerminationCharacter(BYTE* character) { return PutValue(character, termChar_); }

@@ -74,13 +74,22 @@ class SocketSession : public ComObjectRoot,
   HRESULT WriteFrom(const char* bytes, LONG count, LONG* written) override;
   HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount, LONG timeoutMs,
                       LONG* written) override;
-  void DropReady(LONG* bytes, LONG* messages) override;
+  HRESULT StartCommand(bool fresh, LONG timeoutMs) override;
 
  private:
   HRESULT Finish(HRESULT result);
   // S_OK, or the failure for a closed session or one locked out.
   HRESULT CheckOpen();
   HRESULT CheckAccess();
+  // The connection for a read: the one there is (a read never connects
+  // anew: nothing asked on a new connection could be read from it).
+  HRESULT CheckReadable();
+  // The connection for a write: after a fault a new one, within the
+  // timeout.
+  HRESULT CheckWritable(LONG timeoutMs);
+  // Closes the connection and connects again within the timeout; without
+  // success the session stays open with no connection.
+  HRESULT Reconnect(LONG timeoutMs);
   // Runs the operation on an open session and records its status.
   template <class Operation>
   HRESULT WhenOpen(Operation operation) {
@@ -88,11 +97,12 @@ class SocketSession : public ComObjectRoot,
     return Finish(FAILED(open) ? open : operation());
   }
   HRESULT ReadBytes(LONG count, std::string& bytes);
-  HRESULT WriteBytes(std::string_view bytes, LONG* written);
+  HRESULT WriteBytes(std::string_view bytes, LONG timeoutMs, LONG* written);
   HRESULT SendCommand(std::string_view command);
   HRESULT SetAttributeValue(LONG attribute, int64_t value);
 
-  std::unique_ptr<SocketConnection> connection_;
+  std::unique_ptr<SocketConnection> connection_;  // null after a failed reconnect
+  bool open_ = true;
   ResourceName resource_;
   uint64_t id_;
   LONG timeout_ = 2000;

@@ -90,8 +90,9 @@ TEST_F(ProgramClear, WritesAndPollsUnderALongerTimeoutAndRestoresTheSessions) {
 
 TEST_F(ProgramClear, AFailedWriteIsTheResultAndTheTimeoutIsRestored) {
   driver.Session().SetTimeout(1500);
+  // The connection is gone and cannot be made again.
   emulator->reset_connections();
-  ASSERT_TRUE(emulator->wait_for_open_connections(0, 2s));
+  emulator->stop();
   const HRESULT hr = driver.Program().Clear();
   EXPECT_TRUE(FAILED(hr));
   EXPECT_EQ(hr, LookUpMessageId(msg::kIoError).hr);

@@ -162,10 +162,7 @@ class StreamLine final : public IInstrLine {
  public:
   int32_t TransferTimeout() override { return kKeepTimeout; }
   HRESULT CheckDeadline() override { return S_OK; }
-  HRESULT DropPendingInput(bool, int32_t* messages) override {
-    *messages = 0;
-    return S_OK;
-  }
+  HRESULT DropPendingInput(bool) override { return S_OK; }
   bool WritesStream() override { return true; }
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                       int32_t* written) override {

@@ -86,17 +86,17 @@ TEST_F(TransportFailures, TimeoutArgumentsApplyForOneOperationOnly) {
   }
 }
 
-TEST_F(TransportFailures, TheInstrumentClosingMidReplyFailsCleanly) {
+TEST_F(TransportFailures, TheInstrumentClosingMidReplyFailsCleanlyAndTheNextQueryConnectsAnew) {
   emulator->add_fault(fault::close_after("*IDN?", 5));
   std::string reply;
   EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, -2), kIoError);
   EXPECT_NE(TakeErrorDescription().find("I/O error"), std::string::npos);
-  // Everything after fails at once with an error, nothing hangs.
+  const std::size_t before = emulator->accepted_connections();
   double volts = 0;
-  const auto start = steady_clock::now();
-  EXPECT_LT(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), 0);
-  EXPECT_LT(session.QueryStringNoPoll("*IDN?", &reply, -2), 0);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+  EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), S_OK);
+  EXPECT_EQ(emulator->accepted_connections(), before + 1);
+  EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, -2), S_OK);
+  EXPECT_EQ(emulator->accepted_connections(), before + 1);
   EXPECT_EQ(session.Close(), S_OK);
 }
 

@@ -139,23 +139,62 @@ TEST_F(SocketIo, CoalescedRepliesStayForTheNextRead) {
   EXPECT_EQ(ReadBytes(message, 100).hr, VISA_E_TMO);
 }
 
-// The clean line before a command drops what an earlier read left behind
-// its termination character, so the next query reads its own reply.
-TEST_F(SocketIo, DroppingReadyInputForgetsWhatAReadKept) {
+// Before a command, whole messages an earlier read left behind go; part of
+// a message, a fault, or a request for it gives a fresh connection, so that
+// nothing of an earlier reply can answer the next query.
+TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingElse) {
   auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
   ASSERT_NE(direct, nullptr);
-  session->put_Timeout(1000);
-  emulator.add_fault(fault::raw_reply("*IDN?", "1\n2\n"));
-  EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
-  std::string first(100, '\0');
-  LONG got = -1;
-  EXPECT_EQ(direct->ReadInto(first.data(), 100, &got), VISA_S_TERM_CHAR);
-  EXPECT_EQ(first.substr(0, static_cast<size_t>(got)), "1\n");
-  LONG bytes = -1, messages = -1;
-  direct->DropReady(&bytes, &messages);
-  EXPECT_EQ(bytes, 2);
-  EXPECT_EQ(messages, 1);
-  EXPECT_EQ(Query("*IDN?").bytes, kIdn);
+  struct Case {
+    const char* name;
+    std::string reply;  // sent in one segment
+    LONG readCount;
+    bool fresh;
+    std::size_t newConnections;
+  };
+  const Case cases[] = {
+      {"a whole message behind the reply", "1\n2\n", 100, false, 0},
+      {"part of a message behind the reply", "1\n2", 100, false, 1},
+      {"the reply read only in part", "12345\n", 2, false, 1},
+      {"a reply that timed out", "12", 100, false, 1},
+      {"a fresh line asked for", "1\n", 100, true, 1},
+  };
+  session->put_Timeout(300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator.add_fault(fault::raw_reply("*IDN?", c.reply));
+    EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+    std::string bytes(static_cast<size_t>(c.readCount), '\0');
+    LONG got = -1;
+    direct->ReadInto(bytes.data(), c.readCount, &got);
+    std::this_thread::sleep_for(20ms);  // whatever follows the reply is here
+    const std::size_t before = emulator.accepted_connections();
+    EXPECT_EQ(direct->StartCommand(c.fresh, IDirectMessage::kSessionTimeout), S_OK);
+    EXPECT_EQ(Query("*IDN?").bytes, kIdn);
+    EXPECT_EQ(emulator.accepted_connections(), before + c.newConnections);
+  }
+}
+
+TEST_F(SocketIo, AFailedReconnectSendsNothingAndTheNextCommandTriesAgain) {
+  auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
+  ASSERT_NE(direct, nullptr);
+  const uint16_t port = emulator.port();
+  session->put_Timeout(200);
+  emulator.add_fault(fault::no_reply("*IDN?"));
+  EXPECT_EQ(Query("*IDN?").hr, VISA_E_TMO);
+  emulator.stop();
+
+  EXPECT_EQ(direct->StartCommand(false, IDirectMessage::kSessionTimeout), VISA_E_RSRC_NFOUND);
+  EXPECT_NE(LastErrorDescription().find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos);
+  EXPECT_EQ(WriteText(message, "*OPC?\n"), VISA_E_RSRC_NFOUND);
+  EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_CONN_LOST);
+
+  vatolbo::emulator::Emulator again;
+  again.start("127.0.0.1", port);
+  EXPECT_EQ(direct->StartCommand(false, IDirectMessage::kSessionTimeout), S_OK);
+  EXPECT_EQ(Query("*OPC?").bytes, "1\n");
+  ASSERT_TRUE(again.wait_for_received(1, 2s));
+  EXPECT_EQ(again.received_commands(), std::vector<std::string>{"*OPC?"});
 }
 
 TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
@@ -202,7 +241,7 @@ TEST_F(SocketIo, BytesBeforeATimeoutGoWithTheTimedOutRead) {
   EXPECT_EQ(Query("*OPC?").bytes, "34\n");
 }
 
-TEST_F(SocketIo, LostConnectionFailsWithoutDeliveringAPartialReply) {
+TEST_F(SocketIo, LostConnectionFailsWithoutDeliveringAPartialReplyAndTheNextWriteConnectsAnew) {
   for (const auto& rule : {fault::close_after("*IDN?", 5), fault::reset("*IDN?", 5)}) {
     ComPtr<IVisaSession> own = OpenSession();
     ComPtr<IMessage> io = MessageOf(own);
@@ -212,13 +251,11 @@ TEST_F(SocketIo, LostConnectionFailsWithoutDeliveringAPartialReply) {
     EXPECT_EQ(got.hr, VISA_E_CONN_LOST);
     EXPECT_TRUE(got.bytes.empty());
     EXPECT_EQ(LastErrorDescription(), "connection lost");
-    // Writing to the dead peer fails too, and raises no SIGPIPE.
-    HRESULT written = S_OK;
-    for (int i = 0; i < 50 && SUCCEEDED(written); ++i) {
-      written = WriteText(io, "*OPC?\n");
-      std::this_thread::sleep_for(2ms);
-    }
-    EXPECT_EQ(written, VISA_E_CONN_LOST);
+    // The next write goes out on a new connection (and raises no SIGPIPE).
+    const std::size_t before = emulator.accepted_connections();
+    ASSERT_EQ(WriteText(io, "*OPC?\n"), S_OK);
+    EXPECT_EQ(ReadBytes(io, 1024).bytes, "1\n");
+    EXPECT_EQ(emulator.accepted_connections(), before + 1);
   }
 }
 
