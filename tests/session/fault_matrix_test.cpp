@@ -113,7 +113,6 @@ struct Kind {
   const char* name;
   std::function<FaultRule(const std::string& header)> rule;
   First first;
-  bool connectionLost = false;
   // A command sent before the faulted call (for the stalled reader).
   const char* before = nullptr;
 };
@@ -136,9 +135,9 @@ std::vector<Kind> Kinds() {
        First::Answers},
       {"garbage", [](const std::string& h) { return fault::garble(h); }, First::Fails},
       {"stalled reader", [=](const std::string&) { return fault::stop_reading("*WAI", ms(1.5)); }, First::Fails,
-       false, "*WAI"},
-      {"connection closed", [](const std::string& h) { return fault::close_after(h, 2); }, First::Fails, true},
-      {"connection reset", [](const std::string& h) { return fault::reset(h, 2); }, First::Fails, true},
+       "*WAI"},
+      {"connection closed", [](const std::string& h) { return fault::close_after(h, 2); }, First::Fails},
+      {"connection reset", [](const std::string& h) { return fault::reset(h, 2); }, First::Fails},
       {"endless stream", [=](const std::string& h) { return fault::stream(h, ms(1.5)); }, First::Fails},
       {"100 MB reply", [](const std::string& h) { return fault::long_reply(h, std::size_t{100} << 20); },
        First::FailsOrAnswers},
@@ -216,12 +215,9 @@ TEST_P(FaultMatrix, EveryCallFailsDescribedOrAnswersItsOwnReplyAndTheNextTwoGetT
       SCOPED_TRACE("next query on channel " + std::to_string(channel));
       const Outcome next = call(channel);
       expectInTime(next);
-      if (kind.connectionLost) {
-        expectDescribedFailure(next);
-      } else {
-        EXPECT_EQ(next.hr, S_OK) << next.description;
-        EXPECT_EQ(next.value, path.answer(channel));
-      }
+      // A lost connection is made again for the next command.
+      EXPECT_EQ(next.hr, S_OK) << next.description;
+      EXPECT_EQ(next.value, path.answer(channel));
     }
     session.Close();
   }
