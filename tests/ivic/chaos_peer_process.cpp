@@ -1,8 +1,8 @@
 #include "tests/ivic/chaos_peer_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +13,15 @@ extern char** environ;
 
 ChaosPeerProcess::ChaosPeerProcess(uint64_t seed, int permille, int timeoutMs) {
   const char* build = std::getenv("VATOLBO_BUILD_DIR");
-  const std::string program = std::string(build != nullptr ? build : ".") + "/tools/chaos_peer/vatolbo-chaos-peer";
-  std::vector<std::string> args = {program,      "--seed",       std::to_string(seed), "--permille",
-                                   std::to_string(permille), "--timeout-ms", std::to_string(timeoutMs)};
+  const std::string program =
+      std::string(build != nullptr ? build : ".") + "/tools/chaos_peer/vatolbo-chaos-peer";
+  std::vector<std::string> args = {program,
+                                   "--seed",
+                                   std::to_string(seed),
+                                   "--permille",
+                                   std::to_string(permille),
+                                   "--timeout-ms",
+                                   std::to_string(timeoutMs)};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

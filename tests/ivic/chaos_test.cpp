@@ -74,7 +74,8 @@ Query MakeQuery(int i) {
     const double point = n + 1;
     q.what = "Bank" + std::to_string(bank - 1) + " point " + std::to_string(n + 1);
     q.expected = bank * 1e6 + point + 0.25;
-    q.fault = vatolbo::chaos::draw_fault(kSeed, kPermille, vatolbo::chaos::data_point_reply(bank, n + 1), T).kind;
+    q.fault =
+        vatolbo::chaos::draw_fault(kSeed, kPermille, vatolbo::chaos::data_point_reply(bank, n + 1), T).kind;
     const std::string name = "Bank" + std::to_string(bank - 1);
     q.ask = [name, point](ViSession vi, ViReal64* value) {
       return vatolbo_QueryDataPoint(vi, name.c_str(), point, value);
@@ -114,11 +115,14 @@ struct Tally {
   int64_t missed = 0;  // of those that must answer
   int64_t answered[kFaultKinds] = {};
   int64_t failed[kFaultKinds] = {};
+  // The first few of each: wrong values, then other failed checks.
+  std::vector<std::string> wrongNotes;
   std::vector<std::string> notes;
 
-  void note(std::string text) {
-    if (notes.size() < 12) notes.push_back(std::move(text));
+  static void note(std::vector<std::string>& to, std::string text) {
+    if (to.size() < 10) to.push_back(std::move(text));
   }
+  void note(std::string text) { note(notes, std::move(text)); }
 };
 
 class ChaosOnFaultyInstrument : public IvicTest {};
@@ -168,11 +172,11 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
         continue;
       }
       ++tally.wrong;
-      if (tally.notes.size() >= 12) continue;
+      if (tally.wrongNotes.size() >= 10) continue;
       char text[64];
       std::snprintf(text, sizeof text, "%.17g", value);
-      tally.note(q.what + " returned " + text + ", " + Identify(value, queries) + " (" +
-                 std::to_string(i - lastFailure) + " calls after a failure)");
+      tally.note(tally.wrongNotes, q.what + " returned " + text + ", " + Identify(value, queries) + " (" +
+                                       std::to_string(i - lastFailure) + " calls after a failure)");
       continue;
     }
     ++tally.described;
@@ -186,18 +190,19 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
   const std::string received = peer.finish();
 
-  std::printf("chaos: %d queries, seed %llu, timeout %d ms: own reply %lld, described failure %lld, wrong value %lld, "
-              "slowest call %lld ms\n",
-              queries, static_cast<unsigned long long>(kSeed), kTimeoutMs, static_cast<long long>(tally.own),
-              static_cast<long long>(tally.described), static_cast<long long>(tally.wrong),
-              static_cast<long long>(tally.slowest.count()));
+  std::printf("chaos: %d queries, seed %llu, timeout %d ms: ", queries,
+              static_cast<unsigned long long>(kSeed), kTimeoutMs);
+  std::printf("own reply %lld, described failure %lld, wrong value %lld, slowest call %lld ms\n",
+              static_cast<long long>(tally.own), static_cast<long long>(tally.described),
+              static_cast<long long>(tally.wrong), static_cast<long long>(tally.slowest.count()));
   std::printf("chaos: by fault (answered/failed):");
   for (int kind = 0; kind < kFaultKinds; ++kind)
     std::printf(" %s %lld/%lld%s", vatolbo::chaos::kind_name(static_cast<FaultKind>(kind)),
                 static_cast<long long>(tally.answered[kind]), static_cast<long long>(tally.failed[kind]),
                 kind + 1 < kFaultKinds ? "," : "\n");
   std::printf("chaos peer: %s\n", received.c_str());
-  for (const std::string& note : tally.notes) std::printf("  %s\n", note.c_str());
+  for (const auto* notes : {&tally.wrongNotes, &tally.notes})
+    for (const std::string& note : *notes) std::printf("  %s\n", note.c_str());
 
   EXPECT_EQ(tally.wrong, 0);
   EXPECT_EQ(tally.undescribed, 0);

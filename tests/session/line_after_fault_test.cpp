@@ -45,8 +45,8 @@ class QuietPoller : public IInstrErrorPoller {
 std::string ChannelValue(int channel) { return std::to_string(100 + channel) + ".25"; }
 
 struct Step {
-  std::vector<FaultRule> faults;    // armed just before the query
-  const char* reply = nullptr;      // what the instrument sends, when not the channel's value
+  std::vector<FaultRule> faults;  // armed just before the query
+  const char* reply = nullptr;    // what the instrument sends, when not the channel's value
 };
 
 struct Case {
@@ -61,7 +61,8 @@ std::vector<Case> Cases() {
       {"CutShortReplyTailNeverAnswersTheNextQueries",
        {{{fault::split_at("VOLT?", 3, Times(1.5))}}, {{fault::delay("VOLT?", Times(0.3))}}, {}, {}}},
       {"TailOfAMessageAfterTheReplyNeverAnswersTheNextQuery",
-       {{{fault::raw_reply("VOLT?", "9000102.5\n10"), fault::unsolicited("VOLT?", "2.25\n", 100ms)}, "9000102.5"},
+       {{{fault::raw_reply("VOLT?", "9000102.5\n10"), fault::unsolicited("VOLT?", "2.25\n", 100ms)},
+         "9000102.5"},
         {},
         {},
         {}}},
@@ -88,10 +89,8 @@ struct Path {
 
 std::vector<Path> Paths() {
   return {
-      {"FormattedQuery",
-       [](CVisaComSession& s, int channel, double* volts) {
-         return s.QueryfNoPoll("VOLT? (@%d)", "%lf", channel, volts);
-       }},
+      {"FormattedQuery", [](CVisaComSession& s, int channel,
+                            double* volts) { return s.QueryfNoPoll("VOLT? (@%d)", "%lf", channel, volts); }},
       {"NumberQuery",
        [](CVisaComSession& s, int channel, double* volts) {
          return s.QueryNumberNoPoll("VOLT? (@" + std::to_string(channel) + ")", volts, true, -2);
@@ -154,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LineAfterFault,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(Cases().size())),
                                             ::testing::Range(0, static_cast<int>(Paths().size()))),
                          [](const auto& info) {
-                           return std::string(Cases()[static_cast<size_t>(std::get<0>(info.param))].name) + "_" +
-                                  Paths()[static_cast<size_t>(std::get<1>(info.param))].name;
+                           return std::string(Cases()[static_cast<size_t>(std::get<0>(info.param))].name) +
+                                  "_" + Paths()[static_cast<size_t>(std::get<1>(info.param))].name;
                          });
 
 }  // namespace

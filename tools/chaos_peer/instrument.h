@@ -11,8 +11,8 @@
 namespace vatolbo::chaos {
 
 struct Answer {
-  std::string text;       // without the line feed
-  bool traceable = false; // a data point or a voltage: faults may hit it
+  std::string text;        // without the line feed
+  bool traceable = false;  // a data point or a voltage: faults may hit it
 };
 
 class Instrument {

@@ -22,17 +22,14 @@ void Outbox::add(Clock::time_point due, std::string bytes, End end) {
   last_due_ = std::max(last_due_, due);
 }
 
-void Outbox::queue(const std::string& reply, const Fault& fault, milliseconds timeout, Clock::time_point now) {
+void Outbox::queue(const std::string& reply, const Fault& fault, milliseconds timeout,
+                   Clock::time_point now) {
   const std::string line = reply + '\n';
   const Clock::time_point start = std::max(now, last_due_);
   const auto head = [&] { return line.substr(0, fault.cuts.front()); };
   switch (fault.kind) {
-    case FaultKind::Clean:
-      add(start, line);
-      break;
-    case FaultKind::Late:
-      add(start + fault.delay, line);
-      break;
+    case FaultKind::Clean: add(start, line); break;
+    case FaultKind::Late: add(start + fault.delay, line); break;
     case FaultKind::Split: {
       std::size_t from = 0;
       Clock::time_point due = start;
@@ -48,9 +45,7 @@ void Outbox::queue(const std::string& reply, const Fault& fault, milliseconds ti
       add(start, head());
       add(start + fault.delay, line.substr(fault.cuts.front()));
       break;
-    case FaultKind::CoalescedJunk:
-      add(start, line + std::string(kJunkLine) + '\n');
-      break;
+    case FaultKind::CoalescedJunk: add(start, line + std::string(kJunkLine) + '\n'); break;
     case FaultKind::Garbled: {
       static constexpr std::string_view kJunk = "?@#$%&!~QZXW";
       std::string junk(reply.size(), ' ');
@@ -58,9 +53,7 @@ void Outbox::queue(const std::string& reply, const Fault& fault, milliseconds ti
       add(start, junk + '\n');
       break;
     }
-    case FaultKind::Empty:
-      add(start, "\n");
-      break;
+    case FaultKind::Empty: add(start, "\n"); break;
     case FaultKind::Endless: {
       Piece trickle;
       trickle.due = start;
@@ -69,21 +62,16 @@ void Outbox::queue(const std::string& reply, const Fault& fault, milliseconds ti
       add(start + 5 * timeout, "\n");
       break;
     }
-    case FaultKind::Huge:
-      add(start, std::string(fault.zeros, '0') + line);
-      break;
-    case FaultKind::Silent:
-      break;
-    case FaultKind::ClosedMidReply:
-      add(start, head(), End::Close);
-      break;
-    case FaultKind::Reset:
-      add(start, head(), End::Reset);
-      break;
+    case FaultKind::Huge: add(start, std::string(fault.zeros, '0') + line); break;
+    case FaultKind::Silent: break;
+    case FaultKind::ClosedMidReply: add(start, head(), End::Close); break;
+    case FaultKind::Reset: add(start, head(), End::Reset); break;
   }
 }
 
-bool Outbox::wants_write(Clock::time_point now) const { return !pieces_.empty() && pieces_.front().due <= now; }
+bool Outbox::wants_write(Clock::time_point now) const {
+  return !pieces_.empty() && pieces_.front().due <= now;
+}
 
 std::optional<Clock::time_point> Outbox::next_due() const {
   if (pieces_.empty()) return std::nullopt;

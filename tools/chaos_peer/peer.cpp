@@ -134,9 +134,11 @@ PeerCounts Peer::run(int stop_fd) {
     pollfd fds[3] = {{stop_fd, POLLIN, 0}, {p.listen_fd, POLLIN, 0}, {-1, 0, 0}};
     int wait_ms = 1000;
     if (p.current) {
-      fds[2] = {p.current->fd, static_cast<short>(POLLIN | (p.current->outbox.wants_write(now) ? POLLOUT : 0)), 0};
+      fds[2] = {p.current->fd,
+                static_cast<short>(POLLIN | (p.current->outbox.wants_write(now) ? POLLOUT : 0)), 0};
       if (const auto due = p.current->outbox.next_due(); due && *due > now)
-        wait_ms = std::min<int>(wait_ms, static_cast<int>(std::chrono::ceil<milliseconds>(*due - now).count()));
+        wait_ms =
+            std::min<int>(wait_ms, static_cast<int>(std::chrono::ceil<milliseconds>(*due - now).count()));
     }
     if (::poll(fds, 3, wait_ms) < 0 && errno != EINTR) fail("poll");
     now = Clock::now();

@@ -32,14 +32,16 @@ uint64_t fnv1a(std::string_view text) {
   return h;
 }
 
-milliseconds times(milliseconds timeout, int64_t tenths) { return milliseconds(timeout.count() * tenths / 10); }
+milliseconds times(milliseconds timeout, int64_t tenths) {
+  return milliseconds(timeout.count() * tenths / 10);
+}
 
 }  // namespace
 
 const char* kind_name(FaultKind kind) {
   static const char* const names[kFaultKinds] = {
-      "clean", "late",  "split",   "cut short", "coalesced with junk", "garbled",
-      "empty", "endless", "huge", "silent",    "closed mid-reply",    "reset"};
+      "clean", "late",    "split", "cut short", "coalesced with junk", "garbled",
+      "empty", "endless", "huge",  "silent",    "closed mid-reply",    "reset"};
   return names[static_cast<int>(kind)];
 }
 
@@ -54,12 +56,11 @@ Fault draw_fault(uint64_t seed, int permille, std::string_view reply, millisecon
   fault.kind = static_cast<FaultKind>(draws.between(1, kFaultKinds - 1));
   const auto length = static_cast<int64_t>(reply.size()) + 1;  // with the line feed
   switch (fault.kind) {
-    case FaultKind::Late:
-      fault.delay = times(timeout, draws.between(11, 50));
-      break;
+    case FaultKind::Late: fault.delay = times(timeout, draws.between(11, 50)); break;
     case FaultKind::Split: {
       const int64_t pieces = std::min<int64_t>(draws.between(2, 4), length);
-      for (int64_t i = 1; i < pieces; ++i) fault.cuts.push_back(static_cast<std::size_t>(draws.between(1, length - 1)));
+      for (int64_t i = 1; i < pieces; ++i)
+        fault.cuts.push_back(static_cast<std::size_t>(draws.between(1, length - 1)));
       std::sort(fault.cuts.begin(), fault.cuts.end());
       fault.cuts.erase(std::unique(fault.cuts.begin(), fault.cuts.end()), fault.cuts.end());
       fault.pause = times(timeout, 4) / static_cast<int64_t>(fault.cuts.size());
@@ -73,11 +74,8 @@ Fault draw_fault(uint64_t seed, int permille, std::string_view reply, millisecon
     case FaultKind::Reset:
       fault.cuts.push_back(static_cast<std::size_t>(draws.between(0, length - 1)));
       break;
-    case FaultKind::Huge:
-      fault.zeros = static_cast<std::size_t>(draws.between(1 << 20, 4 << 20));
-      break;
-    default:
-      break;
+    case FaultKind::Huge: fault.zeros = static_cast<std::size_t>(draws.between(1 << 20, 4 << 20)); break;
+    default: break;
   }
   return fault;
 }

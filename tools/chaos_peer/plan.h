@@ -16,17 +16,17 @@ using std::chrono::milliseconds;
 
 enum class FaultKind {
   Clean,
-  Late,             // the whole reply 1.1 to 5 timeouts late
-  Split,            // two to four pieces, pauses adding up to 0.4 timeout
-  CutShort,         // a head now, the rest 1.1 to 5 timeouts late
-  CoalescedJunk,    // the reply and a junk line in one segment
-  Garbled,          // junk of the reply's length, no digit in it
-  Empty,            // a bare line feed
-  Endless,          // digits trickling for 5 timeouts, then a line feed
-  Huge,             // the reply behind 1 to 4 MiB of leading zeros
-  Silent,           // nothing
-  ClosedMidReply,   // a head, then FIN
-  Reset,            // a head, then RST
+  Late,            // the whole reply 1.1 to 5 timeouts late
+  Split,           // two to four pieces, pauses adding up to 0.4 timeout
+  CutShort,        // a head now, the rest 1.1 to 5 timeouts late
+  CoalescedJunk,   // the reply and a junk line in one segment
+  Garbled,         // junk of the reply's length, no digit in it
+  Empty,           // a bare line feed
+  Endless,         // digits trickling for 5 timeouts, then a line feed
+  Huge,            // the reply behind 1 to 4 MiB of leading zeros
+  Silent,          // nothing
+  ClosedMidReply,  // a head, then FIN
+  Reset,           // a head, then RST
 };
 inline constexpr int kFaultKinds = 12;
 
@@ -37,10 +37,10 @@ bool must_answer(FaultKind kind);
 
 struct Fault {
   FaultKind kind = FaultKind::Clean;
-  milliseconds delay{0};       // Late, CutShort: until the (rest of the) reply
+  milliseconds delay{0};          // Late, CutShort: until the (rest of the) reply
   std::vector<std::size_t> cuts;  // Split: where pieces start; CutShort, closes: the head's length
-  milliseconds pause{0};       // Split: between pieces
-  std::size_t zeros = 0;       // Huge
+  milliseconds pause{0};          // Split: between pieces
+  std::size_t zeros = 0;          // Huge
 };
 
 // `reply` without its line feed; `permille` of the replies get a fault.
