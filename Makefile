@@ -5,6 +5,8 @@
 # make fuzz        clang build of every fuzz target as a libFuzzer binary, the
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
+# make chaos       20,000 queries through the C API against the fault-injecting
+#                  peer (tools/chaos_peer); prints the counts
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 REL_DIR := build/release
@@ -12,7 +14,7 @@ CLANG_DIR := build/clang
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 0
 
-.PHONY: deps test clang demo bench tsan fuzz clean
+.PHONY: deps test clang demo bench tsan fuzz chaos clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -35,6 +37,14 @@ fuzz: deps
 	  -DVATOLBO_FUZZ=ON -DVATOLBO_SANITIZE=ON -DVATOLBO_TESTS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 	@if [ "$(FUZZ_TIME)" != "0" ]; then bash scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME); fi
+
+CHAOS_QUERIES ?= 20000
+chaos: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target tests_ivic vatolbo-chaos-peer
+	VATOLBO_BUILD_DIR=$(CURDIR)/$(ASAN_DIR) VATOLBO_CHAOS_QUERIES=$(CHAOS_QUERIES) \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  $(ASAN_DIR)/tests/ivic/tests_ivic --gtest_filter='ChaosOnFaultyInstrument.*'
 
 tsan: deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_TSAN=ON

@@ -215,6 +215,7 @@ TEST_P(FaultMatrix, EveryCallFailsDescribedOrAnswersItsOwnReplyAndTheNextTwoGetT
       SCOPED_TRACE("next query on channel " + std::to_string(channel));
       const Outcome next = call(channel);
       expectInTime(next);
+      // A lost connection is made again for the next command.
       EXPECT_EQ(next.hr, S_OK) << next.description;
       EXPECT_EQ(next.value, path.answer(channel));
     }

@@ -86,17 +86,21 @@ TEST_F(TransportFailures, TimeoutArgumentsApplyForOneOperationOnly) {
   }
 }
 
-TEST_F(TransportFailures, TheInstrumentClosingMidReplyFailsCleanlyAndTheNextQueryConnectsAnew) {
+TEST_F(TransportFailures, TheInstrumentClosingMidReplyFailsCleanlyAndTheNextCommandConnectsAgain) {
+  emulator->set_setting("VOLT", 1, "42");
   emulator->add_fault(fault::close_after("*IDN?", 5));
   std::string reply;
   EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, -2), kIoError);
   EXPECT_NE(TakeErrorDescription().find("I/O error"), std::string::npos);
-  const std::size_t before = emulator->accepted_connections();
+  // The next queries go out on a new connection and get their own replies.
   double volts = 0;
-  EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), S_OK);
-  EXPECT_EQ(emulator->accepted_connections(), before + 1);
-  EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, -2), S_OK);
-  EXPECT_EQ(emulator->accepted_connections(), before + 1);
+  const auto start = steady_clock::now();
+  EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), S_OK) << TakeErrorDescription();
+  EXPECT_EQ(volts, 42);
+  EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, -2), S_OK) << TakeErrorDescription();
+  EXPECT_EQ(reply.rfind("Varndel,", 0), 0u) << reply;
+  EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+  EXPECT_EQ(emulator->accepted_connections(), 2u);
   EXPECT_EQ(session.Close(), S_OK);
 }
 
