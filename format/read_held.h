@@ -3,13 +3,13 @@
 // a call per step.
 #pragma once
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string_view>
 #include <type_traits>
 
+#include "format/decimal_value.h"
 #include "format/io_buffer.h"
 #include "format/read_char_set.h"
 #include "platform/ascii.h"
@@ -38,44 +38,69 @@ HRESULT StoreReal(double v, T* value) {
   return S_OK;
 }
 
-// A plain decimal number (no width, no @ form) at the start of held bytes,
-// read with std::from_chars where that reads what the decimal reader
-// reads: true with the bytes taken and the status of the last byte taken,
-// or the failure of storing the value in T. False, with nothing taken,
-// where the general reader must decide (a leading '+', an exponent mark
-// without digits, a number cut by the end of the held bytes, a conversion
-// out of range, ...).
-template <class T>
-bool QuickDecimal(std::string_view held, bool endsReply, size_t* used, T* value, HRESULT* status) {
-  const size_t n = held.size();
-  size_t i = 0;
-  while (i < n && ascii::IsSpace(held[i])) ++i;
-  // At least two bytes from the token on, so that a blank before it never
-  // ends the reply.
-  if (n - i < 2) return false;
-  // A digit or a point first (after a minus): no sign '+' (from_chars
-  // refuses it), no "inf" or "nan" (the decimal reader refuses them).
-  const char lead = held[i] == '-' ? held[i + 1] : held[i];
-  if (!ascii::IsDigit(lead) && lead != '.') return false;
-  const char* const first = held.data() + i;
-  double v = 0;
-  const auto r = std::from_chars(first, held.data() + n, v);
-  if (r.ec != std::errc()) return false;  // no digits, or out of range: the general conversion decides
-  const auto end = static_cast<size_t>(r.ptr - held.data());
-  if (end - i > kMaxNumberToken) return false;
-  if (end == n) {
-    if (!endsReply) return false;  // the number may go on in the next transfer
-    *status = IO_S_END_OF_REPLY;
-  } else {
-    // The decimal reader also takes an exponent mark that has no digits.
-    const char next = held[end];
-    if (next == 'e' || next == 'E' || ascii::IsDigit(next)) return false;
-    *status = IO_S_MORE_DATA;  // the byte after the number is given back
+// A decimal token read from held bytes with the steps of the decimal
+// reader: the bytes that stay consumed, the status of the last read, the
+// token and its value.
+struct HeldDecimal {
+  size_t used = 0;
+  HRESULT status = IO_S_MORE_DATA;
+  std::string_view token;
+  DecimalValue value;
+};
+
+// The steps of the decimal reader (blanks passed over, a sign, digits, a
+// point, digits, an exponent mark once the token has begun, its sign and
+// digits; at most `width` bytes when it is positive) over held bytes
+// without a read per byte; false when the held bytes end before the token
+// is decided.
+inline bool ScanHeldDecimal(std::string_view held, bool ends, int32_t width, HeldDecimal* out) {
+  const char* const begin = held.data();
+  const char* const end = begin + held.size();
+  const char* p = begin;
+  while (p != end && ascii::IsSpace(*p)) {
+    if (p + 1 == end && ends) {  // a blank ends the reply: given back
+      out->used = static_cast<size_t>(p - begin);
+      return true;
+    }
+    ++p;
   }
-  *used = end;
-  const HRESULT stored = StoreReal(v, value);
-  if (FAILED(stored)) *status = stored;
+  const char* const start = p;
+  const bool widthStops = width > 0 && static_cast<size_t>(width) <= static_cast<size_t>(end - start);
+  const char* const stop = widthStops ? start + width : end;
+  DecimalValue& value = out->value;
+  if (p != stop && (*p == '+' || *p == '-')) value.SetNegative(*p++ == '-');
+  p = value.TakeMantissaDigits(p, stop, false);
+  if (p != stop && *p == '.') p = value.TakeMantissaDigits(p + 1, stop, true);
+  if (p != start && p != stop && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != stop && (*p == '+' || *p == '-')) value.SetExponentNegative(*p++ == '-');
+    p = value.TakeExponentDigits(p, stop);
+  }
+  if (p != stop) {
+    out->status = IO_S_MORE_DATA;  // the byte ending the token is given back
+  } else if (widthStops) {
+    out->status = p != end || !ends ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;  // nothing given back
+  } else {
+    if (!ends) return false;
+    out->status = IO_S_END_OF_REPLY;
+  }
+  out->used = static_cast<size_t>(p - begin);
+  out->token = std::string_view(start, static_cast<size_t>(p - start));
   return true;
+}
+
+// The full conversion of a decimal token that the quick one does not serve.
+template <class T>
+HRESULT ConvertDecimalText(std::string_view token, T* value);
+
+// The value of a token read by ScanHeldDecimal, or the failure to convert
+// or store it; else the status of its last read.
+template <class T>
+HRESULT HeldDecimalValue(const HeldDecimal& d, T* value) {
+  if (d.token.size() > kMaxNumberToken || !d.value.HasDigits()) return E_UNEXPECTED;
+  double v;
+  const HRESULT hr = d.value.Quick(&v) ? StoreReal(v, value) : ConvertDecimalText(d.token, value);
+  return FAILED(hr) ? hr : d.status;
 }
 
 // After a list element: white space passed over and the next byte taken,
