@@ -28,8 +28,8 @@ class DecimalValue {
   }
 
   // The run of mantissa digits from `p` on (at most up to `stop`); returns
-  // where it ends. Past leading zeros the digits are taken eight at a time
-  // while eight are there.
+  // where it ends. The digits of a fraction, past leading zeros, are taken
+  // eight at a time while eight are there (integer parts are mostly short).
   const char* TakeMantissaDigits(const char* p, const char* stop, bool fraction) {
     const char* const first = p;
     if (mantissa_ == 0) {
@@ -38,7 +38,7 @@ class DecimalValue {
     const char* const digits = p;
     uint64_t mantissa = mantissa_;
     if constexpr (std::endian::native == std::endian::little) {
-      while (stop - p >= 8) {
+      while (fraction && stop - p >= 8) {
         uint64_t eight;
         std::memcpy(&eight, p, 8);
         if (!AreEightDigits(eight)) break;
@@ -53,8 +53,14 @@ class DecimalValue {
     if (fraction) fractionDigits_ += p - first;
     return p;
   }
+  // The exponent's digits from `p` on; returns where they end. The usual
+  // two come at once (they cannot reach the cap).
   const char* TakeExponentDigits(const char* p, const char* stop) {
     int64_t exponent = exponent_;
+    if (exponent == 0 && stop - p >= 2 && ascii::IsDigit(p[0]) && ascii::IsDigit(p[1])) {
+      exponent = (p[0] - '0') * 10 + (p[1] - '0');
+      p += 2;
+    }
     for (; p != stop && ascii::IsDigit(*p); ++p)
       exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), kExponentCap);
     exponent_ = exponent;

@@ -151,14 +151,12 @@ HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t coun
   const auto rest = [&] { return std::string_view(held.data() + at, held.size() - at); };
   HRESULT status = S_OK;
   while (*read != count) {
-    HeldDecimal d;
-    if (!ScanHeldDecimal(rest(), ends, -1, &d)) {
-      *end = QuickEnd::kElementNext;
-      break;
-    }
-    at += d.used;
+    size_t used = 0;
     T value{};
-    status = HeldDecimalValue(d, &value);
+    const HRESULT got = ReadHeldDecimal(rest(), ends, -1, &used, &value);
+    if (got == kNeedsMoreBytes) break;
+    at += used;
+    status = got;
     if (SUCCEEDED(status)) {
       const HRESULT kept = sink.Put(*read, value);
       if (FAILED(kept)) status = kept;
@@ -168,7 +166,6 @@ HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t coun
     *end = QuickEnd::kListDone;
     if (status != IO_S_MORE_DATA) break;
     bool goesOn = false;
-    size_t used = 0;
     if (!QuickSeparator(rest(), ends, separators, &used, &goesOn, &status)) {
       *end = QuickEnd::kSeparatorNext;
       break;

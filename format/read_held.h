@@ -12,6 +12,7 @@
 #include "format/decimal_value.h"
 #include "format/io_buffer.h"
 #include "format/read_char_set.h"
+#include "format/read_source.h"
 #include "platform/ascii.h"
 
 namespace formatted_read {
@@ -38,69 +39,56 @@ HRESULT StoreReal(double v, T* value) {
   return S_OK;
 }
 
-// A decimal token read from held bytes with the steps of the decimal
-// reader: the bytes that stay consumed, the status of the last read, the
-// token and its value.
-struct HeldDecimal {
-  size_t used = 0;
-  HRESULT status = IO_S_MORE_DATA;
-  std::string_view token;
-  DecimalValue value;
-};
+// The full conversion of a decimal token that the quick one does not serve.
+template <class T>
+HRESULT ConvertDecimalText(std::string_view token, T* value);
 
-// The steps of the decimal reader (blanks passed over, a sign, digits, a
-// point, digits, an exponent mark once the token has begun, its sign and
-// digits; at most `width` bytes when it is positive) over held bytes
-// without a read per byte; false when the held bytes end before the token
-// is decided.
-inline bool ScanHeldDecimal(std::string_view held, bool ends, int32_t width, HeldDecimal* out) {
+// A decimal number read from held bytes with the steps of the decimal
+// reader (blanks passed over, a sign, digits, a point, digits, an exponent
+// mark once the token has begun, its sign and digits; at most `width` bytes
+// when it is positive), without a read per byte: kNeedsMoreBytes, with
+// nothing taken, when the held bytes end before the token is decided; else
+// the bytes consumed in `*used` and the failure to convert or store the
+// token, or the status of its last read.
+template <class T>
+inline HRESULT ReadHeldDecimal(std::string_view held, bool ends, int32_t width, size_t* used, T* value) {
   const char* const begin = held.data();
   const char* const end = begin + held.size();
   const char* p = begin;
   while (p != end && ascii::IsSpace(*p)) {
     if (p + 1 == end && ends) {  // a blank ends the reply: given back
-      out->used = static_cast<size_t>(p - begin);
-      return true;
+      *used = static_cast<size_t>(p - begin);
+      return E_UNEXPECTED;
     }
     ++p;
   }
   const char* const start = p;
   const bool widthStops = width > 0 && static_cast<size_t>(width) <= static_cast<size_t>(end - start);
   const char* const stop = widthStops ? start + width : end;
-  DecimalValue& value = out->value;
-  if (p != stop && (*p == '+' || *p == '-')) value.SetNegative(*p++ == '-');
-  p = value.TakeMantissaDigits(p, stop, false);
-  if (p != stop && *p == '.') p = value.TakeMantissaDigits(p + 1, stop, true);
-  if (p != start && p != stop && (*p == 'e' || *p == 'E')) {
+  DecimalValue number;
+  if (p != stop && (*p == '+' || *p == '-')) number.SetNegative(*p++ == '-');
+  p = number.TakeMantissaDigits(p, stop, false);
+  if (p != stop && *p == '.') p = number.TakeMantissaDigits(p + 1, stop, true);
+  if (p != start && p != stop && (*p | 0x20) == 'e') {  // 'e' or 'E'
     ++p;
-    if (p != stop && (*p == '+' || *p == '-')) value.SetExponentNegative(*p++ == '-');
-    p = value.TakeExponentDigits(p, stop);
+    if (p != stop && (*p == '+' || *p == '-')) number.SetExponentNegative(*p++ == '-');
+    p = number.TakeExponentDigits(p, stop);
   }
-  if (p != stop) {
-    out->status = IO_S_MORE_DATA;  // the byte ending the token is given back
-  } else if (widthStops) {
-    out->status = p != end || !ends ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;  // nothing given back
-  } else {
-    if (!ends) return false;
-    out->status = IO_S_END_OF_REPLY;
+  HRESULT status = IO_S_MORE_DATA;  // the byte ending the token is given back
+  if (p == stop) {
+    if (widthStops)
+      status = p != end || !ends ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;  // nothing given back
+    else if (ends)
+      status = IO_S_END_OF_REPLY;
+    else
+      return kNeedsMoreBytes;
   }
-  out->used = static_cast<size_t>(p - begin);
-  out->token = std::string_view(start, static_cast<size_t>(p - start));
-  return true;
-}
-
-// The full conversion of a decimal token that the quick one does not serve.
-template <class T>
-HRESULT ConvertDecimalText(std::string_view token, T* value);
-
-// The value of a token read by ScanHeldDecimal, or the failure to convert
-// or store it; else the status of its last read.
-template <class T>
-HRESULT HeldDecimalValue(const HeldDecimal& d, T* value) {
-  if (d.token.size() > kMaxNumberToken || !d.value.HasDigits()) return E_UNEXPECTED;
+  *used = static_cast<size_t>(p - begin);
+  const std::string_view token(start, static_cast<size_t>(p - start));
+  if (token.size() > kMaxNumberToken || !number.HasDigits()) return E_UNEXPECTED;
   double v;
-  const HRESULT hr = d.value.Quick(&v) ? StoreReal(v, value) : ConvertDecimalText(d.token, value);
-  return FAILED(hr) ? hr : d.status;
+  const HRESULT hr = number.Quick(&v) ? StoreReal(v, value) : ConvertDecimalText(token, value);
+  return FAILED(hr) ? hr : status;
 }
 
 // After a list element: white space passed over and the next byte taken,

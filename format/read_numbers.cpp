@@ -353,11 +353,13 @@ HRESULT formatted_read::ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window,
   if constexpr (kIsReal<T>) {
     bool ends = false;
     const std::string_view held = window ? window->HeldBytes(&ends) : std::string_view();
-    HeldDecimal d;
-    if (!held.empty() && spec.find('@', 1) == std::string_view::npos &&
-        ScanHeldDecimal(held, ends, width, &d)) {
-      window->DeliverHeld(d.used);
-      return HeldDecimalValue(d, value);
+    if (!held.empty() && spec.find('@', 1) == std::string_view::npos) {
+      size_t used = 0;
+      const HRESULT hr = ReadHeldDecimal(held, ends, width, &used, value);
+      if (hr != kNeedsMoreBytes) {
+        window->DeliverHeld(used);
+        return hr;
+      }
     }
   }
   return ReadFromHeldOrBuffer(buffer, window,
