@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/cpu_pin.h"
 #include "model/model_vocabulary.h"
 #include "model/enum_tables.h"
 
@@ -71,6 +72,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PinByDefault();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
