@@ -86,6 +86,21 @@ class Interleaving {
 
   size_t size() const { return sides_.size(); }
   const std::string& name(size_t i) const { return sides_[i].name; }
+  // Rounds whose figures are not kept: caches, allocators and the
+  // connections' receive windows settle first.
+  bool Warm(int rounds) {
+    for (int r = 0; r < rounds; ++r) {
+      for (Side& side : sides_) {
+        BatchTimes ignored;
+        if (!side.batch(batch_, ignored)) {
+          failed_ = side.name;
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
   const std::string& failed() const { return failed_; }
   size_t rounds() const { return rounds_; }
 
@@ -114,10 +129,14 @@ class Interleaving {
   std::vector<std::vector<double>> wall_, cpu_;
 };
 
-// One round per iteration of the benchmark; then the median microseconds
-// per operation of every side as counters. False, with the state told
-// which side failed, on a failure.
-inline bool RunRounds(benchmark::State& state, Interleaving& sides) {
+// `warm` rounds first, then one round per iteration of the benchmark; then
+// the median microseconds per operation of every side as counters. False,
+// with the state told which side failed, on a failure.
+inline bool RunRounds(benchmark::State& state, Interleaving& sides, int warm = 1) {
+  if (!sides.Warm(warm)) {
+    state.SkipWithError((sides.failed() + " failed").c_str());
+    return false;
+  }
   for (auto _ : state) {
     if (!sides.Round()) {
       state.SkipWithError((sides.failed() + " failed").c_str());

@@ -60,7 +60,7 @@ void SimulatedPutGetRow(benchmark::State& state) {
   bench_table::SetRatio("simulated put+get of an output-phase voltage, trace off", "unordered_map put+get", "<= 3x",
                         true, bench_table::Times(turns.WallRatio(0, 1)));
 }
-BENCHMARK(SimulatedPutGetRow)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(SimulatedPutGetRow)->Iterations(400)->Unit(benchmark::kMillisecond);
 
 void BM_InitializeCloseSimulated(benchmark::State& state) {
   ComPtr<ComObject<VarndelTolbo>> root;

@@ -62,7 +62,7 @@ void ComposeVoltRow(benchmark::State& state) {
   bench_table::SetRatio("compose \"VOLT %0.15lg, (@%d)\"", "snprintf", "<= 0.5x", true,
                         bench_table::Times(turns.WallRatio(0, 1)));
 }
-BENCHMARK(ComposeVoltRow)->Iterations(100)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComposeVoltRow)->Iterations(300)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 void ComposeEnum(benchmark::State& state) {
   BoolTokens enums;

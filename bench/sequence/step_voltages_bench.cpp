@@ -90,8 +90,8 @@ void StepRow(benchmark::State& state, bool pinned) {
   SetRatio("600 step voltages and *OPC?, beside the raw client that drops pending input",
            "raw socket, a drop and one send per line", "-", pinned, Times(turns.WallRatio(kDriver, kCleanRaw)));
 }
-BENCHMARK_CAPTURE(StepRow, pinned, true)->Iterations(80)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StepRow, unpinned, false)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StepRow, pinned, true)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StepRow, unpinned, false)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -80,7 +80,8 @@ void UserDataRow(benchmark::State& state, bool pinned) {
            })},
       },
       4);
-  if (!bench::RunRounds(state, turns)) return;
+  // The receive windows grow on the first replies.
+  if (!bench::RunRounds(state, turns, 10)) return;
   void* read = nullptr;
   if (FAILED(SafeArrayAccessData(back, &read))) return state.SkipWithError("no data");
   const bool same = std::memcmp(read, values.data(), 2 * kPoints) == 0 &&
@@ -91,7 +92,7 @@ void UserDataRow(benchmark::State& state, bool pinned) {
                         "raw socket + vectorised swap both ways", "<= 1.43x (rate >= 0.7x)", pinned,
                         bench_table::Times(turns.WallRatio(kDriver, kRaw)));
 }
-BENCHMARK_CAPTURE(UserDataRow, pinned, true)->Iterations(60)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(UserDataRow, unpinned, false)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UserDataRow, pinned, true)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(UserDataRow, unpinned, false)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,21 +2,21 @@
 // server in its own process, in turns: through the member Fetch on the item
 // OutputPhase1 of a driver (100k doubles), through the session's Queryf,
 // and through the anchor, a raw client that receives the whole reply into
-// place and parses it with a std::from_chars loop. The session's cost per
+// place and parses it with a std::from_chars loop; each side over several
+// connections in turns (bench/session/peer_clients.h). The session's cost per
 // element stays flat from 1k to 1M doubles when the reading is linear.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 
 #include <charconv>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/initialized_driver.h"
 #include "bench/interleave.h"
 #include "bench/raw_socket.h"
-#include "bench/session/session_peers.h"
-#include "bench/session/standalone_session.h"
+#include "bench/session/peer_clients.h"
 #include "bench/table_row.h"
 #include "platform/safearray.h"
 
@@ -54,14 +54,17 @@ std::map<int64_t, double>& SessionNs() {
   return ns;
 }
 
+constexpr int kSets = 3;
+
 void ListRow(benchmark::State& state, int64_t count, bool pinned) {
   bench::PinningScope pinning(pinned);
-  bench::PeerProcess& peer = session_bench::MinimalPeer();
-  bench::InitializedDriver driver(peer.resource());
-  const ComPtr<IVarndelTolboOutputPhase> phase = driver.OutputPhase("OutputPhase1");
-  session_bench::StandaloneSession session(peer.resource());
-  bench::RawConnection raw(peer.port());
-  if (!phase || !session.ok() || raw.fd() < 0) return state.SkipWithError("no connection");
+  const auto sets = session_bench::ClientSets(kSets);
+  if (sets.empty()) return state.SkipWithError("no connection");
+  std::vector<ComPtr<IVarndelTolboOutputPhase>> phases;
+  for (const auto& set : sets) {
+    phases.push_back(set->driver.OutputPhase("OutputPhase1"));
+    if (!phases.back()) return state.SkipWithError("no output phase");
+  }
   const std::string query = session_bench::ListQuery(count);
   const std::string command = query + "\n";
   SafeArray fromMember, fromSession;
@@ -69,17 +72,19 @@ void ListRow(benchmark::State& state, int64_t count, bool pinned) {
   std::vector<double> values;
   const auto elements = static_cast<ULONGLONG>(count);
 
+  // The i-th read of a batch goes through set i.
   std::vector<bench::Side> sides{
       {"session", bench::Timed([&](int n) {
          for (int i = 0; i < n; ++i)
-           if (FAILED(session->Queryf(query.c_str(), "%,$Slf", fromSession.Receive())) ||
+           if (FAILED(sets[size_t(i % kSets)]->session->Queryf(query.c_str(), "%,$Slf", fromSession.Receive())) ||
                SafeArrayElementCount(fromSession) != elements)
              return false;
          return true;
        })},
       {"raw", bench::Timed([&](int n) {
          for (int i = 0; i < n; ++i)
-           if (!RawListRead(raw.fd(), command, reply, values) || values.size() != elements) return false;
+           if (!RawListRead(sets[size_t(i % kSets)]->raw.fd(), command, reply, values) || values.size() != elements)
+             return false;
          return true;
        })},
   };
@@ -87,13 +92,15 @@ void ListRow(benchmark::State& state, int64_t count, bool pinned) {
   if (fetch)
     sides.push_back({"member", bench::Timed([&](int n) {
                        for (int i = 0; i < n; ++i)
-                         if (FAILED(phase->Fetch(VarndelTolboMeasItemVoltageAC, fromMember.Receive())) ||
+                         if (FAILED(phases[size_t(i % kSets)]->Fetch(VarndelTolboMeasItemVoltageAC,
+                                                                     fromMember.Receive())) ||
                              SafeArrayElementCount(fromMember) != elements)
                            return false;
                        return true;
                      })});
-  bench::Interleaving turns(std::move(sides), count < kFetchCount ? 20 : 1);
-  if (!bench::RunRounds(state, turns)) return;
+  bench::Interleaving turns(std::move(sides), count < kFetchCount ? 10 * kSets : kSets);
+  // The receive windows grow on the first replies.
+  if (!bench::RunRounds(state, turns, 10)) return;
   state.SetItemsProcessed(state.iterations() * count);
   const double sessionNs = turns.Wall(kSession) * 1e9 / static_cast<double>(count);
   if (pinned) SessionNs()[count] = sessionNs;
@@ -112,9 +119,9 @@ void ListRow(benchmark::State& state, int64_t count, bool pinned) {
     bench_table::SetRow("list read through the session, cost per element of 1M doubles / of 1k",
                         Times(SessionNs()[1000000] / SessionNs()[1000]), "<= 1.2x (linear)");
 }
-BENCHMARK_CAPTURE(ListRow, fetch_pinned, kFetchCount, true)->Iterations(80)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ListRow, fetch_unpinned, kFetchCount, false)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ListRow, 1k_pinned, int64_t{1000}, true)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ListRow, 1M_pinned, int64_t{1000000}, true)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, fetch_pinned, kFetchCount, true)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, fetch_unpinned, kFetchCount, false)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, 1k_pinned, int64_t{1000}, true)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, 1M_pinned, int64_t{1000000}, true)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

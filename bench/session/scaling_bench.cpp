@@ -110,7 +110,7 @@ BENCHMARK_CAPTURE(ScalingRow, pinned, true)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
-    ->Iterations(40)
+    ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScalingRow, unpinned, false)
     ->ArgName("threads")
@@ -118,7 +118,7 @@ BENCHMARK_CAPTURE(ScalingRow, unpinned, false)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
-    ->Iterations(20)
+    ->Iterations(30)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

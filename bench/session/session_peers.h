@@ -16,12 +16,11 @@ namespace session_bench {
 inline constexpr char kVoltQuery[] = "VOLT? (@1)";
 inline constexpr char kVoltAnswer[] = "230.5\n";
 
-// The user-data blocks of waveform bank numbers 5 and 6 (the items Bank4
-// and Bank5), and the queries that read them.
-inline constexpr int64_t kLargeBlockBytes = int64_t{16} << 20;
-inline constexpr int64_t kSmallBlockBytes = int64_t{1} << 20;
-inline std::string BlockQuery(int64_t bytes) { return bytes == kLargeBlockBytes ? ":WAVE:DATA:ARB? 5" : ":WAVE:DATA:ARB? 6"; }
-inline const char* BlockBank(int64_t bytes) { return bytes == kLargeBlockBytes ? "Bank4" : "Bank5"; }
+// The user data of waveform bank number 5 (the item Bank4), and the query
+// that reads it.
+inline constexpr int64_t kBlockBytes = int64_t{16} << 20;
+inline constexpr char kBlockQuery[] = ":WAVE:DATA:ARB? 5";
+inline constexpr char kBlockBank[] = "Bank4";
 
 // Every "FETC:" query answers kFetchCount doubles; "LIST<n>?" n of them.
 inline constexpr int64_t kFetchCount = 100000;
@@ -33,8 +32,7 @@ inline bench::PeerProcess& MinimalPeer() {
     bench::MinimalAnswers answers;
     answers.other = kVoltAnswer;
     answers.byPrefix.emplace_back("*IDN?", "Varndel,TOL1000BO,0,1.0\n");
-    for (const int64_t bytes : {kLargeBlockBytes, kSmallBlockBytes})
-      answers.byPrefix.emplace_back(BlockQuery(bytes), bench::BlockReply(bytes));
+    answers.byPrefix.emplace_back(kBlockQuery, bench::BlockReply(kBlockBytes));
     answers.byPrefix.emplace_back("FETC:", bench::DoubleListText(kFetchCount) + "\n");
     for (const int64_t count : kListCounts)
       answers.byPrefix.emplace_back(ListQuery(count), bench::DoubleListText(count) + "\n");
