@@ -39,7 +39,8 @@ inline std::vector<long long> IdleTicks() {
   while (std::fgets(line, sizeof line, stat) != nullptr) {
     int cpu = 0;
     long long user, nice, system, idleTicks, iowait;
-    if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld", &cpu, &user, &nice, &system, &idleTicks, &iowait) != 6)
+    if (std::sscanf(line, "cpu%d %lld %lld %lld %lld %lld", &cpu, &user, &nice, &system, &idleTicks,
+                    &iowait) != 6)
       continue;
     if (cpu >= static_cast<int>(idle.size())) idle.resize(static_cast<size_t>(cpu) + 1, 0);
     idle[static_cast<size_t>(cpu)] = idleTicks + iowait;
@@ -95,7 +96,8 @@ inline void SetPinning(bool pinned) {
   ::sched_setaffinity(0, sizeof set, &set);
   for (const pid_t pid : PinnedProcesses()) {
     std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
       ::sched_setaffinity(static_cast<pid_t>(std::atoi(task.path().filename().c_str())), sizeof set, &set);
   }
 }

@@ -20,7 +20,8 @@ class InitializedDriver {
     if (FAILED(CreateComObject<VarndelTolbo>(&root_))) return;
     const BStr name = BStr::FromUtf8(resource);
     const BStr optionText = BStr::FromUtf8(options);
-    if (FAILED(root_->AsIviDriver().Initialize(name, VARIANT_FALSE, VARIANT_FALSE, optionText))) root_ = nullptr;
+    if (FAILED(root_->AsIviDriver().Initialize(name, VARIANT_FALSE, VARIANT_FALSE, optionText)))
+      root_ = nullptr;
   }
   ~InitializedDriver() {
     if (root_) root_->AsIviDriver().Close();

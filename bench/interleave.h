@@ -62,8 +62,8 @@ struct Side {
 
 class Interleaving {
  public:
-  Interleaving(std::vector<Side> sides, int batch) : sides_(std::move(sides)), batch_(batch), wall_(sides_.size()),
-                                                     cpu_(sides_.size()) {}
+  Interleaving(std::vector<Side> sides, int batch)
+      : sides_(std::move(sides)), batch_(batch), wall_(sides_.size()), cpu_(sides_.size()) {}
 
   // One batch of every side; false, with failed() naming the side, when
   // one fails.

@@ -41,7 +41,8 @@ struct Int16Block {
 // command: the query with its line feed; the reply "#<n><length><data>\n".
 inline bool RawBlockQuery(int fd, std::string_view command, Int16Block& block, size_t piece = SIZE_MAX) {
   char head[12] = {};
-  if (!SendWhole(fd, command.data(), command.size()) || !RecvExactly(fd, head, 2) || head[0] != '#') return false;
+  if (!SendWhole(fd, command.data(), command.size()) || !RecvExactly(fd, head, 2) || head[0] != '#')
+    return false;
   const int digits = head[1] - '0';
   if (digits < 1 || digits > 9 || !RecvExactly(fd, head + 2, static_cast<size_t>(digits))) return false;
   const size_t length = std::strtoul(head + 2, nullptr, 10);

@@ -64,12 +64,14 @@ inline std::string Times(double ratio) {
 }
 
 // "1.04x wall, 1.08x CPU"
-inline std::string WallAndCpu(double wall, double cpu) { return Times(wall) + " wall, " + Times(cpu) + " CPU"; }
+inline std::string WallAndCpu(double wall, double cpu) {
+  return Times(wall) + " wall, " + Times(cpu) + " CPU";
+}
 
 // The figure (ours/anchor, "1.04x" or as WallAndCpu writes it) of one
 // pinning of a comparison row.
-inline void SetRatio(const std::string& path, const std::string& anchor, const std::string& target, bool pinned,
-                     const std::string& figure) {
+inline void SetRatio(const std::string& path, const std::string& anchor, const std::string& target,
+                     bool pinned, const std::string& figure) {
   Rows::Row& row = AllRows()[path];
   row.measured.clear();
   row.anchor = anchor;

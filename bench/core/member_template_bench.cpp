@@ -57,8 +57,8 @@ void SimulatedPutGetRow(benchmark::State& state) {
       },
       kBatch);
   if (!bench::RunRounds(state, turns)) return;
-  bench_table::SetRatio("simulated put+get of an output-phase voltage, trace off", "unordered_map put+get", "<= 3x",
-                        true, bench_table::Times(turns.WallRatio(0, 1)));
+  bench_table::SetRatio("simulated put+get of an output-phase voltage, trace off", "unordered_map put+get",
+                        "<= 3x", true, bench_table::Times(turns.WallRatio(0, 1)));
 }
 BENCHMARK(SimulatedPutGetRow)->Iterations(400)->Unit(benchmark::kMillisecond);
 

@@ -30,9 +30,11 @@ void AttributeRows(benchmark::State& state) {
   if (vatolbo_InitWithOptions(kResource, VI_FALSE, VI_FALSE, kOptions, &vi) != VI_SUCCESS)
     return state.SkipWithError("no simulated session");
   bench::InitializedDriver driver(kResource, kOptions);
-  ComPtr<IVarndelTolboOutputPhase> phases[3] = {
-      driver.OutputPhase("OutputPhase1"), driver.OutputPhase("OutputPhase2"), driver.OutputPhase("OutputPhase3")};
-  const ComPtr<IVarndelTolboOutputPhasesSoftStart> softStart = driver.Root<IVarndelTolboOutputPhasesSoftStart>();
+  ComPtr<IVarndelTolboOutputPhase> phases[3] = {driver.OutputPhase("OutputPhase1"),
+                                                driver.OutputPhase("OutputPhase2"),
+                                                driver.OutputPhase("OutputPhase3")};
+  const ComPtr<IVarndelTolboOutputPhasesSoftStart> softStart =
+      driver.Root<IVarndelTolboOutputPhasesSoftStart>();
   if (!phases[0] || !phases[1] || !phases[2] || !softStart) {
     vatolbo_close(vi);
     return state.SkipWithError("no simulated driver");
@@ -43,7 +45,8 @@ void AttributeRows(benchmark::State& state) {
       ViReal64 read = 0;
       for (int i = 0; i < count; ++i)
         if (vatolbo_SetAttributeViReal64(vi, selector, attribute, Value(i)) != VI_SUCCESS ||
-            (get && (vatolbo_GetAttributeViReal64(vi, selector, attribute, &read) != VI_SUCCESS || read != Value(i))))
+            (get && (vatolbo_GetAttributeViReal64(vi, selector, attribute, &read) != VI_SUCCESS ||
+                     read != Value(i))))
           return false;
       return true;
     };
@@ -91,11 +94,13 @@ void AttributeRows(benchmark::State& state) {
   using bench_table::SetRatio;
   using bench_table::Times;
   SetRatio("C set+get of a phase attribute (VOLTAGE_LEVEL on \"OutputPhase1\"), simulated",
-           "put_VoltageLevel+get_VoltageLevel on the item", "<= 2x", true, Times(turns.WallRatio(kCPhase, kMemberPhase)));
+           "put_VoltageLevel+get_VoltageLevel on the item", "<= 2x", true,
+           Times(turns.WallRatio(kCPhase, kMemberPhase)));
   SetRatio("C set of a phase attribute on \"OutputPhase1-OutputPhase3\", simulated",
-           "put_VoltageLevel on each of the three items", "<= 2x", true, Times(turns.WallRatio(kCRange, kMemberRange)));
-  SetRatio("C set+get of a root attribute (RISE_TIME, VI_NULL selector), simulated", "put_RiseTime+get_RiseTime",
-           "<= 1.5x", true, Times(turns.WallRatio(kCRoot, kMemberRoot)));
+           "put_VoltageLevel on each of the three items", "<= 2x", true,
+           Times(turns.WallRatio(kCRange, kMemberRange)));
+  SetRatio("C set+get of a root attribute (RISE_TIME, VI_NULL selector), simulated",
+           "put_RiseTime+get_RiseTime", "<= 1.5x", true, Times(turns.WallRatio(kCRoot, kMemberRoot)));
 }
 BENCHMARK(AttributeRows)->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "bench/cpu_pin.h"
-#include "model/model_vocabulary.h"
 #include "model/enum_tables.h"
+#include "model/model_vocabulary.h"
 
 namespace {
 

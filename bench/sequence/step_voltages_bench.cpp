@@ -36,7 +36,8 @@ bool RawSteps(int fd, const std::vector<std::string>& lines, bool dropFirst) {
     if (!bench::SendWhole(fd, line.data(), line.size())) return false;
   }
   double done = 0;
-  return (dropFirst ? bench::CleanRawQuery(fd, "*OPC?\n", done) : bench::RawQuery(fd, "*OPC?\n", done)) && done == 1;
+  return (dropFirst ? bench::CleanRawQuery(fd, "*OPC?\n", done) : bench::RawQuery(fd, "*OPC?\n", done)) &&
+         done == 1;
 }
 
 void StepRow(benchmark::State& state, bool pinned) {
@@ -51,7 +52,8 @@ void StepRow(benchmark::State& state, bool pinned) {
       steps.push_back(step);
     }
   bench::RawConnection raw(peer.port()), cleanRaw(peer.port());
-  if (steps.size() != kSteps || raw.fd() < 0 || cleanRaw.fd() < 0) return state.SkipWithError("no connection");
+  if (steps.size() != kSteps || raw.fd() < 0 || cleanRaw.fd() < 0)
+    return state.SkipWithError("no connection");
   IIoSession* session = driver.root().GetIoSession();
   std::vector<std::string> lines;
   for (int step = 0; step < kSteps; ++step) {
@@ -64,7 +66,8 @@ void StepRow(benchmark::State& state, bool pinned) {
           {"driver", bench::Timed([&](int runs) {
              for (int run = 0; run < runs; ++run) {
                for (int step = 0; step < kSteps; ++step)
-                 if (FAILED(steps[static_cast<size_t>(step)]->EditVolt(Volt(step), VarndelTolboPhaseU))) return false;
+                 if (FAILED(steps[static_cast<size_t>(step)]->EditVolt(Volt(step), VarndelTolboPhaseU)))
+                   return false;
                int32_t done = 0;
                if (FAILED(session->QueryfNoPoll("*OPC?", "%d", &done)) || done != 1) return false;
              }
@@ -85,10 +88,11 @@ void StepRow(benchmark::State& state, bool pinned) {
   if (!bench::RunRounds(state, turns)) return;
   using bench_table::SetRatio;
   using bench_table::Times;
-  SetRatio("600 step voltages (EditVolt per step) and *OPC? against the emulator", "raw socket, one send per line",
-           "<= 1.5x", pinned, Times(turns.WallRatio(kDriver, kRaw)));
+  SetRatio("600 step voltages (EditVolt per step) and *OPC? against the emulator",
+           "raw socket, one send per line", "<= 1.5x", pinned, Times(turns.WallRatio(kDriver, kRaw)));
   SetRatio("600 step voltages and *OPC?, beside the raw client that drops pending input",
-           "raw socket, a drop and one send per line", "-", pinned, Times(turns.WallRatio(kDriver, kCleanRaw)));
+           "raw socket, a drop and one send per line", "-", pinned,
+           Times(turns.WallRatio(kDriver, kCleanRaw)));
 }
 BENCHMARK_CAPTURE(StepRow, pinned, true)->Iterations(120)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(StepRow, unpinned, false)->Iterations(60)->Unit(benchmark::kMillisecond);

@@ -73,7 +73,8 @@ void UserDataRow(benchmark::State& state, bool pinned) {
                SwapCopy16(values.data(), kPoints, message.data() + header.size());
                message.back() = '\n';
                if (!bench::SendWhole(raw.fd(), message.data(), message.size()) ||
-                   !bench::RawBlockQuery(raw.fd(), ":WAVE:DATA:ARB? 5\n", backRaw) || backRaw.count != kPoints)
+                   !bench::RawBlockQuery(raw.fd(), ":WAVE:DATA:ARB? 5\n", backRaw) ||
+                   backRaw.count != kPoints)
                  return false;
              }
              return true;

@@ -53,7 +53,8 @@ void BlockRow(benchmark::State& state, bool pinned) {
 
   // The i-th read of a batch goes through set i.
   const auto member = [&](int i, SafeArray& array) {
-    return SUCCEEDED(banks[size_t(i % kSets)]->QueryUserData(array.Receive())) && SafeArrayElementCount(array) == count;
+    return SUCCEEDED(banks[size_t(i % kSets)]->QueryUserData(array.Receive())) &&
+           SafeArrayElementCount(array) == count;
   };
   const auto noPoll = [&](int i, SafeArray& array) {
     session_bench::StandaloneSession& session = sets[size_t(i % kSets)]->session;
@@ -104,8 +105,8 @@ void BlockRow(benchmark::State& state, bool pinned) {
   using bench_table::Times;
   SetRatio("int16 block \"%$Shb\" of 16 MiB through the member QueryUserData", anchor, "<= 1.1x", pinned,
            Times(turns.WallRatio(kMember, kRaw)));
-  SetRatio("int16 block \"%$Shb\" of 16 MiB through the session (WriteStringNoPoll + ReadBinaryBlockNoPoll)", anchor,
-           "<= 1.1x", pinned, Times(turns.WallRatio(kSession, kRaw)));
+  SetRatio("int16 block \"%$Shb\" of 16 MiB through the session (WriteStringNoPoll + ReadBinaryBlockNoPoll)",
+           anchor, "<= 1.1x", pinned, Times(turns.WallRatio(kSession, kRaw)));
 }
 BENCHMARK_CAPTURE(BlockRow, pinned, true)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlockRow, unpinned, false)->Iterations(12)->Unit(benchmark::kMillisecond);

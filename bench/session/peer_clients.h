@@ -15,7 +15,8 @@
 namespace session_bench {
 
 struct PeerClients {
-  explicit PeerClients(bench::PeerProcess& peer) : driver(peer.resource()), session(peer.resource()), raw(peer.port()) {}
+  explicit PeerClients(bench::PeerProcess& peer)
+      : driver(peer.resource()), session(peer.resource()), raw(peer.port()) {}
   bool ok() const { return driver.ok() && session.ok() && raw.fd() >= 0; }
 
   bench::InitializedDriver driver;

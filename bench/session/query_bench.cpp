@@ -41,7 +41,8 @@ void QueryRow(benchmark::State& state, bool pinned) {
   const ComPtr<IVarndelTolboOutputPhase> phase = driver.OutputPhase("OutputPhase1");
   session_bench::StandaloneSession session(peer.resource());
   bench::RawConnection raw(peer.port()), cleanRaw(peer.port());
-  if (!phase || !session.ok() || raw.fd() < 0 || cleanRaw.fd() < 0) return state.SkipWithError("no connection");
+  if (!phase || !session.ok() || raw.fd() < 0 || cleanRaw.fd() < 0)
+    return state.SkipWithError("no connection");
   const std::string command = std::string(kVoltQuery) + "\n";
   std::vector<bench::Side> sides{
       {"member", bench::Timed([&](int count) {
@@ -80,8 +81,8 @@ void QueryRow(benchmark::State& state, bool pinned) {
   using bench_table::WallAndCpu;
   SetRatio("one query through a member (get_VoltageLevel on OutputPhase1)", cleanAnchor, target, pinned,
            WallAndCpu(turns.WallRatio(kMember, kCleanRaw), turns.CpuRatio(kMember, kCleanRaw)));
-  SetRatio("one query through a member, beside the plain raw client", "of the raw client (send, recv)", "-", pinned,
-           WallAndCpu(turns.WallRatio(kMember, kRaw), turns.CpuRatio(kMember, kRaw)));
+  SetRatio("one query through a member, beside the plain raw client", "of the raw client (send, recv)", "-",
+           pinned, WallAndCpu(turns.WallRatio(kMember, kRaw), turns.CpuRatio(kMember, kRaw)));
   SetRatio("one query through the session (Queryf \"%lf\")", cleanAnchor, target, pinned,
            WallAndCpu(turns.WallRatio(kSession, kCleanRaw), turns.CpuRatio(kSession, kCleanRaw)));
   const char* pyvisaPath = "one query through a member, beside pyvisa-py";
@@ -89,7 +90,10 @@ void QueryRow(benchmark::State& state, bool pinned) {
     SetRatio(pyvisaPath, "of pyvisa with its pure-Python backend (same peer)", "-", pinned,
              WallAndCpu(turns.WallRatio(kMember, kPyvisa), turns.CpuRatio(kMember, kPyvisa)));
   else
-    bench_table::SetRow(pyvisaPath, "not measured: pyvisa-py is not installed for /usr/bin/python3", "-");
+    bench_table::SetRow(
+        pyvisaPath,
+        "not measured: pyvisa-py did not start for /usr/bin/python3 (scripts/bench-deps.sh installs it)",
+        "-");
 }
 BENCHMARK_CAPTURE(QueryRow, pinned, true)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(QueryRow, unpinned, false)->Iterations(150)->Unit(benchmark::kMillisecond);

@@ -76,14 +76,16 @@ void ListRow(benchmark::State& state, int64_t count, bool pinned) {
   std::vector<bench::Side> sides{
       {"session", bench::Timed([&](int n) {
          for (int i = 0; i < n; ++i)
-           if (FAILED(sets[size_t(i % kSets)]->session->Queryf(query.c_str(), "%,$Slf", fromSession.Receive())) ||
+           if (FAILED(sets[size_t(i % kSets)]->session->Queryf(query.c_str(), "%,$Slf",
+                                                               fromSession.Receive())) ||
                SafeArrayElementCount(fromSession) != elements)
              return false;
          return true;
        })},
       {"raw", bench::Timed([&](int n) {
          for (int i = 0; i < n; ++i)
-           if (!RawListRead(sets[size_t(i % kSets)]->raw.fd(), command, reply, values) || values.size() != elements)
+           if (!RawListRead(sets[size_t(i % kSets)]->raw.fd(), command, reply, values) ||
+               values.size() != elements)
              return false;
          return true;
        })},

@@ -82,10 +82,13 @@ void ScalingRow(benchmark::State& state, bool pinned) {
   std::mutex socketLock;
   bench::Interleaving turns(
       {
-          {"own_drivers", OnThreads(threads, [&](int t, int n) { return MemberQueries(phases[size_t(t)].Get(), n); })},
+          {"own_drivers",
+           OnThreads(threads, [&](int t, int n) { return MemberQueries(phases[size_t(t)].Get(), n); })},
           {"own_sockets",
-           OnThreads(threads, [&](int t, int n) { return RawQueries(sockets[size_t(t)]->fd(), nullptr, n); })},
-          {"shared_driver", OnThreads(threads, [&](int, int n) { return MemberQueries(phases[shared].Get(), n); })},
+           OnThreads(threads,
+                     [&](int t, int n) { return RawQueries(sockets[size_t(t)]->fd(), nullptr, n); })},
+          {"shared_driver",
+           OnThreads(threads, [&](int, int n) { return MemberQueries(phases[shared].Get(), n); })},
           {"locked_socket",
            OnThreads(threads, [&](int, int n) { return RawQueries(sockets[shared]->fd(), &socketLock, n); })},
       },
@@ -97,7 +100,8 @@ void ScalingRow(benchmark::State& state, bool pinned) {
   const std::string count = std::to_string(threads);
   using bench_table::SetRatio;
   using bench_table::Times;
-  SetRatio("queries per second, " + count + (threads == 1 ? " thread on its own driver" : " threads on their own drivers"),
+  SetRatio("queries per second, " + count +
+               (threads == 1 ? " thread on its own driver" : " threads on their own drivers"),
            threads == 1 ? "of a raw socket" : "of as many raw sockets", ">= 0.9x", pinned,
            Times(turns.WallRatio(kOwnSockets, kOwnDrivers)));
   SetRatio("queries per second, " + count + (threads == 1 ? " thread" : " threads") + " on one shared driver",
