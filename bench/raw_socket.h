@@ -78,11 +78,15 @@ inline bool RawQuery(int fd, std::string_view command, double& value) {
 }
 
 // The least a client does that no late reply can answer: whatever input
-// is ready is dropped, without waiting, before the query.
-inline bool CleanRawQuery(int fd, std::string_view command, double& value) {
+// is ready is dropped, without waiting, before each command.
+inline void DropReady(int fd) {
   char chunk[65536];
   while (::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
   }
+}
+
+inline bool CleanRawQuery(int fd, std::string_view command, double& value) {
+  DropReady(fd);
   return RawQuery(fd, command, value);
 }
 

@@ -5,7 +5,6 @@
 // over a raw socket, one send per line (the anchor); and the same from the
 // raw client that first drops whatever input is ready, as the driver does.
 #include <benchmark/benchmark.h>
-#include <sys/socket.h>
 
 #include <cstdio>
 #include <string>
@@ -28,11 +27,8 @@ double Volt(int step) { return 100.0 + 0.25 * step; }
 
 // The lines, one send each, then "*OPC?" and its reply.
 bool RawSteps(int fd, const std::vector<std::string>& lines, bool dropFirst) {
-  char chunk[256];
   for (const std::string& line : lines) {
-    if (dropFirst)
-      while (::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
-      }
+    if (dropFirst) bench::DropReady(fd);
     if (!bench::SendWhole(fd, line.data(), line.size())) return false;
   }
   double done = 0;
