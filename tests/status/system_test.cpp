@@ -86,9 +86,11 @@ TEST(SystemDirectIo, BadInputsAreRefusedAndNothingIsSent) {
   SAFEARRAY* buffer = three;
   EXPECT_EQ(system->WriteBytes(&buffer, nullptr), nullPointer);
   EXPECT_EQ(TakeErrorDescription(), "VarndelTolbo: Null pointer passed for method 'WriteBytes', parameter 'val'.");
-  // No array at all: the session refuses it and the count is 0.
+  // No array at all: the session's bound query answers E_INVALIDARG, which
+  // is the result, and the count is 0.
   SAFEARRAY* none = nullptr;
-  EXPECT_TRUE(FAILED(system->WriteBytes(&none, &written)));
+  written = -1;
+  EXPECT_EQ(system->WriteBytes(&none, &written), E_INVALIDARG);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(system->ReadBytes(nullptr), nullPointer);
   EXPECT_EQ(system->ReadString(nullptr), nullPointer);
