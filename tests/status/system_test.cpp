@@ -129,6 +129,24 @@ TEST(SystemIoTimeout, TheSessionsTimeoutReadsAndSets) {
   EXPECT_TRUE(instrument.emulator->control().received().empty());
 }
 
+TEST(SystemIoTimeout, AValueBelowMinusOneIsTheSessionsRefusalWithItsDescription) {
+  Connected instrument;
+  ASSERT_EQ(instrument.initialized, S_OK);
+  auto system = instrument.driver.Get<IVarndelTolboSystem>();
+  // Passed on unchecked: the session's result comes back as it is.
+  for (const LONG value : {-2, -5, LONG{INT32_MIN}}) {
+    EXPECT_EQ(system->put_IOTimeout(value), static_cast<HRESULT>(0x8004001E)) << value;
+    EXPECT_EQ(TakeErrorDescription(), "invalid timeout " + std::to_string(value) +
+                                          " ms: a timeout is -1 (infinite) or 0 ms and more");
+  }
+  LONG timeout = 0;
+  ASSERT_EQ(system->get_IOTimeout(&timeout), S_OK);
+  EXPECT_EQ(timeout, 2000) << "the refused value changed nothing";
+  EXPECT_EQ(system->put_IOTimeout(-1), S_OK);
+  EXPECT_EQ(system->put_IOTimeout(0), S_OK);
+  EXPECT_TRUE(instrument.emulator->control().received().empty());
+}
+
 TEST(SystemSimulation, DirectIoIsRefusedAndTheTimeoutKept) {
   Driver driver;
   ASSERT_EQ(driver.InitializeSimulated(), S_OK);
