@@ -5,6 +5,9 @@
 # make fuzz        clang build of every fuzz target as a libFuzzer binary, the
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
+# make install PREFIX=<dir>
+#                  release build, then the C API (shared library, static
+#                  archive, header, vatolbo.pc) installed under <dir>
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 REL_DIR := build/release
@@ -12,7 +15,7 @@ CLANG_DIR := build/clang
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 0
 
-.PHONY: deps test clang demo bench tsan fuzz clean
+.PHONY: deps test clang demo bench tsan fuzz install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -45,6 +48,12 @@ demo: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
 	cmake --build $(REL_DIR) -j $(JOBS)
 	bash scripts/demo.sh $(REL_DIR) $(if $(SIMULATE),--simulate-only,)
+
+install: deps
+	@if [ -z "$(PREFIX)" ]; then echo "usage: make install PREFIX=<dir>"; exit 2; fi
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
+	cmake --build $(REL_DIR) -j $(JOBS)
+	cmake --install $(REL_DIR) --prefix "$(PREFIX)"
 
 bench: deps
 	bash scripts/bench-deps.sh
