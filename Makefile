@@ -7,6 +7,9 @@
 # make bench       release build of the benchmarks, runs them
 # make chaos       20,000 queries through the C API against the fault-injecting
 #                  peer (tools/chaos_peer); prints the counts
+# make install PREFIX=<dir>
+#                  release build, then the C API (shared library, static
+#                  archive, header, vatolbo.pc) installed under <dir>
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 REL_DIR := build/release
@@ -14,7 +17,7 @@ CLANG_DIR := build/clang
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 0
 
-.PHONY: deps test clang demo bench tsan fuzz chaos clean
+.PHONY: deps test clang demo bench tsan fuzz chaos install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -55,6 +58,12 @@ demo: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
 	cmake --build $(REL_DIR) -j $(JOBS)
 	bash scripts/demo.sh $(REL_DIR) $(if $(SIMULATE),--simulate-only,)
+
+install: deps
+	@if [ -z "$(PREFIX)" ]; then echo "usage: make install PREFIX=<dir>"; exit 2; fi
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
+	cmake --build $(REL_DIR) -j $(JOBS)
+	cmake --install $(REL_DIR) --prefix "$(PREFIX)"
 
 bench: deps
 	bash scripts/bench-deps.sh

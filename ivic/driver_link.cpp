@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ivic/com_thread.h"
+#include "ivic/driver_class.h"
 #include "ivic/status_translation.h"
 #include "platform/com_ptr.h"
 #include "platform/com_runtime.h"
@@ -48,7 +49,7 @@ IGlobalInterfaceTable* ThreadGlobalInterfaceTable() {
 
 Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   const CSessionLockGuard lock(vi);
-  if (FAILED(InitializeComForThread())) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not initialize COM."};
+  if (FAILED(InitializeComForThread())) return {VATOLBO_ERROR_CANNOT_RECOVER, kNoComText};
   void* data = nullptr;
   const ViStatus status = IviSession_GetDataPtr(vi, &data);
   if (status != VI_SUCCESS) return {status};

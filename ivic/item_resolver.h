@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -66,13 +67,13 @@ struct ItemResolver {
     ComPtr<Item> item;
     status = CallMember(vi, collection.Get(), GetItem, wideName.Get(), item.ReleaseAndGetAddressOf());
     if (status != VI_SUCCESS) return status;
-    if (!item) return kUnmappedStatus;
+    if (!item) return FailWithoutStatus(vi, "The collection answered no item for '" + std::string(name) + "'.");
     if constexpr (std::is_same_v<Kept, Item>) {
       items.push_back(std::move(item));
     } else {
       ComPtr<Kept> kept;
       if (FAILED(item->QueryInterface(IidOf<Kept>, kept.ReleaseAndGetVoidAddressOf())) || !kept)
-        return kUnmappedStatus;
+        return FailWithoutStatus(vi, "The item '" + std::string(name) + "' lacks the interface the function needs.");
       items.push_back(std::move(kept));
     }
     return VI_SUCCESS;

@@ -5,8 +5,11 @@
 #include "include/vatolbo.h"
 #include "platform/types.h"
 
+#include <string_view>
+
 // 0 for S_OK (nothing recorded); otherwise the mapped status, or
 // kUnmappedStatus, with the thread's error description recorded on vi.
+// kUnmappedStatus without an error object records a text naming the result.
 ViStatus HResultToViStatus(ViSession vi, HRESULT hr);
 // Takes the thread's error object and records its description with status
 // on vi; without an error object nothing is recorded. Returns status.
@@ -15,3 +18,9 @@ ViStatus ReportUnmappedComError(ViSession vi);
 // Records status and message on vi (VI_NULL: the calling thread's record)
 // and returns status, whatever the session library answers.
 ViStatus SetSessionError(ViSession vi, ViStatus status, const char* message);
+// kUnmappedStatus recorded on vi with the text of its cause.
+ViStatus FailWithoutStatus(ViSession vi, std::string_view text);
+// A failing status recorded on vi with its fixed text, unless the call
+// recorded an error already (a recorded error is never replaced); answers
+// the status. Success and warnings record nothing.
+ViStatus RecordFailure(ViSession vi, ViStatus status);

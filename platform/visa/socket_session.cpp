@@ -95,7 +95,9 @@ HRESULT SocketSession::get_LastStatus(HRESULT* status) { return PutValue(status,
 HRESULT SocketSession::get_Timeout(LONG* timeout) { return PutValue(timeout, timeout_); }
 
 HRESULT SocketSession::put_Timeout(LONG timeout) {
-  if (timeout < -1) return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "invalid timeout"));
+  if (timeout < -1)
+    return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "invalid timeout " + std::to_string(timeout) +
+                                                       " ms: a timeout is -1 (infinite) or 0 ms and more"));
   timeout_ = timeout;
   return Finish(S_OK);
 }

@@ -56,6 +56,13 @@ TEST_F(IvicThreads, UnlockByAThreadThatDoesNotHoldTheLockIsRefused) {
   EXPECT_EQ(otherHasLock, VI_TRUE);
   EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VI_SUCCESS) << "the refusal took nothing away";
   EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VATOLBO_ERROR_SESSION_NOT_LOCKED);
+  // Each refusal is recorded on the session; the first one is kept.
+  const RecordedError recorded = TakeError(vi);
+  EXPECT_EQ(Hex(recorded.status), Hex(VATOLBO_ERROR_SESSION_NOT_LOCKED));
+  EXPECT_EQ(recorded.text, "The calling thread does not hold the session lock.");
+  ViChar text[VATOLBO_TEXT_BUFFER_SIZE];
+  EXPECT_EQ(vatolbo_error_message(VI_NULL, VATOLBO_ERROR_SESSION_NOT_LOCKED, text), VI_SUCCESS);
+  EXPECT_STREQ(text, recorded.text.c_str());
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
