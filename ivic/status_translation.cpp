@@ -9,6 +9,7 @@
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
 #include "platform/ivi_session/ivi_session.h"
+#include "platform/visa/visa_constants.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ std::string TextOfResult(HRESULT hr) {
   return std::string("VarndelTolbo: ") + name + " (" + code + ").";
 }
 
+// The raw I/O members hand VISA's own failures on: a timeout is the I/O
+// timeout, any other the I/O error.
+std::optional<ViStatus> TransportStatus(HRESULT hr) {
+  if (hr == VISA_E_TMO) return VATOLBO_ERROR_IO_TIMEOUT;
+  if ((static_cast<uint32_t>(hr) & 0xFFFFFF00u) == static_cast<uint32_t>(VisaErrorCode(0xBFFF0000))) return VATOLBO_ERROR_IO;
+  return std::nullopt;
+}
+
 // The thread's error object, taken off the thread; null when there is none.
 ComPtr<IErrorInfo> TakeErrorObject() {
   ComPtr<IErrorInfo> info;
@@ -58,7 +67,8 @@ ViStatus RecordDescription(ViSession vi, ViStatus status, IErrorInfo* info) {
 
 ViStatus HResultToViStatus(ViSession vi, HRESULT hr) {
   if (hr == S_OK) return VI_SUCCESS;
-  const std::optional<ViStatus> mapped = LookUpStatus(hr);
+  std::optional<ViStatus> mapped = LookUpStatus(hr);
+  if (!mapped) mapped = TransportStatus(hr);
   const ComPtr<IErrorInfo> info = TakeErrorObject();
   if (info) return RecordDescription(vi, mapped.value_or(kUnmappedStatus), info.Get());
   return mapped ? *mapped : FailWithoutStatus(vi, TextOfResult(hr));
