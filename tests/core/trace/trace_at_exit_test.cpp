@@ -33,16 +33,21 @@ bool RunChildThatExits(const std::function<void()>& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Starts writer tracing into path under the caller lock.
+HRESULT StartTracing(CTraceWriter& writer, const std::string& path, trace_at_exit::CallerLock* lock) {
+  writer.SetCallerLock(lock);
+  writer.SetTrace(true);
+  writer.SetTraceName(path);
+  return writer.Start("VarndelTolbo");
+}
+
 // A writer tracing into path; kept in static storage and never destroyed,
 // as a driver parked for a C session is.
 CTraceWriter& StartedWriter(const std::string& path, trace_at_exit::CallerLock* lock) {
   auto* writer = new CTraceWriter;
   static auto* kept = new std::vector<CTraceWriter*>;  // never destroyed either
   kept->push_back(writer);
-  writer->SetCallerLock(lock);
-  writer->SetTrace(true);
-  writer->SetTraceName(path);
-  writer->Start("VarndelTolbo");
+  StartTracing(*writer, path, lock);
   return *writer;
 }
 
@@ -91,10 +96,7 @@ TEST(TraceAtExit, AForkedChildLeavesItsParentsFileAlone) {
   const std::string path = folder.File("parent");
   trace_at_exit::CallerLock lock;
   CTraceWriter writer;
-  writer.SetCallerLock(&lock);
-  writer.SetTrace(true);
-  writer.SetTraceName(path);
-  ASSERT_EQ(writer.Start("VarndelTolbo"), S_OK);
+  ASSERT_EQ(StartTracing(writer, path, &lock), S_OK);
   WriteRecord(writer, "before");
   const std::string before = ReadFile(path + ".xml");
 
@@ -114,10 +116,7 @@ TEST(TraceAtExit, AWriterGoneBeforeExitIsNotTouchedAtExit) {
   {
     trace_at_exit::CallerLock lock;
     CTraceWriter writer;
-    writer.SetCallerLock(&lock);
-    writer.SetTrace(true);
-    writer.SetTraceName(path);
-    ASSERT_EQ(writer.Start("VarndelTolbo"), S_OK);
+    ASSERT_EQ(StartTracing(writer, path, &lock), S_OK);
     WriteRecord(writer, "only");
   }
   const std::string ended = ReadFile(path + ".xml");
