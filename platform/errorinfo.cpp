@@ -62,7 +62,7 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
 }
 
 HRESULT SetErrorInfo(ULONG /*reserved*/, IErrorInfo* info) {
-  t_error_info = info;
+  if (info != nullptr || t_error_info) t_error_info = info;
   return S_OK;
 }
 
