@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/coercion_record_queue.h"
+#include "core/item_lookup_version.h"
 #include "core/model_vocabulary.h"
 #include "core/node.h"
 #include "core/trace/trace_writer.h"
@@ -125,6 +126,9 @@ class CDriver : public CNode, public IEnumFormatter {
 
   // Calls ResetState on the node and then on every descendant.
   void ResetNodeStates() { ResetNodeStates(*this); }
+
+  // Changes at Initialize and Close (core/item_lookup_version.h).
+  const CItemLookupVersion& ItemLookupVersion() const { return itemLookupVersion_; }
 
   // The session of a root that has one (the final root class), else null.
   virtual CVisaComSession* GetVisaComSession() { return nullptr; }
@@ -263,6 +267,7 @@ class CDriver : public CNode, public IEnumFormatter {
                                  const IEnumCommandConverter** converter);
 
   CallContextStack callContexts_;
+  CItemLookupVersion itemLookupVersion_;
   const IModelVocabulary* vocabulary_ = nullptr;
   // The converters found last, by member key and type name: a member
   // composes the same enum types on every call.
