@@ -61,7 +61,7 @@ class CDriver : public CNode, public IEnumFormatter {
   CDriver* GetCallContextOwner() override { return this; }
   CDriver* GetDriver() override { return this; }
 
-  CTraceWriter* GetTraceWriter() override { return traceWriter_.get(); }
+  CTraceWriter* GetTraceWriter() final { return traceWriter_.get(); }
   CoercionRecordQueue* GetCoercionRecordQueue() override { return coercionRecords_.get(); }
   std::string GetInstrumentModel() override;
   std::string GetIoResourceDescriptor() override { return ioResourceDescriptor_; }
@@ -82,7 +82,7 @@ class CDriver : public CNode, public IEnumFormatter {
   bool GetQueryInstrumentStatus() override { return flags_.queryInstrumentStatus; }
   bool GetRangeCheck() override { return flags_.rangeCheck; }
   bool GetRecordCoercions() override { return flags_.recordCoercions; }
-  bool GetSimulate() override { return flags_.simulate; }
+  bool GetSimulate() final { return flags_.simulate; }
   void SetQueryInstrumentStatus(bool on) { flags_.queryInstrumentStatus = on; }
   bool GetResetAtInitialize() const { return resetAtInitialize_; }
   bool GetIdQueryAtInitialize() const { return idQueryAtInitialize_; }
