@@ -106,11 +106,12 @@ thread_local LastFound t_lastFound;
   return kept.get();
 }
 
-// The thread's last find when it is vi's and not disposed, else null.
+// The thread's last find when it is vi's and not disposed, else null (a
+// find is never made for VI_NULL).
 inline Session* LastFoundSession(uint32_t vi) {
   const LastFound& last = t_lastFound;
-  if (vi != 0 && last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
-    return last.session;
+  Session* const session = last.session;
+  if (last.vi == vi && session != nullptr && !session->disposed.load(std::memory_order_acquire)) return session;
   return nullptr;
 }
 
@@ -231,14 +232,15 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
 }
 
 int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
-  Session* const session = LastFoundSession(vi);
-  if (session != nullptr && callerHasLock == nullptr) {
+  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
+  if (session != nullptr) {
     const uintptr_t self = ThreadToken();
-    if (session->owner.load(std::memory_order_relaxed) == self) {
+    const uintptr_t owner = session->owner.load(std::memory_order_relaxed);
+    if (owner == self) {
       ++session->depth;
       return 0;
     }
-    if (session->TryTake(self)) {
+    if (owner == 0 && session->TryTake(self)) {
       session->depth = 1;
       return 0;
     }
@@ -247,14 +249,19 @@ int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
 }
 
 int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
-  Session* const session = LastFoundSession(vi);
-  if (session != nullptr && callerHasLock == nullptr &&
-      session->owner.load(std::memory_order_relaxed) == ThreadToken() && session->depth != 0) {
-    if (--session->depth == 0) {
+  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
+  if (session != nullptr && session->owner.load(std::memory_order_relaxed) == ThreadToken()) {
+    const uint32_t depth = session->depth;
+    if (depth > 1) {
+      session->depth = depth - 1;
+      return 0;
+    }
+    if (depth == 1) {
+      session->depth = 0;
       single_threaded::Store<uintptr_t>(session->owner, 0);
       if (session->waiters > 0) session->WakeOne();
+      return 0;
     }
-    return 0;
   }
   return UnlockFindingSession(vi, callerHasLock);
 }
