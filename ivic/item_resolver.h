@@ -46,28 +46,27 @@ struct ItemResolver {
   // before gives the items kept for it (ivic/session_items.h).
   [[gnu::always_inline]] static ViStatus Resolve(ViSession vi, ViConstString selector, bool allowRanges,
                                                  ItemList<Kept>& items) {
-    const ItemsQuestion question{
-        .repCap = Kind,
-        .kept = &IidOf<Kept>,
-        .selector = selector != nullptr ? std::string_view(selector) : std::string_view(),
-        .allowRanges = allowRanges};
     IUnknown* kept[kMaxKeptItems];
     uint64_t version = 0;
-    const int keptCount = TakeKeptItems(vi, question, kept, &version);
-    if (keptCount < 0) return ResolveAnew(vi, selector, question, version, items);
+    const int keptCount =
+        TakeKeptItems(vi, Kind, &IidOf<Kept>, TextOf(selector), allowRanges, kept, &version);
+    if (keptCount < 0) return ResolveAnew(vi, selector, allowRanges, version, items);
     for (int i = 0; i < keptCount; ++i) items.Adopt(static_cast<Kept*>(kept[i]));
     return VI_SUCCESS;
   }
 
  private:
+  static std::string_view TextOf(ViConstString selector) {
+    return selector != nullptr ? std::string_view(selector) : std::string_view();
+  }
+
   // Reads the selector and asks the collection for each entry's item; what
   // it found is kept under `version`.
-  [[gnu::noinline]] static ViStatus ResolveAnew(ViSession vi, ViConstString selector,
-                                                const ItemsQuestion& question, uint64_t version,
-                                                ItemList<Kept>& items) {
+  [[gnu::noinline]] static ViStatus ResolveAnew(ViSession vi, ViConstString selector, bool allowRanges,
+                                                uint64_t version, ItemList<Kept>& items) {
     const size_t first = items.size();
     CRepCapSelector parsed(selector);
-    ViStatus status = parsed.Parse(vi, question.allowRanges);
+    ViStatus status = parsed.Parse(vi, allowRanges);
     const SelectorEntries& entries = parsed.Entries();
     // Every repeated capability of the driver has one level: the first
     // name of each entry is the item's.
@@ -76,7 +75,8 @@ struct ItemResolver {
     if (status == VI_SUCCESS && items.size() - first <= kMaxKeptItems) {
       IUnknown* resolved[kMaxKeptItems];
       for (size_t i = first; i < items.size(); ++i) resolved[i - first] = items[i].Get();
-      KeepItems(vi, question, version, parsed.HasRange(), resolved, items.size() - first);
+      KeepItems(vi, Kind, &IidOf<Kept>, TextOf(selector), parsed.HasRange(), version, resolved,
+                items.size() - first);
     }
     return status;
   }

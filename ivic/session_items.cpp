@@ -22,9 +22,9 @@ struct KeptAnswer {
   size_t count = 0;
   ComPtr<IUnknown> items[kMaxKeptItems];  // each the `kept` interface of its item
 
-  bool Answers(const ItemsQuestion& question) const {
-    return repCap == question.repCap && (kept == question.kept || *kept == *question.kept) &&
-           (question.allowRanges || !needsRanges) && selector == question.selector;
+  bool Answers(RepCap askedRepCap, const IID* askedKept, std::string_view text, bool allowRanges) const {
+    return repCap == askedRepCap && selector == text && (kept == askedKept || *kept == *askedKept) &&
+           (allowRanges || !needsRanges);
   }
 };
 
@@ -35,10 +35,11 @@ class SessionItems {
 
   // Answers kept under another version are dropped first; none is kept
   // under a version that is not keepable.
-  const KeptAnswer* Find(const ItemsQuestion& question, uint64_t version) {
+  const KeptAnswer* Find(RepCap repCap, const IID* kept, std::string_view selector, bool allowRanges,
+                         uint64_t version) {
     if (version != version_) Drop(version);
     for (const KeptAnswer& answer : answers_)
-      if (answer.Answers(question)) return &answer;
+      if (answer.Answers(repCap, kept, selector, allowRanges)) return &answer;
     return nullptr;
   }
 
@@ -135,14 +136,14 @@ FoundItems& FoundSlot(ViSession vi) {
 
 }  // namespace
 
-int TakeKeptItems(ViSession vi, const ItemsQuestion& question, IUnknown* (&items)[kMaxKeptItems],
-                  uint64_t* version) {
+int TakeKeptItems(ViSession vi, RepCap repCap, const IID* kept, std::string_view selector, bool allowRanges,
+                  IUnknown** items, uint64_t* version) {
   *version = 0;
   const CSessionLockGuard lock(vi);
   if (!lock.Held()) return -1;
-  SessionItems* kept = FoundUnderLock(vi, version);
-  if (kept == nullptr) return -1;
-  const KeptAnswer* answer = kept->Find(question, *version);
+  SessionItems* session = FoundUnderLock(vi, version);
+  if (session == nullptr) return -1;
+  const KeptAnswer* answer = session->Find(repCap, kept, selector, allowRanges, *version);
   if (answer == nullptr) return -1;
   for (size_t i = 0; i < answer->count; ++i) {
     items[i] = answer->items[i].Get();
@@ -151,21 +152,21 @@ int TakeKeptItems(ViSession vi, const ItemsQuestion& question, IUnknown* (&items
   return static_cast<int>(answer->count);
 }
 
-void KeepItems(ViSession vi, const ItemsQuestion& question, uint64_t version, bool needsRanges,
-               IUnknown* const* items, size_t count) {
+void KeepItems(ViSession vi, RepCap repCap, const IID* kept, std::string_view selector, bool needsRanges,
+               uint64_t version, IUnknown* const* items, size_t count) {
   if (!CItemLookupVersion::Keepable(version) || count == 0 || count > kMaxKeptItems) return;
   KeptAnswer answer;
-  answer.repCap = question.repCap;
-  answer.kept = question.kept;
+  answer.repCap = repCap;
+  answer.kept = kept;
   answer.needsRanges = needsRanges;
-  answer.selector = question.selector;
+  answer.selector = selector;
   answer.count = count;
   for (size_t i = 0; i < count; ++i) answer.items[i] = items[i];
   const CSessionLockGuard lock(vi);
   if (!lock.Held()) return;
   uint64_t now = 0;
-  if (SessionItems* kept = FoundUnderLock(vi, &now); kept != nullptr && now == version)
-    kept->Keep(std::move(answer), version);
+  if (SessionItems* session = FoundUnderLock(vi, &now); session != nullptr && now == version)
+    session->Keep(std::move(answer), version);
 }
 
 void DropSessionItems(ViSession vi) { Table().Remove(vi); }

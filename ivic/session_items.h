@@ -20,26 +20,20 @@
 // The most items one kept answer holds; longer lists are looked up anew.
 inline constexpr size_t kMaxKeptItems = 8;
 
-// One resolver's question: the items `selector` names in the collection of
-// `repCap`, as interface `kept`.
-struct ItemsQuestion {
-  RepCap repCap = RepCap::None;
-  const IID* kept = nullptr;
-  std::string_view selector;  // the caller's text, "" for VI_NULL
-  bool allowRanges = false;
-};
+// Looks a resolver's question up under the session lock: the items
+// `selector` names in the collection of `repCap`, as interface *kept (an
+// IID that lives as long as the process), read with ranges or not. Found:
+// the kept items go to `items` (room for kMaxKeptItems), each with a new
+// reference the caller owns, and their count is returned. Not found: -1,
+// and *version is the version under which the items the caller resolves
+// may be kept (none when it is not keepable).
+int TakeKeptItems(ViSession vi, RepCap repCap, const IID* kept, std::string_view selector, bool allowRanges,
+                  IUnknown** items, uint64_t* version);
 
-// Looks `question` up under the session lock. Found: the kept items go to
-// `items`, each with a new reference the caller owns, and their count is
-// returned. Not found: -1, and *version is the version under which the
-// items the caller resolves may be kept (none when it is not keepable).
-int TakeKeptItems(ViSession vi, const ItemsQuestion& question, IUnknown* (&items)[kMaxKeptItems],
-                  uint64_t* version);
-
-// Keeps what the caller resolved for `question` under `version` (from its
-// look-up): `count` items, read with ranges or not. Nothing is kept for
-// another version, an empty or a long list.
-void KeepItems(ViSession vi, const ItemsQuestion& question, uint64_t version, bool needsRanges,
-               IUnknown* const* items, size_t count);
+// Keeps what the caller resolved for the same question under `version`
+// (from its look-up): `count` items, read with ranges or not. Nothing is
+// kept for another version, an empty or a long list.
+void KeepItems(ViSession vi, RepCap repCap, const IID* kept, std::string_view selector, bool needsRanges,
+               uint64_t version, IUnknown* const* items, size_t count);
 // Drops every answer kept for vi; the caller holds the session lock.
 void DropSessionItems(ViSession vi);
