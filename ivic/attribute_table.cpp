@@ -1,7 +1,8 @@
 #include "ivic/attribute_table.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@ namespace {
 
 // The rows by id. Attribute ids come in a few ranges of consecutive numbers
 // (inherent, class and specific, each from its base): the rows of each
-// thousand ids stand in a dense block, the blocks in a table by thousand.
+// thousand ids that has any stand in a dense block, found by the thousand.
 class AttributeIndex {
  public:
+  static constexpr ViAttr kBlockSize = 1000;
+  using Block = std::array<const AttributeRow*, kBlockSize>;  // by id % kBlockSize; null where none
+
   [[gnu::noinline]] explicit AttributeIndex(std::span<const AttributeRow> rows) {
     if (rows.empty()) return;
     ViAttr first = rows.front().id / kBlockSize, last = first;
@@ -25,35 +29,26 @@ class AttributeIndex {
       last = std::max(last, row.id / kBlockSize);
     }
     firstBlock_ = first;
-    rows_.resize(last - first + 1);
+    blocks_.resize(last - first + 1);
     for (const AttributeRow& row : rows) {
-      std::vector<const AttributeRow*>& block = rows_[row.id / kBlockSize - first];
-      const size_t offset = row.id % kBlockSize;
-      if (block.size() <= offset) block.resize(offset + 1, nullptr);
-      if (block[offset] == nullptr) block[offset] = &row;  // the first row of an id
+      std::unique_ptr<Block>& block = blocks_[row.id / kBlockSize - first];
+      if (!block) block = std::make_unique<Block>();
+      const AttributeRow*& place = (*block)[row.id % kBlockSize];
+      if (place == nullptr) place = &row;  // the first row of an id
     }
-    for (const std::vector<const AttributeRow*>& block : rows_)
-      blocks_.push_back(Block{block.data(), static_cast<uint32_t>(block.size())});
   }
 
   const AttributeRow* Find(ViAttr id) const {
     const ViAttr number = id / kBlockSize;
     const size_t at = number - firstBlock_;  // wraps for ids below the first block
     if (at >= blocks_.size()) return nullptr;
-    const Block& block = blocks_[at];
-    const uint32_t offset = id - number * kBlockSize;
-    return offset < block.count ? block.rows[offset] : nullptr;
+    const Block* block = blocks_[at].get();
+    return block != nullptr ? (*block)[id - number * kBlockSize] : nullptr;
   }
 
  private:
-  static constexpr ViAttr kBlockSize = 1000;
-  struct Block {
-    const AttributeRow* const* rows;  // by id % kBlockSize; null where none
-    uint32_t count;
-  };
   ViAttr firstBlock_ = 0;
-  std::vector<std::vector<const AttributeRow*>> rows_;  // by id / kBlockSize - firstBlock_
-  std::vector<Block> blocks_;                           // the same, as plain arrays
+  std::vector<std::unique_ptr<Block>> blocks_;  // by id / kBlockSize - firstBlock_
 };
 
 }  // namespace

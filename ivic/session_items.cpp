@@ -1,5 +1,7 @@
 #include "ivic/session_items.h"
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,8 +25,22 @@ struct KeptAnswer {
   ComPtr<IUnknown> items[kMaxKeptItems];  // each the `kept` interface of its item
 
   bool Answers(RepCap askedRepCap, const IID* askedKept, std::string_view text, bool allowRanges) const {
-    return repCap == askedRepCap && selector == text && (kept == askedKept || *kept == *askedKept) &&
+    return repCap == askedRepCap && SameText(text) && (kept == askedKept || *kept == *askedKept) &&
            (allowRanges || !needsRanges);
+  }
+  // A selector of eight to sixteen bytes (a name with its number) compared
+  // as two words that may overlap; others byte by byte.
+  bool SameText(std::string_view text) const {
+    const size_t size = text.size();
+    if (selector.size() != size) return false;
+    if (size < 8 || size > 16) return std::memcmp(selector.data(), text.data(), size) == 0;
+    return Word(selector.data()) == Word(text.data()) &&
+           Word(selector.data() + size - 8) == Word(text.data() + size - 8);
+  }
+  static uint64_t Word(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
   }
 };
 
