@@ -128,7 +128,7 @@ TEST_F(StatusTranslation, AResultWithoutStatusOrErrorObjectIsRecordedByName) {
       {E_NOTIMPL, "VarndelTolbo: Not implemented (0x80004001)."},
       {E_INVALIDARG, "VarndelTolbo: Invalid argument (0x80070057)."},
       {S_FALSE, "VarndelTolbo: Unexpected success code (0x00000001)."},
-      {Hr(0x8004001E), "VarndelTolbo: Failure (0x8004001E)."},
+      {Hr(0x80040300), "VarndelTolbo: Failure (0x80040300)."},
   };
   for (const auto& c : cases) {
     // A recorded warning gives way to the error.
@@ -141,6 +141,9 @@ TEST_F(StatusTranslation, AResultWithoutStatusOrErrorObjectIsRecordedByName) {
   // A mapped result without an error object records nothing here; the
   // export records its fixed text (RecordFailure).
   EXPECT_EQ(HResultToViStatus(vi_, Hr(0x80044214)), VATOLBO_ERROR_IO);
+  EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS);
+  // So does a session failure: the export records the session's text.
+  EXPECT_EQ(HResultToViStatus(vi_, Hr(0x8004001E)), VATOLBO_ERROR_IO);
   EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS);
 }
 
