@@ -65,8 +65,7 @@ ViStatus RecordDescription(ViSession vi, ViStatus status, IErrorInfo* info) {
 
 }  // namespace
 
-ViStatus HResultToViStatus(ViSession vi, HRESULT hr) {
-  if (hr == S_OK) return VI_SUCCESS;
+ViStatus TranslateHResult(ViSession vi, HRESULT hr) {
   std::optional<ViStatus> mapped = LookUpStatus(hr);
   if (!mapped) mapped = TransportStatus(hr);
   const ComPtr<IErrorInfo> info = TakeErrorObject();

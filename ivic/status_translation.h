@@ -7,10 +7,14 @@
 
 #include <string_view>
 
-// 0 for S_OK (nothing recorded); otherwise the mapped status, or
-// kUnmappedStatus, with the thread's error description recorded on vi.
-// kUnmappedStatus without an error object records a text naming the result.
-ViStatus HResultToViStatus(ViSession vi, HRESULT hr);
+// The mapped status of a result other than S_OK, or kUnmappedStatus, with
+// the thread's error description recorded on vi; kUnmappedStatus without an
+// error object records a text naming the result.
+ViStatus TranslateHResult(ViSession vi, HRESULT hr);
+// 0 for S_OK (nothing recorded); otherwise as TranslateHResult.
+inline ViStatus HResultToViStatus(ViSession vi, HRESULT hr) {
+  return hr == S_OK ? VI_SUCCESS : TranslateHResult(vi, hr);
+}
 // Takes the thread's error object and records its description with status
 // on vi; without an error object nothing is recorded. Returns status.
 ViStatus ReportComError(ViSession vi, ViStatus status);
