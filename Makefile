@@ -1,20 +1,25 @@
 # make demo        release build, runs the example in simulation, then against
 #                  the bundled instrument emulator on loopback
 # make test        installs missing packages, builds with ASan+UBSan, runs ctest,
-#                  then builds the whole tree with clang as well
+#                  then builds the whole tree with clang as well, the fuzz
+#                  targets as libFuzzer binaries, and runs each for a few seconds
 # make fuzz        clang build of every fuzz target as a libFuzzer binary, the
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
 # make chaos       20,000 queries through the C API against the fault-injecting
 #                  peer (tools/chaos_peer); prints the counts
+# make install PREFIX=<dir>
+#                  release build, then the C API (shared library, static
+#                  archive, header, vatolbo.pc) installed under <dir>
 JOBS ?= $(shell nproc)
 ASAN_DIR := build/asan
 REL_DIR := build/release
 CLANG_DIR := build/clang
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 0
+FUZZ_SMOKE_TIME ?= 5
 
-.PHONY: deps test clang demo bench tsan fuzz chaos clean
+.PHONY: deps test clang demo bench tsan fuzz chaos install clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -25,11 +30,14 @@ test: deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --timeout 120
 	$(MAKE) clang
+	bash scripts/fuzz.sh $(CLANG_DIR) $(FUZZ_SMOKE_TIME)
 
-# The whole tree, tests included, compiled with clang (-Werror as with g++);
-# nothing is run: the tests ran above.
+# The whole tree, tests included, compiled with clang (-Werror as with g++),
+# the libraries instrumented under ASan and UBSan and the fuzz targets
+# linked as libFuzzer binaries. The tests are not run here: they ran above.
 clang: deps
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DVATOLBO_FUZZ=ON -DVATOLBO_SANITIZE=ON
 	cmake --build $(CLANG_DIR) -j $(JOBS)
 
 fuzz: deps
@@ -55,6 +63,12 @@ demo: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
 	cmake --build $(REL_DIR) -j $(JOBS)
 	bash scripts/demo.sh $(REL_DIR) $(if $(SIMULATE),--simulate-only,)
+
+install: deps
+	@if [ -z "$(PREFIX)" ]; then echo "usage: make install PREFIX=<dir>"; exit 2; fi
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVATOLBO_TESTS=OFF
+	cmake --build $(REL_DIR) -j $(JOBS)
+	cmake --install $(REL_DIR) --prefix "$(PREFIX)"
 
 bench: deps
 	bash scripts/bench-deps.sh

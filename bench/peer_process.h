@@ -3,9 +3,10 @@
 // a forked child runs the peer and lives until the benchmark ends. Fork
 // them before any thread starts.
 //
-// MinimalServer is the least a peer can do: it answers every query line
-// with one fixed line and "BLOCK? n" with a definite-length block of n
-// bytes (line feeds among them), prepared once per size.
+// The minimal server is the least a peer can do: it answers a query line
+// with the reply of the first prefix the line starts with, every other
+// query line with one fixed line, and ignores the rest; every reply is
+// prepared before it serves.
 #pragma once
 
 #include <arpa/inet.h>
@@ -14,7 +15,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +25,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "bench/cpu_pin.h"
 #include "bench/raw_socket.h"
 
 namespace bench {
@@ -44,14 +46,6 @@ inline std::string BlockReply(int64_t bytes) {
   std::string reply = "#";
   reply.append(std::to_string(length.size())).append(length).append(BlockData(bytes)).push_back('\n');
   return reply;
-}
-
-// CPU seconds (user and system) of the calling thread.
-inline double ThreadCpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_THREAD, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 class PeerProcess {
@@ -72,11 +66,13 @@ class PeerProcess {
       for (;;) ::pause();
     }
     ::close(ends[1]);
+    FollowPinning(pid_);
     if (pid_ > 0 && ::read(ends[0], &port_, sizeof port_) != static_cast<ssize_t>(sizeof port_)) port_ = 0;
     ::close(ends[0]);
   }
   ~PeerProcess() {
     if (pid_ <= 0) return;
+    ForgetPinning(pid_);
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -91,8 +87,14 @@ class PeerProcess {
   uint16_t port_ = 0;
 };
 
+// Replies by the prefix of the query line, and the reply to the others.
+struct MinimalAnswers {
+  std::vector<std::pair<std::string, std::string>> byPrefix;
+  std::string other;
+};
+
 // The minimal server's loop: one thread, every connection polled.
-inline void ServeMinimal(const std::function<void(uint16_t)>& report, const std::string& answer) {
+inline void ServeMinimal(const std::function<void(uint16_t)>& report, const MinimalAnswers& answers) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -106,7 +108,6 @@ inline void ServeMinimal(const std::function<void(uint16_t)>& report, const std:
   report(ntohs(address.sin_port));
   std::vector<pollfd> fds{{listener, POLLIN, 0}};
   std::map<int, std::string> pending;
-  std::map<int64_t, std::string> blocks;
   char chunk[65536];
   for (;;) {
     if (::poll(fds.data(), fds.size(), -1) <= 0) continue;
@@ -124,13 +125,14 @@ inline void ServeMinimal(const std::function<void(uint16_t)>& report, const std:
       in.append(chunk, static_cast<size_t>(n));
       for (size_t end; (end = in.find('\n')) != std::string::npos;) {
         const std::string_view line(in.data(), end);
-        if (line.starts_with("BLOCK? ")) {
-          const int64_t bytes = std::strtoll(line.data() + 7, nullptr, 10);
-          auto found = blocks.find(bytes);
-          if (found == blocks.end()) found = blocks.emplace(bytes, BlockReply(bytes)).first;
-          SendWhole(fd, found->second.data(), found->second.size());
-        } else if (line.find('?') != std::string_view::npos) {
-          SendWhole(fd, answer.data(), answer.size());
+        if (line.find('?') != std::string_view::npos) {
+          const std::string* reply = &answers.other;
+          for (const auto& [prefix, text] : answers.byPrefix)
+            if (line.starts_with(prefix)) {
+              reply = &text;
+              break;
+            }
+          SendWhole(fd, reply->data(), reply->size());
         }
         in.erase(0, end + 1);
       }

@@ -1,4 +1,4 @@
-// The baseline side of the socket benchmarks: a plain TCP client on loopback.
+// The anchor side of the socket benchmarks: a plain TCP client on loopback.
 #pragma once
 
 #include <arpa/inet.h>
@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace bench {
 
@@ -29,6 +31,21 @@ inline int ConnectRaw(uint16_t port) {
   return fd;
 }
 
+// A connected raw socket, closed at the end; fd() is -1 without one.
+class RawConnection {
+ public:
+  explicit RawConnection(uint16_t port) : fd_(ConnectRaw(port)) {}
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 // Sends all of data; false when the peer is gone.
 inline bool SendWhole(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -38,6 +55,39 @@ inline bool SendWhole(int fd, const char* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Receives up to the first line feed into reply (at most size bytes):
+// the length of the line with its line feed, or 0 when the peer is gone.
+inline size_t RecvLine(int fd, char* reply, size_t size) {
+  size_t got = 0;
+  while (got == 0 || reply[got - 1] != '\n') {
+    const ssize_t n = ::recv(fd, reply + got, size - got, 0);
+    if (n <= 0) return 0;
+    got += static_cast<size_t>(n);
+  }
+  return got;
+}
+
+// One query (the command with its line feed) and its one number.
+inline bool RawQuery(int fd, std::string_view command, double& value) {
+  char reply[256];
+  if (!SendWhole(fd, command.data(), command.size())) return false;
+  const size_t got = RecvLine(fd, reply, sizeof reply);
+  return got > 0 && std::from_chars(reply, reply + got, value).ec == std::errc();
+}
+
+// The least a client does that no late reply can answer: whatever input
+// is ready is dropped, without waiting, before each command.
+inline void DropReady(int fd) {
+  char chunk[65536];
+  while (::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+  }
+}
+
+inline bool CleanRawQuery(int fd, std::string_view command, double& value) {
+  DropReady(fd);
+  return RawQuery(fd, command, value);
 }
 
 }  // namespace bench

@@ -1,25 +1,46 @@
-// One row of the summary table of `make bench`: printed once, when the
-// benchmark binary exits, as "table: <path> | <ratio and anchor> | <target>".
-// A benchmark body runs several times while the library sizes its runs; the
-// row of the last run is the one printed.
+// The rows of the summary table of `make bench`, printed once, when the
+// benchmark binary exits, as "table: <path> | <measured> | <target>", in
+// the order they were first set. A row set again replaces its text: the
+// last run of a benchmark body is the one printed.
+//
+// A comparison row reads "<ours/anchor> <anchor>", measured pinned and,
+// where the row has a peer or threads, unpinned as well:
+//   table: one query ... | 1.04x raw client; unpinned 1.30x | <= 1.05x
 #pragma once
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench_table {
 
 class Rows {
  public:
   ~Rows() {
-    for (const auto& [path, row] : rows_) std::printf("table: %s | %s\n", path.c_str(), row.c_str());
+    for (const std::string& path : order_) {
+      const Row& row = rows_[path];
+      std::string measured = row.measured;
+      if (!row.pinned.empty() || !row.unpinned.empty()) {
+        measured = (row.pinned.empty() ? "unpinned " + row.unpinned : row.pinned) + " " + row.anchor;
+        if (!row.pinned.empty() && !row.unpinned.empty()) measured += "; unpinned " + row.unpinned;
+      }
+      std::printf("table: %s | %s | %s\n", path.c_str(), measured.c_str(), row.target.c_str());
+    }
     std::fflush(stdout);
   }
-  void Set(const std::string& path, const std::string& row) { rows_[path] = row; }
+
+  struct Row {
+    std::string measured, anchor, pinned, unpinned, target;
+  };
+  Row& operator[](const std::string& path) {
+    if (!rows_.count(path)) order_.push_back(path);
+    return rows_[path];
+  }
 
  private:
-  std::map<std::string, std::string> rows_;
+  std::vector<std::string> order_;
+  std::map<std::string, Row> rows_;
 };
 
 inline Rows& AllRows() {
@@ -27,15 +48,35 @@ inline Rows& AllRows() {
   return rows;
 }
 
-// measured: the ratio and its anchor ("0.42x snprintf"); target: "<= 0.5x".
+// A row that is not a comparison: measured "0.32 MB", target "< 2 MB".
 inline void SetRow(const std::string& path, const std::string& measured, const std::string& target) {
-  AllRows().Set(path, measured + " | " + target);
+  Rows::Row& row = AllRows()[path];
+  row = {};
+  row.measured = measured;
+  row.target = target;
 }
 
-inline std::string Ratio(double value, const char* anchor) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%.2fx %s", value, anchor);
+// "1.04x"
+inline std::string Times(double ratio) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", ratio);
   return text;
+}
+
+// "1.04x wall, 1.08x CPU"
+inline std::string WallAndCpu(double wall, double cpu) {
+  return Times(wall) + " wall, " + Times(cpu) + " CPU";
+}
+
+// The figure (ours/anchor, "1.04x" or as WallAndCpu writes it) of one
+// pinning of a comparison row.
+inline void SetRatio(const std::string& path, const std::string& anchor, const std::string& target,
+                     bool pinned, const std::string& figure) {
+  Rows::Row& row = AllRows()[path];
+  row.measured.clear();
+  row.anchor = anchor;
+  row.target = target;
+  (pinned ? row.pinned : row.unpinned) = figure;
 }
 
 }  // namespace bench_table

@@ -35,7 +35,10 @@ bool ConvertSetting(const std::map<std::string, Variant, std::less<>>& settings,
 
 }  // namespace
 
-CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) { MakeDriverLink(); }
+CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) {
+  MakeDriverLink();
+  traceWriter_->SetCallerLock(&DriverLock());
+}
 
 CDriver::~CDriver() = default;
 

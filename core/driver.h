@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/coercion_record_queue.h"
+#include "core/item_lookup_version.h"
 #include "core/model_vocabulary.h"
 #include "core/node.h"
 #include "core/trace/trace_writer.h"
@@ -60,7 +61,7 @@ class CDriver : public CNode, public IEnumFormatter {
   CDriver* GetCallContextOwner() override { return this; }
   CDriver* GetDriver() override { return this; }
 
-  CTraceWriter* GetTraceWriter() override { return traceWriter_.get(); }
+  CTraceWriter* GetTraceWriter() final { return traceWriter_.get(); }
   CoercionRecordQueue* GetCoercionRecordQueue() override { return coercionRecords_.get(); }
   std::string GetInstrumentModel() override;
   std::string GetIoResourceDescriptor() override { return ioResourceDescriptor_; }
@@ -81,7 +82,7 @@ class CDriver : public CNode, public IEnumFormatter {
   bool GetQueryInstrumentStatus() override { return flags_.queryInstrumentStatus; }
   bool GetRangeCheck() override { return flags_.rangeCheck; }
   bool GetRecordCoercions() override { return flags_.recordCoercions; }
-  bool GetSimulate() override { return flags_.simulate; }
+  bool GetSimulate() final { return flags_.simulate; }
   void SetQueryInstrumentStatus(bool on) { flags_.queryInstrumentStatus = on; }
   bool GetResetAtInitialize() const { return resetAtInitialize_; }
   bool GetIdQueryAtInitialize() const { return idQueryAtInitialize_; }
@@ -125,6 +126,9 @@ class CDriver : public CNode, public IEnumFormatter {
 
   // Calls ResetState on the node and then on every descendant.
   void ResetNodeStates() { ResetNodeStates(*this); }
+
+  // Changes at Initialize and Close (core/item_lookup_version.h).
+  const CItemLookupVersion& ItemLookupVersion() const { return itemLookupVersion_; }
 
   // The session of a root that has one (the final root class), else null.
   virtual CVisaComSession* GetVisaComSession() { return nullptr; }
@@ -263,6 +267,7 @@ class CDriver : public CNode, public IEnumFormatter {
                                  const IEnumCommandConverter** converter);
 
   CallContextStack callContexts_;
+  CItemLookupVersion itemLookupVersion_;
   const IModelVocabulary* vocabulary_ = nullptr;
   // The converters found last, by member key and type name: a member
   // composes the same enum types on every call.

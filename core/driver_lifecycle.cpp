@@ -8,6 +8,7 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
                             BSTR optionString) {
   if (resourceName == nullptr) return ReportInvalidInt32("Initialize", "ResourceName", 0);
   if (initialized_) return GetErrorReporter()->ReportAlreadyInitialized("");
+  itemLookupVersion_.Change(false);
   idQueryAtInitialize_ = idQuery != VARIANT_FALSE;
   resetAtInitialize_ = reset != VARIANT_FALSE;
 
@@ -49,11 +50,13 @@ HRESULT CDriver::Initialize(BSTR resourceName, VARIANT_BOOL idQuery, VARIANT_BOO
     }
   }
   if (FAILED(hr)) traceWriter_->Stop();
+  if (SUCCEEDED(hr)) itemLookupVersion_.Change(!traceWriter_->GetTrace());
   return hr;
 }
 
 HRESULT CDriver::Close() {
   if (!initialized_) return GetErrorReporter()->ReportNotInitialized("");
+  itemLookupVersion_.Change(false);
   traceWriter_->RequestClose();
   // The session is open whenever Initialize ran against an instrument,
   // whatever Simulate says now.

@@ -202,13 +202,22 @@ HRESULT RefuseModels(Node& node) {
   return S_OK;
 }
 
+// The driver-wide answers a member needs: from the driver running it, which
+// is what an item asks on its behalf, or from the node itself without one.
+inline CTraceWriter* TraceWriterOf(CNode& node, CDriver* driver) {
+  return driver != nullptr ? driver->GetTraceWriter() : node.GetTraceWriter();
+}
+inline bool SimulateOf(CNode& node, CDriver* driver) {
+  return driver != nullptr ? driver->GetSimulate() : node.GetSimulate();
+}
+
 template <const MemberRow& Row, class Node, class Slot, class... A>
-HRESULT Body(Node& node, const CallContext& context, Slot slot, A... args) {
+HRESULT Body(Node& node, CDriver* driver, const CallContext& context, Slot slot, A... args) {
   if constexpr (Row.refusingModelCount > 0) {
     if (const HRESULT hr = RefuseModels<Row>(node); FAILED(hr)) return hr;
   }
   if constexpr (Row.keepsValue) {
-    if (node.GetSimulate()) return Simulate<Row>(node, context.memberKey, args...);
+    if (SimulateOf(node, driver)) return Simulate<Row>(node, context.memberKey, args...);
   }
   if constexpr (Row.command != nullptr) {
     std::string text;
@@ -246,8 +255,10 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
       (member_detail::PresetOutput<Row, I>(args), ...);
     }(std::index_sequence_for<A...>());
 
-    auto body = [&]() -> HRESULT { return member_detail::Body<Row>(node, context, slot, args...); };
-    CTraceWriter* writer = node.GetTraceWriter();
+    auto body = [&]() -> HRESULT {
+      return member_detail::Body<Row>(node, scope.Driver(), context, slot, args...);
+    };
+    CTraceWriter* writer = member_detail::TraceWriterOf(node, scope.Driver());
     if (CMethodTrace::IsActive(writer)) {
       [&]<size_t... I>(std::index_sequence<I...>) {
         CMethodTrace trace(writer, context, &hr, member_detail::TraceParameter<Row, I>(args)...);

@@ -162,7 +162,7 @@ class CNode : public IUnknown,
 
   // Boolean replies: writes the pushed command, reads the reply and turns
   // it into a VARIANT_BOOL through the running member's rows.
-  HRESULT ReadEnumResponse(VARIANT_BOOL* result, int32_t timeout);
+  HRESULT ReadEnumResponse(VARIANT_BOOL* result, int32_t timeout) override;
   HRESULT ParseEnumResponse(VARIANT_BOOL* result, int32_t timeout);
 
   // Default implementations of the members' implementation slots.

@@ -53,6 +53,9 @@ class CNodeSession {
   virtual HRESULT ReadCommandResponse(int32_t* value, int32_t timeout);
   virtual HRESULT ReadCommandResponse(float* value, int32_t timeout);
   virtual HRESULT ReadCommandResponse(double* value, int32_t timeout);
+  // Writes the top command and reads a boolean reply through the running
+  // member's rows (the node supplies it).
+  virtual HRESULT ReadEnumResponse(VARIANT_BOOL* result, int32_t timeout) = 0;
 
   // The format over its arguments, then the message ended with END. A null
   // format is the empty format. WriteFormatted polls after the format;

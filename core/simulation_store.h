@@ -19,8 +19,8 @@ class CCacheEntryBase {
   virtual ~CCacheEntryBase() = default;
 
   virtual void Invalidate() { valid_ = false; }
-  virtual void SetValid() { valid_ = true; }
-  virtual bool IsValid() const { return valid_; }
+  void SetValid() { valid_ = true; }
+  bool IsValid() const { return valid_; }
 
  private:
   bool valid_ = false;
@@ -112,10 +112,7 @@ class CSimulationStore {
       const Slot& slot = bySlot_[key.slot];
       if (slot.type == TypeTag<T>()) return *static_cast<CCacheEntry<T>*>(slot.entry);
     }
-    CCacheEntry<T>& entry = GetEntry<T>(key.name);
-    if (key.slot >= bySlot_.size()) bySlot_.resize(key.slot + 1);
-    bySlot_[key.slot] = Slot{&entry, TypeTag<T>()};
-    return entry;
+    return FillSlot<T>(key);
   }
 
   void InvalidateAll() {
@@ -138,6 +135,15 @@ class CSimulationStore {
     CCacheEntryBase* entry = nullptr;
     const void* type = nullptr;
   };
+
+  // The entry found under its name, kept in its slot.
+  template <class T>
+  [[gnu::noinline]] CCacheEntry<T>& FillSlot(const SimulationKey& key) {
+    CCacheEntry<T>& entry = GetEntry<T>(key.name);
+    if (key.slot >= bySlot_.size()) bySlot_.resize(key.slot + 1);
+    bySlot_[key.slot] = Slot{&entry, TypeTag<T>()};
+    return entry;
+  }
 
   struct KeyHash {
     using is_transparent = void;

@@ -78,9 +78,9 @@ class _VarndelTolboRoot : public ComObjectRoot,
     return clsid;
   }
 
-  // The root's own IIviDriver, the object's identity. A final class with a
-  // class interface derived from IIviDriver holds more than one IIviDriver
-  // base; these name the root's own one, and back.
+  // The root's own IIviDriver. A final class with a class interface derived
+  // from IIviDriver holds more than one IIviDriver base; these name the
+  // root's own one, and back.
   IIviDriver& AsIviDriver() { return static_cast<IviDriverMembers<T>&>(*this); }
   static T& FromIviDriver(IIviDriver& driver) { return static_cast<T&>(static_cast<IviDriverMembers<T>&>(driver)); }
 

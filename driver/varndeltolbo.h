@@ -1,5 +1,6 @@
 // The driver root object: one instance is one driver. QueryInterface answers
-// the interfaces of `Interfaces` in that order and IUnknown with the first.
+// the interfaces of `Interfaces` in that order and IUnknown with the first,
+// ISupportErrorInfo: that pointer is the object's identity.
 // The class root IIviACPwr and the entry interface IVarndelTolbo derive
 // from IIviDriver, so the object holds several IIviDriver bases: IIviDriver
 // is answered with the root's own, and a caller converts the object to
@@ -28,8 +29,8 @@ class VarndelTolbo : public _VarndelTolboRoot<VarndelTolbo>,
                      public ClassCompliantRootMembers<VarndelTolbo, VarndelTolboOutputPhase>,
                      public EntryMembers<VarndelTolbo> {
  public:
-  using Interfaces = InterfaceList<RootIviDriver<VarndelTolbo>, ISupportErrorInfo,
-                                   RootIviInherentInterfaces<VarndelTolbo>, IVarndelTolboOutputPhases,
+  using Interfaces = InterfaceList<ISupportErrorInfo, RootIviInherentInterfaces<VarndelTolbo>,
+                                   IVarndelTolboOutputPhases,
                                    IVarndelTolboOutputPhasesImpedance, IVarndelTolboOutputPhasesPhaseControl,
                                    IVarndelTolboOutputPhasesSoftStart, IVarndelTolboProgram,
                                    IVarndelTolboSteps, SimulationInterfaces, StatusAndSystemInterfaces, IIviACPwr,

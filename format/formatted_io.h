@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/arg_cursor.h"
+#include "format/block_header.h"
 #include "format/enum_formatter.h"
 #include "format/format_item.h"
 #include "format/io_buffer.h"
@@ -175,10 +176,11 @@ class CFormattedIo {
   // when the reply ended (also before the last items, whose targets keep
   // their values), or the first failure: E_UNEXPECTED for reply text that
   // does not fit the format, E_INVALIDARG for a missing or null argument.
+  // `blocks` says how %b items read the length in their headers.
   static HRESULT FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format,
-                               ArgCursor& args);
+                               ArgCursor& args, BlockLengthRule blocks = BlockLengthRule::kAtoi);
   static HRESULT FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format,
-                               va_list* args);
+                               va_list* args, BlockLengthRule blocks = BlockLengthRule::kAtoi);
   template <class... A>
   static HRESULT Read(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format, const A&... targets) {
     auto pack = PackFormatArgs(targets...);

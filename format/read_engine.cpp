@@ -51,14 +51,15 @@ HRESULT PlanReadFormat(std::string_view format, ReadPlan& plan) {
   });
 }
 
-HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item, ArgCursor& args) {
+HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item, ArgCursor& args,
+                 BlockLengthRule blocks) {
   switch (item.kind) {
     case kReadLiteral: return ReadLiteral(buffer, item);
     case kReadInteger: return ReadIntegerItem(buffer, item, args);
     case kReadIntegerArray:
     case kReadRealArray: return ReadNumberArrayItem(buffer, item, args);
     case kReadReal: return ReadRealItem(buffer, item, args);
-    case kReadDefiniteBlock: return ReadBlockItem(buffer, item, args);
+    case kReadDefiniteBlock: return ReadBlockItem(buffer, item, args, blocks);
     case kReadRawBinary: return ReadRawBinaryItem(buffer, item, args);
     case kReadCharacter: return ReadCharactersItem(buffer, item, args);
     case kReadLine:
@@ -84,7 +85,7 @@ HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& ite
 }  // namespace
 
 HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format,
-                                    ArgCursor& args) {
+                                    ArgCursor& args, BlockLengthRule blocks) {
   if (buffer == nullptr) return E_INVALIDARG;
   if (format.empty()) return S_OK;
   if (format.size() > static_cast<size_t>(INT32_MAX)) return E_INVALIDARG;
@@ -97,23 +98,24 @@ HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, st
   HRESULT status = IO_S_MORE_DATA;
   if (!plan.complete) {
     ForEachToken(format, ScanReadToken, [&](const FormatItem& item) {
-      if (status == IO_S_MORE_DATA) status = Dispatch(buffer, enums, item, args);
+      if (status == IO_S_MORE_DATA) status = Dispatch(buffer, enums, item, args, blocks);
       return FAILED(status) ? status : S_OK;
     });
     return status;
   }
   for (size_t i = 0; i < plan.count && status == IO_S_MORE_DATA; ++i) {
     const ReadPlan::Step& step = plan.steps[i];
-    status = Dispatch(buffer, enums, FormatItem{step.kind, format.data() + step.offset, step.length}, args);
+    status = Dispatch(buffer, enums, FormatItem{step.kind, format.data() + step.offset, step.length}, args,
+                      blocks);
   }
   return status;
 }
 
 HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, std::string_view format,
-                                    va_list* args) {
+                                    va_list* args, BlockLengthRule blocks) {
   if (args == nullptr) return E_INVALIDARG;
   ArgCursor cursor(args);
-  return FormattedRead(buffer, enums, format, cursor);
+  return FormattedRead(buffer, enums, format, cursor, blocks);
 }
 
 HRESULT CFormattedIo::ParseReadSpec(std::string* spec, ArgCursor& args, bool* suppress, int32_t* width,

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "format/arg_cursor.h"
+#include "format/block_header.h"
 #include "format/enum_formatter.h"
 #include "format/format_item.h"
 #include "format/io_buffer.h"
@@ -37,8 +38,9 @@ HRESULT ReadEnumItem(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem&
 HRESULT ReadNumberArrayItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args);
 HRESULT ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item,
                             ArgCursor& args);
-// IEEE 488.2 definite-length blocks (%b) and raw binary data (%y).
-HRESULT ReadBlockItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args);
+// IEEE 488.2 definite-length blocks (%b), their lengths read by `rule`, and
+// raw binary data (%y).
+HRESULT ReadBlockItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, BlockLengthRule rule);
 HRESULT ReadRawBinaryItem(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args);
 
 // The number readers with the window of held bytes found once by the caller

@@ -850,7 +850,6 @@ ViStatus vatolbo_QueryUserData(ViSession Vi, ViConstString WaveformBankName, ViI
 ViStatus vatolbo_Clear2(ViSession Vi);
 ViStatus vatolbo_Preset(ViSession Vi);
 ViStatus vatolbo_ChangeWiring(ViSession Vi, ViInt32 Wiring);
-/* clang-format on */
 
 /* Direct I/O. vatolbo_viRead keeps the bytes of a reply beyond Count for
  * the next vatolbo_viRead on the session; vatolbo_viWrite drops them and

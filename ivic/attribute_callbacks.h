@@ -103,7 +103,7 @@ ViStatus RootGetLateValueTest(const AttributeRow&, ViSession vi, ViConstString, 
   if (value != nullptr)
     *value = attribute_detail::FromCom<V>(com);
   else if (status == VI_SUCCESS)
-    status = kUnmappedStatus;
+    status = FailWithoutStatus(vi, "Parameter AttributeValue is VI_NULL: the value read could not be handed out.");
   return status;
 }
 

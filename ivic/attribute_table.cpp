@@ -1,7 +1,11 @@
 #include "ivic/attribute_table.h"
 
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "ivic/attribute_rows.h"
 #include "ivic/status_tables.h"
@@ -9,18 +13,50 @@
 
 namespace {
 
-std::unordered_map<ViAttr, const AttributeRow*> BuildAttributeMap() {
-  std::unordered_map<ViAttr, const AttributeRow*> map;
-  for (const AttributeRow& row : AttributeRows()) map.emplace(row.id, &row);
-  return map;
-}
+// The rows by id. Attribute ids come in a few ranges of consecutive numbers
+// (inherent, class and specific, each from its base): the rows of each
+// thousand ids that has any stand in a dense block, found by the thousand.
+class AttributeIndex {
+ public:
+  static constexpr ViAttr kBlockSize = 1000;
+  using Block = std::array<const AttributeRow*, kBlockSize>;  // by id % kBlockSize; null where none
+
+  [[gnu::noinline]] explicit AttributeIndex(std::span<const AttributeRow> rows) {
+    if (rows.empty()) return;
+    ViAttr first = rows.front().id / kBlockSize, last = first;
+    for (const AttributeRow& row : rows) {
+      first = std::min(first, row.id / kBlockSize);
+      last = std::max(last, row.id / kBlockSize);
+    }
+    firstBlock_ = first;
+    blocks_.resize(last - first + 1);
+    for (const AttributeRow& row : rows) {
+      std::unique_ptr<Block>& block = blocks_[row.id / kBlockSize - first];
+      if (!block) block = std::make_unique<Block>();
+      const AttributeRow*& place = (*block)[row.id % kBlockSize];
+      if (place == nullptr) place = &row;  // the first row of an id
+    }
+  }
+
+  const AttributeRow* Find(ViAttr id) const {
+    const ViAttr number = id / kBlockSize;
+    const size_t at = number - firstBlock_;  // wraps for ids below the first block
+    if (at >= blocks_.size()) return nullptr;
+    const Block* block = blocks_[at].get();
+    return block != nullptr ? (*block)[id - number * kBlockSize] : nullptr;
+  }
+
+ private:
+  ViAttr firstBlock_ = 0;
+  std::vector<std::unique_ptr<Block>> blocks_;  // by id / kBlockSize - firstBlock_
+};
 
 }  // namespace
 
 const AttributeRow* FindAttribute(ViAttr id) {
-  static const std::unordered_map<ViAttr, const AttributeRow*> map = BuildAttributeMap();
-  const auto it = map.find(id);
-  return it != map.end() ? it->second : nullptr;
+  // Lives as long as the process.
+  static const AttributeIndex* const index = new AttributeIndex(AttributeRows());
+  return index->Find(id);
 }
 
 ViStatus ReportAttributeError(ViSession vi, ViStatus status) {

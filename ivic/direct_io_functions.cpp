@@ -51,7 +51,7 @@ ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCo
   bool hadBytes = false;
   const int64_t taken = TakePendingBytes(vi, buffer, count, &hadBytes);
   if (hadBytes) {
-    if (buffer == nullptr) return kUnmappedStatus;
+    if (buffer == nullptr) return FailWithoutStatus(vi, method_detail::NullArrayText("Buffer"));
     *returnCount = taken;
     return VI_SUCCESS;
   }
@@ -61,7 +61,11 @@ ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCo
   status = IsCompletedRead(hr) ? VI_SUCCESS : HResultToViStatus(vi, hr);
   if (status < 0) return status;
   const int64_t copied = reply ? SplitReply(vi, reply.Get(), buffer, count) : 0;
-  if (buffer == nullptr || copied < 0) return status == VI_SUCCESS ? kUnmappedStatus : status;
+  if (buffer == nullptr || copied < 0) {
+    if (status != VI_SUCCESS) return status;  // a warning stays
+    return FailWithoutStatus(vi, buffer == nullptr ? method_detail::NullArrayText("Buffer")
+                                                   : method_detail::UncopiedArrayText("Buffer"));
+  }
   *returnCount = copied;
   return status;
 }

@@ -48,8 +48,9 @@ template <class I>
 ViStatus FetchDriverInterfaceOrTemporary(ViSession vi, ComPtr<I>* out) {
   if (vi != VI_NULL) return FetchDriverInterface(vi, out);
   ComPtr<IUnknown> driver;
-  if (FAILED(InitializeComForThread())) return kUnmappedStatus;
-  if (FAILED(CreateDriverObject(driver.ReleaseAndGetAddressOf())) || !driver) return kUnmappedStatus;
+  if (FAILED(InitializeComForThread())) return FailWithoutStatus(vi, kNoComText);
+  if (FAILED(CreateDriverObject(driver.ReleaseAndGetAddressOf())) || !driver)
+    return FailWithoutStatus(vi, kNoDriverObjectText);
   return QueryDriverInterface(vi, driver.Get(), out);
 }
 

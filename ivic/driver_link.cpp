@@ -3,17 +3,11 @@
 #include <cstdint>
 
 #include "ivic/com_thread.h"
+#include "ivic/driver_class.h"
 #include "ivic/status_translation.h"
 #include "platform/com_ptr.h"
 #include "platform/com_runtime.h"
 #include "platform/ivi_session/ivi_session.h"
-
-CSessionLockGuard::CSessionLockGuard(ViSession vi)
-    : vi_(vi != VI_NULL && IviSession_Lock(vi, nullptr) == VI_SUCCESS ? vi : VI_NULL) {}
-
-CSessionLockGuard::~CSessionLockGuard() {
-  if (vi_ != VI_NULL) IviSession_Unlock(vi_, nullptr);
-}
 
 HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table) {
   return CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
@@ -48,7 +42,7 @@ IGlobalInterfaceTable* ThreadGlobalInterfaceTable() {
 
 Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   const CSessionLockGuard lock(vi);
-  if (FAILED(InitializeComForThread())) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not initialize COM."};
+  if (FAILED(InitializeComForThread())) return {VATOLBO_ERROR_CANNOT_RECOVER, kNoComText};
   void* data = nullptr;
   const ViStatus status = IviSession_GetDataPtr(vi, &data);
   if (status != VI_SUCCESS) return {status};
@@ -63,20 +57,15 @@ Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
 }
 
 // What a thread last found in a session's entry for one interface. The
-// pointer is used only while nothing was revoked from the table since it
-// was found (so the entry still holds the object) and the session still
-// names the same entry through the same table class.
+// pointer is used only while the entry is the same (nothing was revoked
+// from the table since it was found, so the entry still holds the object).
 struct FoundInterface {
-  ViSession vi = VI_NULL;
-  DWORD cookie = 0;
-  uint64_t classes = 0;
-  uint64_t revocations = 0;
+  ParkedEntry entry;
   IID iid{};
   void* itf = nullptr;
 
-  bool Answers(const FoundInterface& key) const {
-    return itf != nullptr && vi == key.vi && cookie == key.cookie && classes == key.classes &&
-           revocations == key.revocations && iid == key.iid;
+  bool Answers(const ParkedEntry& key, REFIID riid) const {
+    return itf != nullptr && entry == key && iid == riid;
   }
 };
 
@@ -87,11 +76,12 @@ FoundInterface& FoundSlot(ViSession vi, REFIID riid) {
 }
 
 // Fills the slot from the table; false when the table has no such entry.
-[[gnu::noinline]] bool FindInTable(FoundInterface& slot, const FoundInterface& key) {
+[[gnu::noinline]] bool FindInTable(FoundInterface& slot, const ParkedEntry& key, REFIID riid) {
   ComPtr<IUnknown> fetched;
-  if (FetchParked(key.vi, key.iid, fetched.ReleaseAndGetVoidAddressOf()).status != VI_SUCCESS || !fetched)
+  if (FetchParked(key.vi, riid, fetched.ReleaseAndGetVoidAddressOf()).status != VI_SUCCESS || !fetched)
     return false;
-  slot = key;
+  slot.entry = key;
+  slot.iid = riid;
   slot.itf = fetched.Get();  // the entry keeps the object
   return true;
 }
@@ -103,15 +93,9 @@ bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver) {
   // object until the reference is taken.
   const CSessionLockGuard lock(vi);
   if (!lock.Held()) return false;
-  void* data = nullptr;
-  if (IviSession_GetDataPtr(vi, &data) != VI_SUCCESS) return false;
-  const FoundInterface key{.vi = vi,
-                           .cookie = DataPtrToCookie(data),
-                           .classes = ClassRegistrationGeneration(),
-                           .revocations = GlobalInterfaceTableRevocations(),
-                           .iid = riid};
+  const ParkedEntry key = ReadParkedEntry(vi);
   FoundInterface& slot = FoundSlot(vi, riid);
-  if (!slot.Answers(key) && !FindInTable(slot, key)) return false;
+  if (!slot.Answers(key, riid) && !FindInTable(slot, key, riid)) return false;
   static_cast<IUnknown*>(slot.itf)->AddRef();
   *driver = slot.itf;
   return true;

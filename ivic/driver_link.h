@@ -5,14 +5,19 @@
 #include <cstdint>
 
 #include "include/vatolbo.h"
+#include "platform/com_runtime.h"
 #include "platform/global_interface_table.h"
+#include "platform/ivi_session/ivi_session.h"
 
 // Holds the session lock for a scope (nothing for VI_NULL or a handle the
 // lock refused); released on every path.
 class CSessionLockGuard {
  public:
-  explicit CSessionLockGuard(ViSession vi);
-  ~CSessionLockGuard();
+  explicit CSessionLockGuard(ViSession vi)
+      : vi_(vi != VI_NULL && IviSession_Lock(vi, nullptr) == VI_SUCCESS ? vi : VI_NULL) {}
+  ~CSessionLockGuard() {
+    if (vi_ != VI_NULL) IviSession_Unlock(vi_, nullptr);
+  }
   bool Held() const { return vi_ != VI_NULL; }
   CSessionLockGuard(const CSessionLockGuard&) = delete;
   CSessionLockGuard& operator=(const CSessionLockGuard&) = delete;
@@ -26,6 +31,21 @@ HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table);
 // The cookie as the session keeps it, and back (its low 32 bits).
 inline void* CookieToDataPtr(DWORD cookie) { return reinterpret_cast<void*>(static_cast<uintptr_t>(cookie)); }
 inline DWORD DataPtrToCookie(void* data) { return static_cast<DWORD>(reinterpret_cast<uintptr_t>(data)); }
+
+// What a session's parked driver is known by, read under the session lock.
+// The data pointer of a session is written once, when it opens, and the
+// handle is never issued again; so while a later read under the lock gives
+// an equal key, the session's entry holds the same object as before.
+struct ParkedEntry {
+  ViSession vi = VI_NULL;
+  uint64_t classes = 0;      // the class registrations the table came from
+  uint64_t revocations = 0;  // the table's revocations so far
+  bool operator==(const ParkedEntry&) const = default;
+};
+inline ParkedEntry ReadParkedEntry(ViSession vi) {
+  return ParkedEntry{
+      .vi = vi, .classes = ClassRegistrationGeneration(), .revocations = GlobalInterfaceTableRevocations()};
+}
 
 // On 0, *driver holds a new reference to the session's driver object,
 // usable on the calling thread. Otherwise *driver is untouched: VI_NULL and

@@ -20,3 +20,11 @@ ViStatus StatusOfCurrentException(ViSession vi) noexcept {
   }
   return status;
 }
+
+ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept {
+  try {
+    RecordFailure(vi, status);
+  } catch (...) {
+  }
+  return status;
+}

@@ -11,22 +11,19 @@
 // collection's failure with its description.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "include/vatolbo.h"
 #include "ivic/driver_call.h"
+#include "ivic/item_list.h"
+#include "ivic/repcap_kind.h"
 #include "ivic/repcap_selector.h"
+#include "ivic/session_items.h"
 #include "platform/com_ptr.h"
-
-// The repeated capability a selector names instances of.
-enum class RepCap : uint8_t { None, OutputPhase, Step, WaveformBank };
-
-// Items in selector order, one reference each.
-template <class I>
-using ItemList = std::vector<ComPtr<I>>;
 
 template <class Member>
 struct ItemMemberTraits;
@@ -45,8 +42,29 @@ struct ItemResolver {
 
   // Reads the selector (ranges only when allowed) and appends each entry's
   // item to `items`, stopping at the first non-zero status. The list keeps
-  // what was found before a failure.
-  static ViStatus Resolve(ViSession vi, ViConstString selector, bool allowRanges, ItemList<Kept>& items) {
+  // what was found before a failure. A selector the session resolved
+  // before gives the items kept for it (ivic/session_items.h).
+  [[gnu::always_inline]] static ViStatus Resolve(ViSession vi, ViConstString selector, bool allowRanges,
+                                                 ItemList<Kept>& items) {
+    IUnknown* kept[kMaxKeptItems];
+    uint64_t version = 0;
+    const int keptCount =
+        TakeKeptItems(vi, Kind, &IidOf<Kept>, TextOf(selector), allowRanges, kept, &version);
+    if (keptCount < 0) return ResolveAnew(vi, selector, allowRanges, version, items);
+    for (int i = 0; i < keptCount; ++i) items.Adopt(static_cast<Kept*>(kept[i]));
+    return VI_SUCCESS;
+  }
+
+ private:
+  static std::string_view TextOf(ViConstString selector) {
+    return selector != nullptr ? std::string_view(selector) : std::string_view();
+  }
+
+  // Reads the selector and asks the collection for each entry's item; what
+  // it found is kept under `version`.
+  [[gnu::noinline]] static ViStatus ResolveAnew(ViSession vi, ViConstString selector, bool allowRanges,
+                                                uint64_t version, ItemList<Kept>& items) {
+    const size_t first = items.size();
     CRepCapSelector parsed(selector);
     ViStatus status = parsed.Parse(vi, allowRanges);
     const SelectorEntries& entries = parsed.Entries();
@@ -54,10 +72,15 @@ struct ItemResolver {
     // name of each entry is the item's.
     for (size_t i = 0; status == VI_SUCCESS && i < entries.Count(); ++i)
       status = AppendItem(vi, entries.Name(i, 0), items);
+    if (status == VI_SUCCESS && items.size() - first <= kMaxKeptItems) {
+      IUnknown* resolved[kMaxKeptItems];
+      for (size_t i = first; i < items.size(); ++i) resolved[i - first] = items[i].Get();
+      KeepItems(vi, Kind, &IidOf<Kept>, TextOf(selector), parsed.HasRange(), version, resolved,
+                items.size() - first);
+    }
     return status;
   }
 
- private:
   static ViStatus AppendItem(ViSession vi, std::string_view name, ItemList<Kept>& items) {
     ComPtr<Collection> collection;
     ViStatus status = FetchDriverInterface(vi, &collection);
@@ -66,13 +89,13 @@ struct ItemResolver {
     ComPtr<Item> item;
     status = CallMember(vi, collection.Get(), GetItem, wideName.Get(), item.ReleaseAndGetAddressOf());
     if (status != VI_SUCCESS) return status;
-    if (!item) return kUnmappedStatus;
+    if (!item) return FailWithoutStatus(vi, "The collection answered no item for '" + std::string(name) + "'.");
     if constexpr (std::is_same_v<Kept, Item>) {
       items.push_back(std::move(item));
     } else {
       ComPtr<Kept> kept;
       if (FAILED(item->QueryInterface(IidOf<Kept>, kept.ReleaseAndGetVoidAddressOf())) || !kept)
-        return kUnmappedStatus;
+        return FailWithoutStatus(vi, "The item '" + std::string(name) + "' lacks the interface the function needs.");
       items.push_back(std::move(kept));
     }
     return VI_SUCCESS;

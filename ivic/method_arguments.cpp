@@ -9,6 +9,14 @@ ViStatus NullPointer(ViSession vi, const char* name) {
   return SetSessionError(vi, VATOLBO_ERROR_NULL_POINTER, text.c_str());
 }
 
+std::string NullArrayText(const char* name) {
+  return std::string("Parameter ") + name + " is VI_NULL: the result could not be handed out.";
+}
+
+std::string UncopiedArrayText(const char* name) {
+  return std::string("The result could not be copied into parameter ") + name + ".";
+}
+
 ViStatus NegativeSize(ViSession vi, const char* function, const char* name, int64_t value) {
   const std::string text = "Invalid value '" + std::to_string(value) + "' for function '" + function +
                            "', parameter '" + name + "'.";

@@ -45,6 +45,7 @@ struct ArrayOut {
   ViInt32* actualSize;
   const char* bufferSizeName;
   const char* actualSizeName;
+  const char* arrayName;
 };
 
 template <class E, class Count>
@@ -60,6 +61,9 @@ struct TextOut {
 };
 
 ViStatus NullPointer(ViSession vi, const char* name);
+// The causes recorded when an array output cannot be handed out.
+std::string NullArrayText(const char* name);
+std::string UncopiedArrayText(const char* name);
 ViStatus NegativeSize(ViSession vi, const char* function, const char* name, int64_t value);
 
 // The null-pointer test of an argument, in parameter order.
@@ -163,13 +167,14 @@ SAFEARRAY* NewArrayFrom(const E* source, int64_t count) {
 }
 
 // The COM side of one argument for one call: Com() is what the member
-// receives, Store(status) writes the outputs back and answers the status.
+// receives, Store(vi, status) writes the outputs back and answers the
+// status.
 template <class P, class A>
 class Argument {
  public:
   explicit Argument(const A& value) : value_(ToCom<P>(value)) {}
   P Com() { return value_; }
-  ViStatus Store(ViStatus status) { return status; }
+  ViStatus Store(ViSession, ViStatus status) { return status; }
 
  private:
   P value_;
@@ -180,7 +185,7 @@ class Argument<BSTR, const char*> {
  public:
   explicit Argument(const char* text) : text_(ToBStr(text)) {}
   BSTR Com() { return text_.Get(); }
-  ViStatus Store(ViStatus status) { return status; }
+  ViStatus Store(ViSession, ViStatus status) { return status; }
 
  private:
   BStr text_;
@@ -191,7 +196,7 @@ class Argument<T*, Out<C>> {
  public:
   explicit Argument(const Out<C>& out) : out_(out), value_(ToCom<T>(*out.pointer)) {}
   T* Com() { return &value_; }
-  ViStatus Store(ViStatus status) {
+  ViStatus Store(ViSession, ViStatus status) {
     if (status >= 0) *out_.pointer = FromCom<C>(value_);
     return status;
   }
@@ -207,14 +212,15 @@ class Argument<SAFEARRAY**, ArrayOut<E>> {
   explicit Argument(const ArrayOut<E>& out) : out_(out) {}
   SAFEARRAY** Com() { return array_.Receive(); }
   // A missing buffer or an unreadable array turns success into the
-  // generic failure; a warning stays.
-  ViStatus Store(ViStatus status) {
+  // generic failure, recorded with its cause; a warning stays.
+  ViStatus Store(ViSession vi, ViStatus status) {
     if (status < 0) return status;
-    if (out_.array == nullptr) return status == VI_SUCCESS ? kUnmappedStatus : status;
+    if (out_.array == nullptr)
+      return status == VI_SUCCESS ? FailWithoutStatus(vi, NullArrayText(out_.arrayName)) : status;
     *out_.actualSize = 0;
     if (!array_) return status;
     const int64_t copied = CopyOutOfArray(array_.Get(), out_.array, out_.bufferSize);
-    if (copied < 0) return status == VI_SUCCESS ? kUnmappedStatus : status;
+    if (copied < 0) return status == VI_SUCCESS ? FailWithoutStatus(vi, UncopiedArrayText(out_.arrayName)) : status;
     *out_.actualSize = static_cast<ViInt32>(copied);
     return status;
   }
@@ -230,7 +236,7 @@ class Argument<SAFEARRAY*, ArrayIn<E, Count>> {
  public:
   explicit Argument(const ArrayIn<E, Count>& in) : array_(NewArrayFrom(in.array, in.count)) {}
   SAFEARRAY* Com() { return array_.Get(); }
-  ViStatus Store(ViStatus status) { return status; }
+  ViStatus Store(ViSession, ViStatus status) { return status; }
 
  protected:
   SafeArray array_;
@@ -254,7 +260,7 @@ class Argument<BSTR*, TextOut> {
  public:
   explicit Argument(const TextOut& out) : out_(out) {}
   BSTR* Com() { return text_.Receive(); }
-  ViStatus Store(ViStatus status) {
+  ViStatus Store(ViSession, ViStatus status) {
     if (status < 0) return status;
     const ViStatus copied = CopyBstrtToViBuffer(text_, out_.buffer, out_.bufferSize);
     return status != VI_SUCCESS ? status : copied;
@@ -271,7 +277,7 @@ class Argument<BSTR*, TextOut> {
 #define VATOLBO_OUT(Name) ::method_detail::Out<std::remove_pointer_t<decltype(Name)>>{Name, #Name}
 #define VATOLBO_ARRAY_OUT(Name)                                                                              \
   ::method_detail::ArrayOut<std::remove_pointer_t<decltype(Name)>>{Name##BufferSize, Name, Name##ActualSize, \
-                                                                    #Name "BufferSize", #Name "ActualSize"}
+                                                                    #Name "BufferSize", #Name "ActualSize", #Name}
 #define VATOLBO_ARRAY_IN(Name, Count) \
   ::method_detail::ArrayIn<std::remove_cv_t<std::remove_pointer_t<decltype(Name)>>, decltype(Count)>{Count, Name, #Count}
 #define VATOLBO_TEXT_OUT(Name) ::method_detail::TextOut{Name##BufferSize, Name}

@@ -53,7 +53,7 @@ ViStatus InvokeWith(ViSession vi, InterfaceOf<Member>* itf, std::index_sequence<
   using Params = typename MemberTraits<decltype(Member)>::ParamList;
   std::tuple<Argument<std::tuple_element_t<Is, Params>, A>...> converted{args...};
   ViStatus status = CallMember(vi, itf, Member, std::get<Is>(converted).Com()...);
-  ((status = std::get<Is>(converted).Store(status)), ...);
+  ((status = std::get<Is>(converted).Store(vi, status)), ...);
   return status;
 }
 

@@ -10,6 +10,7 @@ ViStatus CRepCapSelector::Parse(ViSession vi, bool allowRanges) {
   SelectorParse parse = ParseSelector(text_, allowRanges);
   if (parse.status == VI_SUCCESS) {
     entries_ = std::move(parse.entries);
+    hasRange_ = parse.hasRange;
     return VI_SUCCESS;
   }
   const ViStatus recorded = IviSession_SetError(vi, parse.status, std::string(parse.message).c_str());

@@ -17,9 +17,12 @@ class CRepCapSelector {
   // replaces the status when it refuses to record.
   ViStatus Parse(ViSession vi, bool allowRanges);
   const SelectorEntries& Entries() const { return entries_; }
+  // An element of the selector read was a range.
+  bool HasRange() const { return hasRange_; }
 
  private:
   std::string text_;
   bool parsed_ = false;
+  bool hasRange_ = false;
   SelectorEntries entries_;
 };

@@ -148,6 +148,7 @@ class SelectorParser {
     const std::optional<int32_t> end = RangeNumber(element->number2);
     if (!end || *end < *start || static_cast<int64_t>(*end) - *start >= int64_t{kMaxSelectorItems})
       return Failed(VATOLBO_ERROR_INVALID_RANGE_IN_SELECTOR, kInvalidRange);
+    result_.hasRange = true;
     return AddNames(static_cast<size_t>(*end - *start) + 1,
                     [&](size_t n) { return std::string(prefix) + std::to_string(*start + static_cast<int64_t>(n)); });
   }
@@ -225,6 +226,17 @@ std::vector<std::string> SelectorEntries::Entry(size_t entry) const {
 }
 
 std::optional<size_t> SelectorEntries::FindRepeatedEntry() const {
+  constexpr size_t kCompareAll = 16;
+  if (count_ <= kCompareAll) {
+    // Few entries: each compared with those before it.
+    for (size_t entry = 1; entry < count_; ++entry)
+      for (size_t earlier = 0; earlier < entry; ++earlier) {
+        bool same = true;
+        for (size_t l = 0; same && l < LevelCount(); ++l) same = Name(earlier, l) == Name(entry, l);
+        if (same) return entry;
+      }
+    return std::nullopt;
+  }
   // A hash of each entry's names, compared in full when two hashes meet.
   std::vector<std::vector<std::vector<uint64_t>>> nameHashes;
   for (const Block& block : blocks_) {

@@ -68,6 +68,7 @@ struct SelectorParse {
   ViStatus status = VI_SUCCESS;
   std::string_view message;
   SelectorEntries entries;
+  bool hasRange = false;  // an element was a range
 };
 
 // Reads `text`; ranges only when `allowRanges`. The empty text is one entry

@@ -1,6 +1,7 @@
 #include "core/ivi_interfaces.h"
 #include "ivic/driver_call.h"
 #include "ivic/pending_reads.h"
+#include "ivic/session_items.h"
 #include "ivic/sessions.h"
 #include "platform/ivi_session/ivi_session.h"
 
@@ -31,10 +32,12 @@ ViStatus CloseImpl(ViSession vi) {
   if (closeStatus == VI_SUCCESS) closeStatus = CallMember(vi, driver.Get(), &IIviDriver::Close);
 
   // Under the session lock, so a call fetching the driver meanwhile finds
-  // either the entry or no session, never a session without its entry.
+  // either the entry or no session, never a session without its entry, and
+  // the items kept for its selectors go with the entry.
   ViStatus unlinkStatus = VI_SUCCESS;
   {
     const CSessionLockGuard lock(vi);
+    DropSessionItems(vi);
     void* data = nullptr;
     unlinkStatus = IviSession_GetDataPtr(vi, &data);
     if (unlinkStatus == VI_SUCCESS) unlinkStatus = Unlink(vi, data);

@@ -80,13 +80,14 @@ class OpeningSession {
 
 ViStatus InitWithOptionsImpl(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                              ViConstString optionString, ViSession* vi) {
-  if (vi == nullptr) return VATOLBO_ERROR_NULL_POINTER;
+  if (vi == nullptr) return SetSessionError(VI_NULL, VATOLBO_ERROR_NULL_POINTER, "Parameter Vi is VI_NULL.");
   *vi = VI_NULL;
-  if (FAILED(InitializeComForThread())) return kUnmappedStatus;
+  if (FAILED(InitializeComForThread())) return FailWithoutStatus(VI_NULL, kNoComText);
   ComPtr<IUnknown> object;
-  if (FAILED(CreateDriverObject(object.ReleaseAndGetAddressOf())) || !object) return kUnmappedStatus;
+  if (FAILED(CreateDriverObject(object.ReleaseAndGetAddressOf())) || !object)
+    return FailWithoutStatus(VI_NULL, kNoDriverObjectText);
   ComPtr<IIviDriver> driver;
-  if (FAILED(object.As(&driver)) || !driver) return kUnmappedStatus;
+  if (FAILED(object.As(&driver)) || !driver) return FailWithoutStatus(VI_NULL, kNoDriverObjectText);
   object.Reset();
 
   const BStr resource = ToBStr(resourceName);

@@ -28,6 +28,7 @@
 
 #include "platform/com_module.h"
 #include "platform/com_ptr.h"
+#include "platform/single_threaded.h"
 #include "platform/unknown.h"
 
 struct InterfaceEntry {
@@ -113,8 +114,10 @@ class ComObjectRoot {
   ComObjectRoot() = default;
   virtual ~ComObjectRoot() = default;
 
-  ULONG InternalAddRef() { return ref_.fetch_add(1, std::memory_order_relaxed) + 1; }
-  ULONG InternalRelease() { return ref_.fetch_sub(1, std::memory_order_acq_rel) - 1; }
+  ULONG InternalAddRef() { return single_threaded::FetchAdd<ULONG>(ref_, 1, std::memory_order_relaxed) + 1; }
+  ULONG InternalRelease() {
+    return single_threaded::FetchAdd<ULONG>(ref_, static_cast<ULONG>(-1), std::memory_order_acq_rel) - 1;
+  }
   // Keeps a second drop to zero (an AddRef/Release pair inside
   // FinalRelease) from destroying the object twice.
   void MarkDestroying() { ref_.store(kDestroying, std::memory_order_relaxed); }

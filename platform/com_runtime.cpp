@@ -12,6 +12,8 @@
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 
+std::atomic<uint64_t> com_runtime_detail::g_classRegistrations{0};
+
 namespace {
 
 struct Apartment {
@@ -32,7 +34,7 @@ class ClassTable {
   DWORD Add(REFCLSID clsid, IUnknown* object, GetClassObjectFunc getter) {
     std::lock_guard lock(mutex_);
     entries_.push_back(ClassEntry{++last_cookie_, clsid, ComPtr<IUnknown>(object), getter});
-    generation_.fetch_add(1, std::memory_order_release);
+    com_runtime_detail::g_classRegistrations.fetch_add(1, std::memory_order_release);
     return last_cookie_;
   }
   bool Remove(DWORD cookie) {
@@ -42,7 +44,7 @@ class ClassTable {
       if (it->cookie == cookie) {
         released = std::move(it->object);
         entries_.erase(it);
-        generation_.fetch_add(1, std::memory_order_release);
+        com_runtime_detail::g_classRegistrations.fetch_add(1, std::memory_order_release);
         return true;
       }
     }
@@ -61,13 +63,10 @@ class ClassTable {
     return false;
   }
 
-  uint64_t Generation() const { return generation_.load(std::memory_order_acquire); }
-
  private:
   std::mutex mutex_;
   std::vector<ClassEntry> entries_;
   DWORD last_cookie_ = 0;
-  std::atomic<uint64_t> generation_{0};
 };
 
 ClassTable& Classes() {
@@ -113,8 +112,6 @@ HRESULT CoRegisterClassServer(REFCLSID clsid, GetClassObjectFunc getter, DWORD* 
   *cookie = Classes().Add(clsid, nullptr, getter);
   return S_OK;
 }
-
-uint64_t ClassRegistrationGeneration() { return Classes().Generation(); }
 
 HRESULT CoRevokeClassObject(DWORD cookie) { return Classes().Remove(cookie) ? S_OK : CO_E_OBJNOTREG; }
 

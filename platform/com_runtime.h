@@ -8,6 +8,8 @@
 // (global_interface_table.h) is always available.
 #pragma once
 
+#include <atomic>
+
 #include "platform/unknown.h"
 
 // S_OK on the thread's first call, S_FALSE on a nested call with the same
@@ -32,7 +34,12 @@ HRESULT CoRegisterClassServer(REFCLSID clsid, GetClassObjectFunc getter, DWORD* 
 HRESULT CoRevokeClassObject(DWORD cookie);
 // Changes whenever a class object or server is registered or revoked, so a
 // caller may keep what a creation gave until then.
-uint64_t ClassRegistrationGeneration();
+namespace com_runtime_detail {
+extern std::atomic<uint64_t> g_classRegistrations;
+}
+inline uint64_t ClassRegistrationGeneration() {
+  return com_runtime_detail::g_classRegistrations.load(std::memory_order_acquire);
+}
 
 // REGDB_E_CLASSNOTREG for an unknown class; E_INVALIDARG for an empty
 // class context.

@@ -53,6 +53,9 @@ class ErrorObject : public ComObjectRoot, public IErrorInfo, public ICreateError
 };
 
 thread_local ComPtr<IErrorInfo> t_error_info;
+// Whether t_error_info holds an object: read without the first-use check
+// that the object itself needs, so clearing an empty slot costs a test.
+thread_local bool t_has_error_info = false;
 
 }  // namespace
 
@@ -62,13 +65,18 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
 }
 
 HRESULT SetErrorInfo(ULONG /*reserved*/, IErrorInfo* info) {
+  if (info == nullptr && !t_has_error_info) return S_OK;
   t_error_info = info;
+  t_has_error_info = info != nullptr;
   return S_OK;
 }
 
 HRESULT GetErrorInfo(ULONG /*reserved*/, IErrorInfo** out) {
   if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!t_has_error_info) return S_FALSE;
   *out = t_error_info.Detach();
+  t_has_error_info = false;
   return *out ? S_OK : S_FALSE;
 }
 

@@ -6,9 +6,9 @@
 
 #include "platform/class_factory.h"
 
-namespace {
+std::atomic<uint64_t> com_runtime_detail::g_tableRevocations{0};
 
-std::atomic<uint64_t> g_revocations{0};
+namespace {
 
 class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable {
  public:
@@ -36,7 +36,7 @@ class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable 
     if (it == entries_.end()) return E_INVALIDARG;
     released = std::move(it->second);
     entries_.erase(it);
-    g_revocations.fetch_add(1);  // before the object can go
+    com_runtime_detail::g_tableRevocations.fetch_add(1);  // before the object can go
     return S_OK;
   }
 
@@ -85,8 +85,6 @@ class TableFactory : public ComObjectRoot, public IClassFactory {
 };
 
 }  // namespace
-
-uint64_t GlobalInterfaceTableRevocations() { return g_revocations.load(); }
 
 HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
   if (!ppv) return E_INVALIDARG;

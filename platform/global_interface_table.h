@@ -3,6 +3,7 @@
 // instance is always creatable through CoCreateInstance.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/unknown.h"
@@ -22,7 +23,10 @@ constexpr CLSID CLSID_StdGlobalInterfaceTable = MakeGuid("{00000323-0000-0000-C0
 
 // How many entries the standard instance has revoked so far. While it is
 // unchanged, every entry seen before is still parked.
-uint64_t GlobalInterfaceTableRevocations();
+namespace com_runtime_detail {
+extern std::atomic<uint64_t> g_tableRevocations;
+}
+inline uint64_t GlobalInterfaceTableRevocations() { return com_runtime_detail::g_tableRevocations.load(); }
 
 // The class object getter of the standard instance (CoGetClassObject uses it).
 HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** ppv);

@@ -3,7 +3,8 @@
 # seconds each, over a copy of its seed corpus (new inputs stay in the build
 # folder). A crash leaves its input in the build folder and fails the run.
 set -euo pipefail
-build=${1:?build folder}
+# Absolute, as each target runs inside its artifacts folder.
+build=$(cd "${1:?build folder}" && pwd)
 seconds=${2:?seconds per target}
 root=$(cd "$(dirname "$0")/.." && pwd)
 status=0

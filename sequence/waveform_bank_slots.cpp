@@ -6,6 +6,7 @@
 #include "platform/errorinfo.h"
 #include "platform/safearray.h"
 #include "platform/visa/visa_constants.h"
+#include "session/block_length_guard.h"
 #include "session/buffer_capacity_guard.h"
 #include "session/kept_error_info.h"
 #include "session/timeout_guard.h"
@@ -109,20 +110,23 @@ HRESULT QueryUserData(CNode& bank, CVisaComSession* session, int32_t bankNumber,
     CTimeoutGuard timeout(session, kUserDataTimeoutMs);
     {
       // On a serial line a data byte equal to the termination character
-      // must not end the read. Elsewhere the character stays on: it ends
-      // the transfer that brings the header (switched off, that transfer
-      // would wait for a whole buffer), and the session reads the data
-      // bytes with it off in any case.
+      // must not end the read. Elsewhere the character is on, whatever it
+      // was: it ends the transfer that brings the header (switched off,
+      // that transfer would wait for a whole buffer), and the session reads
+      // the data bytes with it off in any case.
       CKeptErrorInfo keep;
-      if (serial) {
-        session->SetTerminationCharacterEnabled(false);
-        session->SetAttribute(VISA_ATTR_ASRL_END_IN, VISA_ASRL_END_NONE);
-      }
+      session->SetTerminationCharacterEnabled(!serial);
+      if (serial) session->SetAttribute(VISA_ATTR_ASRL_END_IN, VISA_ASRL_END_NONE);
       capacity.Apply(kUserDataReadBufferBytes);
     }
     hr = session->PrintfNoFlush(":WAVE:DATA:ARB? %d", bankNumber);
     if (SUCCEEDED(hr)) hr = session->FlushWrite(true, kKeepTimeout);
-    if (SUCCEEDED(hr)) hr = session->ScanfNoFlush("%$Shb", block);
+    if (SUCCEEDED(hr)) {
+      // The header holds a digit from 1 to 9 and that many decimal digits;
+      // any other is refused before data are read.
+      CBlockLengthGuard lengths(*session, BlockLengthRule::kDecimalDigits);
+      hr = session->ScanfNoFlush("%$Shb", block);
+    }
     error = TakeErrorObject();
     // The end of the reply is seen again before its rest (normally the
     // newline) is dropped: a socket has no END to stop the discard.

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "format/array_builder.h"
+#include "format/block_data.h"
 #include "platform/ascii.h"
 #include "platform/number_text.h"
 #include "session/io_session_core.h"
-#include "session/session_limits.h"
 #include "session/timeout_guard.h"
 #include "session/typed_arrays.h"
 #include "session/typed_elements.h"
@@ -18,9 +18,6 @@ namespace {
 
 using typed_io::Element;
 
-// Block data is read in pieces of this many bytes (a multiple of every
-// element size), so that each piece is reordered while it is in the cache.
-constexpr int64_t kReadPiece = 256 * 1024;
 // The rest of a block that is not delivered is read into scratch space of
 // this size.
 constexpr int32_t kDrainPiece = 1000;
@@ -51,31 +48,12 @@ HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHa
   const auto parsed = number_text::ParseInt32(count, count + digits, 10);
   if (!parsed.ok(count) || parsed.value < 0) return HeaderNotFound(reporter);
   // Refused before a byte of it is read or a byte of room is taken.
-  if (parsed.value > session_limits::kMaxBlockBytes)
+  if (parsed.value > block_data::kMaxBlockBytes)
     return reporter.ReportUnexpectedResponse("Binary block header claims " + std::to_string(parsed.value) +
                                              " bytes, more than the limit of " +
-                                             std::to_string(session_limits::kMaxBlockBytes) + ".");
+                                             std::to_string(block_data::kMaxBlockBytes) + ".");
   *length = parsed.value;
   return hr;
-}
-
-// Reads up to `bytes` block bytes into `dest`, reversing each whole element
-// of `size` bytes when `swap`; `*got` receives the bytes read. Returns the
-// status of the last read (`status` when there was nothing to read).
-HRESULT ReadBlockData(IIoBuffer& buffer, uint8_t* dest, int64_t bytes, size_t size, bool swap, int64_t* got,
-                      HRESULT status) {
-  *got = 0;
-  while (*got < bytes) {
-    const auto piece = static_cast<int32_t>(std::min(bytes - *got, kReadPiece));
-    int32_t delivered = 0;
-    status = buffer.ReadBinary(dest + *got, piece, &delivered, false);
-    if (FAILED(status)) return status;
-    delivered = std::clamp(delivered, 0, piece);
-    if (swap) typed_io::SwapBytes(dest + *got, static_cast<size_t>(delivered) / size, size);
-    *got += delivered;
-    if (delivered < piece) break;
-  }
-  return status;
 }
 
 // Consumes the `remaining` bytes of a block and the one byte after it
@@ -121,8 +99,8 @@ HRESULT StatusInsideBlock(HRESULT status, int64_t got, int64_t length) {
     if (FAILED(hr)) return hr;                                                                                    \
     const int64_t wanted = std::min(static_cast<int64_t>(std::max(count, 0)) * int64_t{sizeof(T)}, length);       \
     int64_t got = 0;                                                                                              \
-    hr = ReadBlockData(buffer, reinterpret_cast<uint8_t*>(values), wanted, sizeof(T), GetByteSwapEnabled(), &got, \
-                       hr);                                                                                       \
+    const block_data::ReceiveRule rule{sizeof(T), GetByteSwapEnabled()};                                          \
+    hr = block_data::Receive(buffer, reinterpret_cast<uint8_t*>(values), wanted, rule, &got, hr);                 \
     if (FAILED(hr)) return hr;                                                                                    \
     if (countRead != nullptr) *countRead = static_cast<int32_t>(got / int64_t{sizeof(T)});                        \
     return flush ? DrainBlock(buffer, length - got, hr) : StatusInsideBlock(hr, got, length);                     \
@@ -155,27 +133,17 @@ HRESULT CIoSession::ReadBinaryBlockNoPoll(SAFEARRAY** values, IoElementType type
     int64_t length = 0;
     HRESULT status = ReadBlockHeader(buffer, reporter, seekHash, &length);
     if (FAILED(status)) return status;
-    const int64_t elements = length / size;
-    // Room is reserved from the stated length, at most one growth step
-    // ahead of the data received; the elements are set only by the data
-    // (the array holds what came, nothing else, when it is handed out).
-    constexpr int64_t step = session_limits::kGrowthStep / size;
+    // Room grows with the data received (block_data::RoomFor); the elements
+    // are set only by the data (the array holds what came, nothing else,
+    // when it is handed out).
     const auto outOfMemory = [&] {
       return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadBinaryBlock.");
     };
     formatted_read::ArrayBuilder<T> builder;
-    int64_t capacity = std::min(elements, step);
-    if (FAILED(builder.ReserveExactly(capacity * size))) return outOfMemory();
     int64_t got = 0;
-    for (;;) {
-      int64_t piece = 0;
-      status = ReadBlockData(buffer, builder.Bytes() + got, capacity * size - got, size, swap, &piece, status);
-      if (FAILED(status)) return status;
-      got += piece;
-      if (got < capacity * size || capacity == elements) break;
-      capacity = std::min(elements, capacity + step);
-      if (FAILED(builder.ReserveExactly(capacity * size))) return outOfMemory();
-    }
+    status = block_data::ReceiveGrowing(buffer, builder, length / size * size, {size, swap}, &got, status,
+                                        outOfMemory);
+    if (FAILED(status)) return status;
     SAFEARRAY* array = nullptr;
     if (FAILED(builder.Finish(got / size, &array))) return outOfMemory();
     status = flush ? DrainBlock(buffer, length - got, status) : StatusInsideBlock(status, got, length);

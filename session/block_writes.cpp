@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "format/block_data.h"
 #include "platform/number_text.h"
 #include "session/error_reporting.h"
 #include "session/io_session_core.h"
@@ -58,7 +59,7 @@ std::string ShortWriteDetail(int64_t sent, int64_t total) {
       const uint8_t* source = bytes + sent;                                                                    \
       if (swap) {                                                                                              \
         std::memcpy(piece, source, static_cast<size_t>(n));                                                    \
-        typed_io::SwapBytes(piece, static_cast<size_t>(n) / sizeof(T), sizeof(T));                            \
+        block_data::SwapElements(piece, static_cast<size_t>(n) / sizeof(T), sizeof(T));                       \
         source = piece;                                                                                        \
       }                                                                                                        \
       int32_t taken = 0;                                                                                       \

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/visa/io_deadline.h"
+
 class CCallDeadline {
  public:
   using Clock = std::chrono::steady_clock;
@@ -17,9 +19,17 @@ class CCallDeadline {
   int32_t TransferTimeout() const;
   // The deadline has passed (false without one).
   bool Passed() const;
+  // The running operation's deadline for a transfer; null while no
+  // operation with a finite timeout runs (the session's own timeout then).
+  const IoDeadline* ForTransfer() {
+    if (!deadline_) return nullptr;
+    transfer_ = IoDeadline::At(*deadline_);
+    return &transfer_;
+  }
 
  private:
   friend class CTimeoutGuard;
   int depth_ = 0;  // operations running, outermost first
   std::optional<Clock::time_point> deadline_;
+  IoDeadline transfer_;
 };

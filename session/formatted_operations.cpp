@@ -51,7 +51,8 @@ HRESULT CIoSession::Scan(const std::string& format, va_list* args, int32_t timeo
   if (!IsOpen()) return NotConnected();
   // One deadline for the read and the discard.
   CTimeoutGuard guard(this, timeout);
-  const HRESULT hr = DescribedRead(CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args), format);
+  const HRESULT hr = DescribedRead(
+      CFormattedIo::FormattedRead(buffer_.get(), formatter_, format, args, blockLengthRule_), format);
   if (!flush) return hr;
   if (FAILED(hr)) return DropReply(hr);
   return FlushRead(kKeepTimeout);
@@ -97,7 +98,8 @@ HRESULT CIoSession::VQueryfNoPoll(const std::string& writeFormat, const std::str
   if (FAILED(hr)) return DropOutput(hr);
   hr = FlushWrite(true, kKeepTimeout);
   if (FAILED(hr)) return hr;
-  return DescribedRead(CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args), readFormat);
+  return DescribedRead(
+      CFormattedIo::FormattedRead(buffer_.get(), formatter_, readFormat, args, blockLengthRule_), readFormat);
 }
 
 HRESULT CIoSession::VQueryf(const std::string& writeFormat, const std::string& readFormat, va_list* args,

@@ -98,8 +98,10 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   HRESULT Transfer();
   // The first transfer of an awaited reply, for HeldBytes.
   void FetchReply();
+  // One raw read of up to `count` bytes under the operation's deadline.
+  HRESULT ReadTransfer(char* dest, int32_t count, int32_t* got);
   // The transfer of `count` bytes into the read storage and its counts.
-  HRESULT Receive(int32_t count, int32_t timeout);
+  HRESULT Receive(int32_t count);
   // A transfer failed: nothing buffered, the rest of the reply may come.
   void CutShort();
   // A new command: everything received before it is dropped.

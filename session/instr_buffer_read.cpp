@@ -19,9 +19,14 @@ constexpr int32_t kReadPiece = 64 << 10;
 
 }  // namespace
 
-HRESULT CInstrBuffer::Receive(int32_t count, int32_t timeout) {
+HRESULT CInstrBuffer::ReadTransfer(char* dest, int32_t count, int32_t* got) {
+  if (line_ != nullptr && line_->IsByteStream()) return line_->ReadStream(dest, count, got);
+  return transport_->LowLevelReadNoPoll(dest, count, got, TransferTimeout());
+}
+
+HRESULT CInstrBuffer::Receive(int32_t count) {
   int32_t received = 0;
-  const HRESULT hr = transport_->LowLevelReadNoPoll(readStorage_.data(), count, &received, timeout);
+  const HRESULT hr = ReadTransfer(readStorage_.data(), count, &received);
   if (FAILED(hr)) return hr;
   rawCount_ = std::clamp(received, 0, count);
   readPosition_ = 0;
@@ -46,7 +51,7 @@ HRESULT CInstrBuffer::Transfer() {
                                         std::to_string(readCapacity_) + " bytes.");
   const auto room = static_cast<int32_t>(std::min<size_t>(readStorage_.size(), static_cast<size_t>(readCapacity_)));
   HRESULT hr = CheckDeadline();
-  if (SUCCEEDED(hr)) hr = Receive(room, TransferTimeout());
+  if (SUCCEEDED(hr)) hr = Receive(room);
   if (FAILED(hr)) {
     // Everything buffered was handed out before this transfer; the rest of
     // the reply may still come, and the next command drops it.
@@ -196,7 +201,7 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
   if (count > k) {
     int32_t got = 0;
     status = CheckDeadline();
-    if (SUCCEEDED(status)) status = transport_->LowLevelReadNoPoll(dest + k, count - k, &got, TransferTimeout());
+    if (SUCCEEDED(status)) status = ReadTransfer(reinterpret_cast<char*>(dest + k), count - k, &got);
     if (delivered != nullptr) *delivered = k + std::clamp(got, 0, count - k);
     if (SUCCEEDED(status)) {
       messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
@@ -224,10 +229,11 @@ HRESULT CInstrBuffer::FlushRead() {
   HRESULT status = S_OK;
   if (!messageEndedAtTransfer_) {
     // The rest of the reply, read and dropped by the operation's deadline.
-    std::string dropped;
+    char dropped[kDiscardChunk];
+    int32_t got = 0;
     do {
       status = CheckDeadline();
-      if (SUCCEEDED(status)) status = transport_->LowLevelReadStringNoPoll(&dropped, kDiscardChunk, TransferTimeout());
+      if (SUCCEEDED(status)) status = ReadTransfer(dropped, kDiscardChunk, &got);
     } while (status == IO_S_MORE_DATA);
   }
   rawCount_ = dataCount_ = readPosition_ = 0;

@@ -34,7 +34,7 @@ HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken,
   }
   HRESULT status = S_OK;
   int32_t copied = 0;
-  if (int64_t{writeFill_} + count > writeCapacity_ && line_ != nullptr && line_->WritesStream()) {
+  if (int64_t{writeFill_} + count > writeCapacity_ && line_ != nullptr && line_->IsByteStream()) {
     // The full storages the loop below would flush one by one go out in
     // one transfer, the caller's part of them straight from its memory;
     // what would stay gathered is gathered.
@@ -117,7 +117,7 @@ HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
     length += static_cast<int32_t>(writeTerminator_.size());
   }
   HRESULT status = S_OK;
-  if (line_ != nullptr && line_->WritesStream()) {
+  if (line_ != nullptr && line_->IsByteStream()) {
     // A byte stream has no END to switch.
     if (SendOut(length, nullptr, 0, &status) && sendEnd) {
       messageOpen_ = false;

@@ -26,14 +26,21 @@ class IInstrLine {
   virtual HRESULT DropPendingInput(bool fresh) = 0;
   // True when the transport is a byte stream with no END signal (a
   // socket): how output is cut into transfers, and the send-END switch,
-  // make no difference on the wire, so WriteStream may send it.
-  virtual bool WritesStream() { return false; }
+  // make no difference on the wire, so WriteStream may send it, and
+  // ReadStream reads it.
+  virtual bool IsByteStream() { return false; }
   // One transfer of `first` and then `second` under the running
   // operation's deadline; a failure is reported as the raw write reports
   // it. `*written` receives the bytes sent.
   virtual HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                               int32_t* written) {
     (void)first, (void)firstCount, (void)second, (void)secondCount, (void)written;
+    return E_NOTIMPL;
+  }
+  // One transfer of up to `count` bytes into `dest` under the running
+  // operation's deadline, with the statuses and reports of the raw read.
+  virtual HRESULT ReadStream(char* dest, int32_t count, int32_t* got) {
+    (void)dest, (void)count, (void)got;
     return E_NOTIMPL;
   }
 

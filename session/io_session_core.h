@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "format/block_header.h"
 #include "session/call_deadline.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
@@ -51,6 +52,10 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public
   void SetWriteTerminator(const std::string& terminator) override;
   bool GetByteSwapEnabled() override;
   void SetByteSwapEnabled(bool enabled) override;
+  // How the %b items of formatted reads take the length from their headers
+  // (atoi's reading unless a caller sets another for a while).
+  BlockLengthRule GetBlockLengthRule() const { return blockLengthRule_; }
+  void SetBlockLengthRule(BlockLengthRule rule) { blockLengthRule_ = rule; }
 
   // Open and Close of the transport-independent part.
   HRESULT Open(const std::string& resource, IInstrErrorPoller* poller, IErrorReporter* reporter,
@@ -165,4 +170,5 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public
   std::unique_ptr<CInstrBuffer> buffer_;
   std::string readTerminator_ = "\n";
   std::string writeTerminator_ = "\n";
+  BlockLengthRule blockLengthRule_ = BlockLengthRule::kAtoi;
 };

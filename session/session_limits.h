@@ -1,20 +1,17 @@
 // The session's limits on memory that the instrument or a caller sizes.
 // Storage grows with the data that arrives, at most one step ahead of it,
 // and never past these limits; a request or a reply beyond them is refused
-// with a report before anything is allocated or read.
+// with a report before anything is allocated or read. Block lengths and the
+// room reserved for block data follow format/block_data.h.
 #pragma once
 
 #include <cstdint>
 
 namespace session_limits {
 
-// A binary block whose header claims more bytes is refused.
-constexpr int64_t kMaxBlockBytes = int64_t{256} << 20;
 // The most bytes one read of bytes or of a whole reply as text delivers.
 constexpr int64_t kMaxReadBytes = int64_t{256} << 20;
 // The largest read or write buffer capacity SetBufferSize accepts.
 constexpr int32_t kMaxBufferBytes = int32_t{64} << 20;
-// Storage that grows with the data reserves at most this much ahead.
-constexpr int64_t kGrowthStep = int64_t{64} << 20;
 
 }  // namespace session_limits

@@ -1,11 +1,9 @@
 // The element types of the session's typed operations, as data: binary
-// size, SAFEARRAY type, text form, the range a value read must lie in, and
-// the byte order of binary blocks.
+// size, SAFEARRAY type, text form and the range a value read must lie in.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -81,37 +79,6 @@ void AppendText(std::string& out, T value) {
   else
     end = number_text::FormatInt(text, text + sizeof text, static_cast<int64_t>(value));
   out.append(text, end ? end : text);
-}
-
-// An unsigned value with its bytes in reverse order.
-template <class U>
-U ReverseBytes(U value) {
-  U reversed = 0;
-  for (size_t i = 0; i < sizeof(U); ++i, value = static_cast<U>(value >> 8))
-    reversed = static_cast<U>((reversed << 8) | (value & 0xFF));
-  return reversed;
-}
-
-template <class U>
-void ReverseEach(unsigned char* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    U v;
-    std::memcpy(&v, bytes + i * sizeof(U), sizeof(U));
-    v = ReverseBytes(v);
-    std::memcpy(bytes + i * sizeof(U), &v, sizeof(U));
-  }
-}
-
-// Reverses the bytes of `count` elements of `size` bytes in place (the
-// instrument's big-endian order on this little-endian host).
-inline void SwapBytes(void* data, size_t count, size_t size) {
-  auto* bytes = static_cast<unsigned char*>(data);
-  switch (size) {
-    case 2: ReverseEach<uint16_t>(bytes, count); break;
-    case 4: ReverseEach<uint32_t>(bytes, count); break;
-    case 8: ReverseEach<uint64_t>(bytes, count); break;
-    default: break;  // bytes keep their order
-  }
 }
 
 }  // namespace typed_io

@@ -143,7 +143,8 @@ HRESULT CVisaComSession::ReadString(std::string* text) {
 HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, int32_t* written) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (written == nullptr) return RefuseNullPointer(Reporter(), "WriteBytes", "pcbActual");
-  if (data == nullptr || *data == nullptr) return RefuseNullPointer(Reporter(), "WriteBytes", "ppsaData");
+  if (data == nullptr) return RefuseNullPointer(Reporter(), "WriteBytes", "ppsaData");
+  // No array: the bound queries answer E_INVALIDARG, which is the result.
   const ComPtr<IMessage> message(message_);
   LONG lower = 0;
   LONG upper = -1;

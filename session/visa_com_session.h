@@ -78,9 +78,10 @@ class CVisaComSession : public CVisaSession,
   // waiting, a fresh connection after a fault.
   HRESULT DropPendingInput(bool fresh) override;
   // The direct path of the driver's own socket sessions.
-  bool WritesStream() override { return direct_ != nullptr; }
+  bool IsByteStream() override { return direct_ != nullptr; }
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                       int32_t* written) override;
+  HRESULT ReadStream(char* dest, int32_t count, int32_t* got) override;
 
   // Session information.
   HRESULT GetResourceName(std::string& text) override;

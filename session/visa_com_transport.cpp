@@ -136,14 +136,16 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, in
 HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t* read, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "pBuf", "");
-  CTimeoutGuard guard(this, timeout);
   if (direct_ != nullptr) {
+    const IoDeadline deadline = IoDeadline::After(timeout);
     LONG got = 0;
-    const HRESULT hr = direct_->ReadInto(static_cast<char*>(bytes), count, &got);
+    const HRESULT hr =
+        direct_->ReadInto(static_cast<char*>(bytes), count, &got, timeout > kKeepTimeout ? &deadline : nullptr);
     if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
     if (read != nullptr) *read = static_cast<int32_t>(got);
     return MapReadStatus(hr);
   }
+  CTimeoutGuard guard(this, timeout);
   SAFEARRAY* received = nullptr;
   const HRESULT hr = message_->Read(count, &received);
   if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
@@ -189,9 +191,8 @@ HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t cou
 
 HRESULT CVisaComSession::DropPendingInput(bool fresh) {
   if (!message_) return S_OK;
-  const int32_t left = CallDeadline().TransferTimeout();
   if (direct_ != nullptr) {
-    const HRESULT hr = direct_->StartCommand(fresh, left == kKeepTimeout ? IDirectMessage::kSessionTimeout : left);
+    const HRESULT hr = direct_->StartCommand(fresh, CallDeadline().ForTransfer());
     return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
   }
   // Another transport: what is there is read without waiting; a fresh line
@@ -216,13 +217,19 @@ HRESULT CVisaComSession::DropPendingInput(bool fresh) {
 
 HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,
                                      int32_t secondCount, int32_t* written) {
-  const int32_t timeout = TransferTimeout();
   LONG sent = 0;
-  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount,
-                                          timeout == kKeepTimeout ? IDirectMessage::kSessionTimeout : timeout, &sent);
+  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), &sent);
   if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
   *written = sent;
   return hr;
+}
+
+HRESULT CVisaComSession::ReadStream(char* dest, int32_t count, int32_t* got) {
+  LONG n = 0;
+  const HRESULT hr = direct_->ReadInto(dest, count, &n, CallDeadline().ForTransfer());
+  if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
+  *got = n;
+  return MapReadStatus(hr);
 }
 
 // Raw writes.
@@ -246,9 +253,10 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, i
   if (direct_ != nullptr) {
     // The transfer takes the timeout itself (nothing inside it looks at the
     // operation's deadline).
+    const IoDeadline deadline = IoDeadline::After(timeout);
     LONG sent = 0;
     const HRESULT hr = direct_->WriteGather(static_cast<const char*>(bytes), count, nullptr, 0,
-                                            timeout > kKeepTimeout ? timeout : IDirectMessage::kSessionTimeout, &sent);
+                                            timeout > kKeepTimeout ? &deadline : nullptr, &sent);
     if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
     if (written != nullptr) *written = sent;
     return hr;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "core/trace/method_trace.h"
 
 namespace {
@@ -97,4 +98,4 @@ BENCHMARK(BM_TwoPlainWritesOfARecord);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::RunBenchmarks(argc, argv); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cpu_pin.h"
 #include "bench/format/bench_ratios.h"
 
 namespace {
@@ -54,6 +55,7 @@ void PrintRatio(const BenchTimes& times, const std::string& engine, const std::s
 }
 
 int main(int argc, char** argv) {
+  bench::PinByDefault();
   // Five repetitions unless the command line says otherwise.
   std::vector<char*> args(argv, argv + argc);
   bool repetitionsGiven = false;

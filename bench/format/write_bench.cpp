@@ -1,5 +1,6 @@
 // Command composition and block writes of the format engine beside their
-// natural baselines (snprintf; memcpy with byte swap), with the ratios.
+// natural baselines (snprintf; memcpy with byte swap), with the ratios; the
+// composition of a command and snprintf take turns for the table row.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "bench/format/bench_ratios.h"
+#include "bench/interleave.h"
+#include "bench/table_row.h"
 #include "format/formatted_io.h"
 #include "platform/safearray.h"
 
@@ -31,28 +34,35 @@ class SwappingStringWriter final : public CFormattedIo::CCStringWriter {
   bool GetByteSwapEnabled() override { return true; }
 };
 
-void ComposeVolt(benchmark::State& state) {
+// The row: composition and snprintf of the same command, in turns.
+void ComposeVoltRow(benchmark::State& state) {
   std::string out;
-  double volts = 100.5;
-  for (auto _ : state) {
-    out.clear();
-    CFormattedIo::FormatToString(&out, nullptr, "VOLT %0.15lg, (@%d)", volts, 2);
-    benchmark::DoNotOptimize(out.data());
-    volts += 0.25;
-  }
-}
-BENCHMARK(ComposeVolt);
-
-void SnprintfVolt(benchmark::State& state) {
   char buffer[64];
-  double volts = 100.5;
-  for (auto _ : state) {
-    std::snprintf(buffer, sizeof buffer, "VOLT %0.15lg, (@%d)", volts, 2);
-    benchmark::DoNotOptimize(buffer);
-    volts += 0.25;
-  }
+  const auto volts = [](int i) { return 100.5 + 0.25 * (i % 64); };
+  bench::Interleaving turns(
+      {
+          {"compose", bench::Timed([&](int count) {
+             for (int i = 0; i < count; ++i) {
+               out.clear();
+               CFormattedIo::FormatToString(&out, nullptr, "VOLT %0.15lg, (@%d)", volts(i), 2);
+               benchmark::DoNotOptimize(out.data());
+             }
+             return true;
+           })},
+          {"snprintf", bench::Timed([&](int count) {
+             for (int i = 0; i < count; ++i) {
+               std::snprintf(buffer, sizeof buffer, "VOLT %0.15lg, (@%d)", volts(i), 2);
+               benchmark::DoNotOptimize(buffer);
+             }
+             return true;
+           })},
+      },
+      2000);
+  if (!bench::RunRounds(state, turns)) return;
+  bench_table::SetRatio("compose \"VOLT %0.15lg, (@%d)\"", "snprintf", "<= 0.5x", true,
+                        bench_table::Times(turns.WallRatio(0, 1)));
 }
-BENCHMARK(SnprintfVolt);
+BENCHMARK(ComposeVoltRow)->Iterations(300)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 void ComposeEnum(benchmark::State& state) {
   BoolTokens enums;
@@ -129,11 +139,6 @@ BENCHMARK(MemcpySwapBlock);
 
 const bool kRatios = RegisterRatioPrinter([](const BenchTimes& times) {
   std::printf("\nWrite engine against its baseline (time ratio):\n");
-  PrintRatio(times, "ComposeVolt", "SnprintfVolt");
-  std::printf("    (target at most 0.5)\n");
-  if (times.count("ComposeVolt") && times.count("SnprintfVolt") && times.at("SnprintfVolt") > 0)
-    std::printf("table: compose \"VOLT %%0.15lg, (@%%d)\" | %.2fx snprintf | <= 0.5x\n",
-                times.at("ComposeVolt") / times.at("SnprintfVolt"));
   PrintRatio(times, "ComposeEnum", "SnprintfEnum");
   PrintRatio(times, "WriteBlockSwapped", "MemcpySwapBlock");
   std::printf("    (targets at most 2.0)\n");

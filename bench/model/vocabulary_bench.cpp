@@ -8,8 +8,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "model/model_vocabulary.h"
+#include "bench/cpu_pin.h"
 #include "model/enum_tables.h"
+#include "model/model_vocabulary.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PinByDefault();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

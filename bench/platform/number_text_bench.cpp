@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bench/cpu_pin.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -67,6 +68,7 @@ class TimeCollector : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::PinByDefault();
   benchmark::Initialize(&argc, argv);
   TimeCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,9 +1,7 @@
-"""One query through pyvisa's pure-Python backend, repeated: prints the
-median wall seconds per query and the mean CPU seconds of the process per
-query. Arguments: resource, query, count, and "block" to read the reply as
-a definite-length block of big-endian int16 values with
-query_binary_values instead of as one number."""
-import statistics
+"""One query through pyvisa's pure-Python backend, in batches on request:
+prints "ready" once the resource is open, then for every count read from
+stdin runs that many queries and prints the wall and the process CPU
+seconds of the batch. Arguments: resource, query."""
 import sys
 import time
 
@@ -11,30 +9,22 @@ import pyvisa
 
 
 def main():
-    resource, query, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    block = len(sys.argv) > 4 and sys.argv[4] == "block"
+    resource, query = sys.argv[1], sys.argv[2]
     manager = pyvisa.ResourceManager("@py")
     instrument = manager.open_resource(resource, read_termination="\n", write_termination="\n")
     instrument.timeout = 20000
-
-    def run():
-        if block:
-            instrument.query_binary_values(query, datatype="h", is_big_endian=True)
-        else:
+    for _ in range(50):
+        float(instrument.query(query))
+    print("ready", flush=True)
+    for line in sys.stdin:
+        count = int(line)
+        cpu = time.process_time()
+        wall = time.perf_counter()
+        for _ in range(count):
             float(instrument.query(query))
-
-    for _ in range(1 if block else 50):
-        run()
-    samples = []
-    cpu_start = time.process_time()
-    for _ in range(count):
-        start = time.perf_counter()
-        run()
-        samples.append(time.perf_counter() - start)
-    cpu = (time.process_time() - cpu_start) / count
+        print(time.perf_counter() - wall, time.process_time() - cpu, flush=True)
     instrument.close()
     manager.close()
-    print(statistics.median(samples), cpu)
 
 
 if __name__ == "__main__":

@@ -1,71 +1,43 @@
-// A reply of comma-separated doubles read with Queryf "%,$Slf" through the
-// session's instrument buffer from the emulator, beside, in the same
-// iterations, a raw socket client that receives the same reply and parses
-// it with a std::from_chars loop. Counters: the session/raw time ratio
-// (target: at most 1.5) and the nanoseconds per element of each, which
-// stay flat from 1k to 1M elements when the reading is linear. The medians
-// over the runs are printed when the program ends, with the table row.
+// A reply of comma-separated doubles read with "%,$Slf" from the minimal
+// server in its own process, in turns: through the member Fetch on the item
+// OutputPhase1 of a driver (100k doubles), through the session's Queryf,
+// and through the anchor, a raw client that receives the whole reply into
+// place and parses it with a std::from_chars loop; each side over several
+// connections in turns (bench/session/peer_clients.h). The session's cost per
+// element stays flat from 1k to 1M doubles when the reading is linear.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 
 #include <charconv>
-#include <chrono>
-#include <cstdio>
-#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/double_list_text.h"
-#include "core/error_reporter.h"
-#include "platform/visa/resource_manager.h"
-#include "session/instr_error_poller.h"
-#include "session/visa_com_session.h"
-#include "tests/support/running_emulator.h"
-#include "tests/support/socket_client.h"
-#include "tests/support/table_enum_formatter.h"
-#include "tools/emulator/fault.h"
+#include "bench/interleave.h"
+#include "bench/raw_socket.h"
+#include "bench/session/peer_clients.h"
+#include "bench/table_row.h"
+#include "platform/safearray.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using session_bench::kFetchCount;
+enum SideIndex : size_t { kSession, kRaw, kMember };
 
-vatolbo::test::RunningEmulator& ListEmulator() {
-  static vatolbo::test::RunningEmulator emulator;
-  return emulator;
-}
-
-// The query that answers `count` doubles, set up once per count.
-std::string ListQuery(int64_t count) {
-  static std::map<int64_t, std::string> queries;
-  if (auto found = queries.find(count); found != queries.end()) return found->second;
-  const std::string query = "LIST" + std::to_string(count) + "?";
-  auto rule = vatolbo::emulator::fault::raw_reply(query, bench::DoubleListText(count) + "\n");
-  rule.times = -1;
-  ListEmulator().control().add_fault(rule);
-  return queries[count] = query;
-}
-
-class QuietPoller : public IInstrErrorPoller {
- public:
-  HRESULT PollInstrumentErrors() override { return S_OK; }
-};
-
-// The baseline: the query, the whole reply received, then parsed.
-bool RawListRead(int fd, const std::string& query, std::string& reply, std::vector<double>& values) {
-  const std::string command = query + "\n";
-  if (::send(fd, command.data(), command.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(command.size()))
-    return false;
-  reply.clear();
-  char chunk[65536];
-  while (reply.empty() || reply.back() != '\n') {
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+// The anchor: the query, the whole reply received into place, then parsed.
+bool RawListRead(int fd, const std::string& command, std::string& reply, std::vector<double>& values) {
+  if (!bench::SendWhole(fd, command.data(), command.size())) return false;
+  size_t got = 0;
+  while (got == 0 || reply[got - 1] != '\n') {
+    if (got == reply.size()) reply.resize(reply.empty() ? 65536 : 2 * reply.size());
+    const ssize_t n = ::recv(fd, reply.data() + got, reply.size() - got, 0);
     if (n <= 0) return false;
-    reply.append(chunk, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
   values.clear();
   const char* p = reply.data();
-  const char* end = p + reply.size() - 1;
+  const char* end = p + got - 1;
   while (p < end) {
     double v;
     const auto r = std::from_chars(p, end, v);
@@ -76,86 +48,82 @@ bool RawListRead(int fd, const std::string& query, std::string& reply, std::vect
   return true;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+// The session's nanoseconds per element, by count.
+std::map<int64_t, double>& SessionNs() {
+  static std::map<int64_t, double> ns;
+  return ns;
 }
 
-// The session/raw ratio and the session's nanoseconds per element of every
-// iteration, by element count (each iteration runs both, one after the
-// other, so that a load on the machine meets both alike); printed after the folder's main (the query
-// benchmark's) has printed its own figures.
-struct ListFigures {
-  std::map<int64_t, std::vector<double>> ratios, sessionNs;
+constexpr int kSets = 3;
 
-  ~ListFigures() {
-    if (ratios.empty()) return;
-    std::printf("\nList read through the session / raw recv + from_chars (medians of the iterations):\n");
-    for (const auto& [count, runs] : ratios)
-      std::printf("  %8lld elements: %5.2f  (session %.1f ns per element)\n", static_cast<long long>(count),
-                  Median(runs), Median(sessionNs[count]));
-    if (sessionNs.count(1000) && sessionNs.count(1000000) && Median(sessionNs[1000]) > 0)
-      std::printf("  per element, 1M against 1k: %.2f (linear: at most 1.2)\n",
-                  Median(sessionNs[1000000]) / Median(sessionNs[1000]));
-    if (ratios.count(100000))
-      std::printf("table: parse 100k comma-separated doubles through CInstrBuffer over a socket | %.2fx from_chars "
-                  "| <= 1.5x\n",
-                  Median(ratios[100000]));
+void ListRow(benchmark::State& state, int64_t count, bool pinned) {
+  bench::PinningScope pinning(pinned);
+  const auto sets = session_bench::ClientSets(kSets);
+  if (sets.empty()) return state.SkipWithError("no connection");
+  std::vector<ComPtr<IVarndelTolboOutputPhase>> phases;
+  for (const auto& set : sets) {
+    phases.push_back(set->driver.OutputPhase("OutputPhase1"));
+    if (!phases.back()) return state.SkipWithError("no output phase");
   }
-};
-
-ListFigures& Figures() {
-  static ListFigures figures;
-  return figures;
-}
-
-void ReadDoubleListThroughSession(benchmark::State& state) {
-  const int64_t count = state.range(0);
-  const std::string query = ListQuery(count);
-  RegisterVisaComClasses();
-  CVarndelTolboErrorReporter reporter(GUID{}, nullptr);
-  QuietPoller poller;
-  TableEnumFormatter formatter;
-  CVisaComSession session;
-  if (FAILED(session.Open(ListEmulator().resource(), &poller, &reporter, &formatter)))
-    return state.SkipWithError("open failed");
-  vatolbo::test::SocketClient raw(ListEmulator().port());
+  const std::string query = session_bench::ListQuery(count);
+  const std::string command = query + "\n";
+  SafeArray fromMember, fromSession;
   std::string reply;
   std::vector<double> values;
-  double sessionTime = 0, rawTime = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    SAFEARRAY* array = nullptr;
-    const HRESULT hr = session.Queryf(query.c_str(), "%,$Slf", &array);
-    const auto t1 = Clock::now();
-    if (FAILED(hr) || SafeArrayElementCount(array) != static_cast<ULONGLONG>(count))
-      return state.SkipWithError("session read failed");
-    SafeArrayDestroy(array);
-    const auto t2 = Clock::now();
-    if (!RawListRead(raw.fd(), query, reply, values) || values.size() != static_cast<size_t>(count))
-      return state.SkipWithError("raw read failed");
-    benchmark::DoNotOptimize(values.data());
-    const auto t3 = Clock::now();
-    sessionTime += Seconds(t1 - t0);
-    rawTime += Seconds(t3 - t2);
-    Figures().ratios[count].push_back(Seconds(t1 - t0) / Seconds(t3 - t2));
-    Figures().sessionNs[count].push_back(Seconds(t1 - t0) * 1e9 / static_cast<double>(count));
-    state.SetIterationTime(Seconds(t1 - t0));
-  }
-  const double elements = static_cast<double>(count) * static_cast<double>(state.iterations());
-  state.counters["session/raw"] = sessionTime / rawTime;
-  state.counters["session_ns_per_element"] = sessionTime * 1e9 / elements;
-  state.counters["raw_ns_per_element"] = rawTime * 1e9 / elements;
-  state.SetItemsProcessed(state.iterations() * count);
-}
+  const auto elements = static_cast<ULONGLONG>(count);
 
-BENCHMARK(ReadDoubleListThroughSession)
-    ->Arg(1000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+  // The i-th read of a batch goes through set i.
+  std::vector<bench::Side> sides{
+      {"session", bench::Timed([&](int n) {
+         for (int i = 0; i < n; ++i)
+           if (FAILED(sets[size_t(i % kSets)]->session->Queryf(query.c_str(), "%,$Slf",
+                                                               fromSession.Receive())) ||
+               SafeArrayElementCount(fromSession) != elements)
+             return false;
+         return true;
+       })},
+      {"raw", bench::Timed([&](int n) {
+         for (int i = 0; i < n; ++i)
+           if (!RawListRead(sets[size_t(i % kSets)]->raw.fd(), command, reply, values) ||
+               values.size() != elements)
+             return false;
+         return true;
+       })},
+  };
+  const bool fetch = count == kFetchCount;
+  if (fetch)
+    sides.push_back({"member", bench::Timed([&](int n) {
+                       for (int i = 0; i < n; ++i)
+                         if (FAILED(phases[size_t(i % kSets)]->Fetch(VarndelTolboMeasItemVoltageAC,
+                                                                     fromMember.Receive())) ||
+                             SafeArrayElementCount(fromMember) != elements)
+                           return false;
+                       return true;
+                     })});
+  bench::Interleaving turns(std::move(sides), count < kFetchCount ? 10 * kSets : kSets);
+  // The receive windows grow on the first replies.
+  if (!bench::RunRounds(state, turns, 10)) return;
+  state.SetItemsProcessed(state.iterations() * count);
+  const double sessionNs = turns.Wall(kSession) * 1e9 / static_cast<double>(count);
+  if (pinned) SessionNs()[count] = sessionNs;
+  state.counters["session_ns_per_element"] = sessionNs;
+
+  const char* anchor = "recv of the whole reply + from_chars";
+  using bench_table::SetRatio;
+  using bench_table::Times;
+  if (fetch) {
+    SetRatio("100k doubles through the member Fetch on OutputPhase1", anchor, "<= 1.3x", pinned,
+             Times(turns.WallRatio(kMember, kRaw)));
+    SetRatio("100k doubles through the session (Queryf \"%,$Slf\")", anchor, "<= 1.3x", pinned,
+             Times(turns.WallRatio(kSession, kRaw)));
+  }
+  if (SessionNs().count(1000) && SessionNs().count(1000000))
+    bench_table::SetRow("list read through the session, cost per element of 1M doubles / of 1k",
+                        Times(SessionNs()[1000000] / SessionNs()[1000]), "<= 1.2x (linear)");
+}
+BENCHMARK_CAPTURE(ListRow, fetch_pinned, kFetchCount, true)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, fetch_unpinned, kFetchCount, false)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, 1k_pinned, int64_t{1000}, true)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ListRow, 1M_pinned, int64_t{1000000}, true)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

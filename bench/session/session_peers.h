@@ -1,50 +1,53 @@
 // The peers of the session benchmarks, each in its own process: the
-// emulator (one "VOLT" setting and two block queries set up) and the
-// minimal server. Both are forked by main before anything else runs. The
-// benchmarks leave their target rows here for main to print.
+// minimal server, which answers the identification, the queries of the
+// measured members and their anchors, and the emulator (one "VOLT"
+// setting). Both are forked by main before anything else runs.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "bench/double_list_text.h"
 #include "bench/peer_process.h"
 #include "tests/support/running_emulator.h"
-#include "tools/emulator/fault.h"
 
 namespace session_bench {
 
 inline constexpr char kVoltQuery[] = "VOLT? (@1)";
 inline constexpr char kVoltAnswer[] = "230.5\n";
 
-// The emulator's block queries: "SMALL?" answers 1 MiB, "LARGE?" 16 MiB.
-inline std::string EmulatorBlockQuery(int64_t bytes) { return bytes < (int64_t{4} << 20) ? "SMALL?" : "LARGE?"; }
-inline std::string MinimalBlockQuery(int64_t bytes) { return "BLOCK? " + std::to_string(bytes); }
+// The user data of waveform bank number 5 (the item Bank4), and the query
+// that reads it.
+inline constexpr int64_t kBlockBytes = int64_t{16} << 20;
+inline constexpr char kBlockQuery[] = ":WAVE:DATA:ARB? 5";
+inline constexpr char kBlockBank[] = "Bank4";
+
+// Every "FETC:" query answers kFetchCount doubles; "LIST<n>?" n of them.
+inline constexpr int64_t kFetchCount = 100000;
+inline std::string ListQuery(int64_t count) { return "LIST" + std::to_string(count) + "?"; }
+inline constexpr int64_t kListCounts[] = {1000, kFetchCount, 1000000};
+
+inline bench::PeerProcess& MinimalPeer() {
+  static bench::PeerProcess peer([](const std::function<void(uint16_t)>& report) {
+    bench::MinimalAnswers answers;
+    answers.other = kVoltAnswer;
+    answers.byPrefix.emplace_back("*IDN?", "Varndel,TOL1000BO,0,1.0\n");
+    answers.byPrefix.emplace_back(kBlockQuery, bench::BlockReply(kBlockBytes));
+    answers.byPrefix.emplace_back("FETC:", bench::DoubleListText(kFetchCount) + "\n");
+    for (const int64_t count : kListCounts)
+      answers.byPrefix.emplace_back(ListQuery(count), bench::DoubleListText(count) + "\n");
+    bench::ServeMinimal(report, answers);
+  });
+  return peer;
+}
 
 inline bench::PeerProcess& EmulatorPeer() {
   static bench::PeerProcess peer([](const std::function<void(uint16_t)>& report) {
     static vatolbo::test::RunningEmulator emulator;
     emulator.control().set_setting("VOLT", 1, "230.5");
-    for (const int64_t bytes : {int64_t{1} << 20, int64_t{16} << 20}) {
-      auto rule = vatolbo::emulator::fault::raw_reply(EmulatorBlockQuery(bytes), bench::BlockReply(bytes));
-      rule.times = -1;
-      emulator.control().add_fault(rule);
-    }
     report(emulator.port());
   });
   return peer;
-}
-
-inline bench::PeerProcess& MinimalPeer() {
-  static bench::PeerProcess peer(
-      [](const std::function<void(uint16_t)>& report) { bench::ServeMinimal(report, kVoltAnswer); });
-  return peer;
-}
-
-// "table: ..." lines, printed by main after the benchmarks.
-inline std::vector<std::string>& TableRows() {
-  static std::vector<std::string> rows;
-  return rows;
 }
 
 }  // namespace session_bench

@@ -50,6 +50,14 @@ void WriteParameters(CTraceWriter& writer, const std::vector<MethodTraceParamete
 
 }  // namespace
 
+void CMethodTrace::ClosePending(CTraceWriter* writer) noexcept {
+  try {
+    writer->CloseIfPending();
+  } catch (...) {
+    // Nothing may leave the member through its trace.
+  }
+}
+
 void CMethodTrace::Begin(std::string_view interfaceName, std::string_view methodName) {
   active_ = true;
   openElementsAtEntry_ = writer_->GetOpenElementCount();

@@ -56,12 +56,7 @@ class CMethodTrace {
   // What an inactive trace does when its call ends, without building one:
   // a close requested meanwhile is carried out.
   static void EndUnrecorded(CTraceWriter* writer) noexcept {
-    if (!writer->IsClosePending()) return;
-    try {
-      writer->CloseIfPending();
-    } catch (...) {
-      // Nothing may leave the member through its trace.
-    }
+    if (writer->IsClosePending()) ClosePending(writer);
   }
 
   // Runs the member's body; an exception it raises becomes its HRESULT, so
@@ -76,6 +71,7 @@ class CMethodTrace {
   }
 
  private:
+  [[gnu::noinline]] static void ClosePending(CTraceWriter* writer) noexcept;
   void Begin(std::string_view interfaceName, std::string_view methodName);
   void WriteEntryRecord(std::string_view interfaceName, std::string_view methodName);
   void WriteExitRecord();

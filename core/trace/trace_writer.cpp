@@ -95,6 +95,7 @@ HRESULT CTraceWriter::CreateTraceFile(const std::string& path, os::CreateMode mo
   WriteFileHeader();
   StartElement(kRootElement, false);
   Commit();
+  trace_at_exit::List(this, callerLock_);
   return S_OK;
 }
 
@@ -178,6 +179,7 @@ void CTraceWriter::EndFile() {
     EndElementsDownTo(0, false);
     Commit();
     file_.Close();
+    trace_at_exit::Unlist(this);
   }
   pending_.clear();
   listenerText_.clear();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/trace/trace_files_at_exit.h"
 #include "core/trace/trace_listeners.h"
 #include "platform/os/file.h"
 #include "platform/types.h"
@@ -28,10 +29,15 @@ class CTraceWriter {
 
   CTraceWriter();
   // Ends every open element and the root element, so a file left open by a
-  // driver released without Close stays well-formed; then closes it.
+  // driver released without Close stays well-formed; then closes it. A file
+  // still open when the process exits is ended the same way.
   ~CTraceWriter();
   CTraceWriter(const CTraceWriter&) = delete;
   CTraceWriter& operator=(const CTraceWriter&) = delete;
+
+  // The lock every caller holds, taken by the exit handler before it ends
+  // the file.
+  void SetCallerLock(trace_at_exit::CallerLock* lock) { callerLock_ = lock; }
 
   // Settings from the DriverSetup keys. They keep their values across Close
   // and later Initialize calls.
@@ -136,4 +142,5 @@ class CTraceWriter {
   std::string listenerText_;
   std::vector<OpenElement> openElements_;
   TraceListeners listeners_;
+  trace_at_exit::CallerLock* callerLock_ = nullptr;
 };

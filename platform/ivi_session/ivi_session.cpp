@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "platform/ivi_session/recorded_error.h"
+#include "platform/single_threaded.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct Session {
 
   bool TryTake(uintptr_t self) {
     uintptr_t free = 0;
-    return owner.compare_exchange_strong(free, self);
+    return single_threaded::CompareExchange(owner, free, self);
   }
   // Sleeps until the lock is free and takes it; false once disposed.
   // Counted before the last try: an unlock that frees the lock after it
@@ -105,14 +106,21 @@ thread_local LastFound t_lastFound;
   return kept.get();
 }
 
+// The thread's last find when it is vi's and not disposed, else null (a
+// find is never made for VI_NULL).
+inline Session* LastFoundSession(uint32_t vi) {
+  const LastFound& last = t_lastFound;
+  Session* const session = last.session;
+  if (last.vi == vi && session != nullptr && !session->disposed.load(std::memory_order_acquire)) return session;
+  return nullptr;
+}
+
 // The session of vi, or null. The thread keeps its last find, which keeps
 // the session alive until the thread's next find: one per call. Handles
 // are never reused, so that find answers again until it is disposed.
 inline Session* FindSession(uint32_t vi) {
   if (vi == 0) return nullptr;
-  const LastFound& last = t_lastFound;
-  if (last.vi == vi && last.session && !last.session->disposed.load(std::memory_order_acquire))
-    return last.session;
+  if (Session* const last = LastFoundSession(vi)) return last;
   return FindSessionInTable(vi);
 }
 
@@ -135,6 +143,50 @@ int32_t Guarded(Body body) noexcept {
   } catch (...) {
     return kIviSessionCannotRecover;
   }
+}
+
+[[gnu::noinline]] int32_t GetDataPtrFindingSession(uint32_t vi, void** data) {
+  return Guarded([&] {
+    Session* const session = FindSession(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    *data = session->data.load();
+    return 0;
+  });
+}
+
+[[gnu::noinline]] int32_t LockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
+  return Guarded([&] {
+    Session* const session = FindSession(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
+    if (session->disposed) return kIviSessionInvalidHandle;
+    const uintptr_t self = ThreadToken();
+    if (session->owner.load(std::memory_order_relaxed) == self) {
+      ++session->depth;
+    } else {
+      if (!session->TryTake(self) && !session->WaitAndTake(self)) return kIviSessionInvalidHandle;
+      session->depth = 1;
+    }
+    if (callerHasLock != nullptr) *callerHasLock = 1;
+    return 0;
+  });
+}
+
+[[gnu::noinline]] int32_t UnlockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
+  return Guarded([&] {
+    Session* const session = FindSession(vi);
+    if (!session) return kIviSessionInvalidHandle;
+    if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
+    if (session->disposed) return kIviSessionInvalidHandle;
+    if (session->owner.load(std::memory_order_relaxed) != ThreadToken() || session->depth == 0)
+      return kIviSessionNotLocked;
+    if (--session->depth == 0) {
+      single_threaded::Store<uintptr_t>(session->owner, 0);
+      if (session->waiters > 0) session->WakeOne();
+    }
+    if (callerHasLock != nullptr) *callerHasLock = 0;
+    return 0;
+  });
 }
 
 }  // namespace
@@ -167,50 +219,51 @@ int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
   });
 }
 
+// The three calls around every fetch of a driver: the thread's last find
+// answered at once, anything else the way above.
 int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
   if (data == nullptr) return kIviSessionNullPointer;
   *data = nullptr;
-  return Guarded([&] {
-    Session* const session = FindSession(vi);
-    if (!session) return kIviSessionInvalidHandle;
+  if (Session* const session = LastFoundSession(vi)) {
     *data = session->data.load();
     return 0;
-  });
+  }
+  return GetDataPtrFindingSession(vi, data);
 }
 
 int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
-  return Guarded([&] {
-    Session* const session = FindSession(vi);
-    if (!session) return kIviSessionInvalidHandle;
-    if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
-    if (session->disposed) return kIviSessionInvalidHandle;
+  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
+  if (session != nullptr) {
     const uintptr_t self = ThreadToken();
-    if (session->owner.load(std::memory_order_relaxed) == self) {
+    const uintptr_t owner = session->owner.load(std::memory_order_relaxed);
+    if (owner == self) {
       ++session->depth;
-    } else {
-      if (!session->TryTake(self) && !session->WaitAndTake(self)) return kIviSessionInvalidHandle;
-      session->depth = 1;
+      return 0;
     }
-    if (callerHasLock != nullptr) *callerHasLock = 1;
-    return 0;
-  });
+    if (owner == 0 && session->TryTake(self)) {
+      session->depth = 1;
+      return 0;
+    }
+  }
+  return LockFindingSession(vi, callerHasLock);
 }
 
 int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
-  return Guarded([&] {
-    Session* const session = FindSession(vi);
-    if (!session) return kIviSessionInvalidHandle;
-    if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
-    if (session->disposed) return kIviSessionInvalidHandle;
-    if (session->owner.load(std::memory_order_relaxed) != ThreadToken() || session->depth == 0)
-      return kIviSessionNotLocked;
-    if (--session->depth == 0) {
-      session->owner.store(0);
-      if (session->waiters > 0) session->WakeOne();
+  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
+  if (session != nullptr && session->owner.load(std::memory_order_relaxed) == ThreadToken()) {
+    const uint32_t depth = session->depth;
+    if (depth > 1) {
+      session->depth = depth - 1;
+      return 0;
     }
-    if (callerHasLock != nullptr) *callerHasLock = 0;
-    return 0;
-  });
+    if (depth == 1) {
+      session->depth = 0;
+      single_threaded::Store<uintptr_t>(session->owner, 0);
+      if (session->waiters > 0) session->WakeOne();
+      return 0;
+    }
+  }
+  return UnlockFindingSession(vi, callerHasLock);
 }
 
 int32_t IviSession_SetError(uint32_t vi, int32_t status, const char* description) {

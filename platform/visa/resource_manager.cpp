@@ -24,7 +24,7 @@ HRESULT VisaResourceManager::Open(BSTR resourceName, LONG accessMode, LONG openT
     return VisaFail(VISA_E_INV_ACC_MODE, "invalid access mode");
 
   std::unique_ptr<SocketConnection> connection;
-  if (const HRESULT hr = SocketConnection::Connect(resource.host, resource.port, openTimeout, connection); FAILED(hr))
+  if (const HRESULT hr = SocketConnection::Connect(resource.host, resource.port, IoDeadline::After(openTimeout), connection); FAILED(hr))
     return hr;
   ComPtr<ComObject<SocketSession>> created;
   if (const HRESULT hr = CreateComObject<SocketSession>(&created, std::move(connection), std::move(resource)); FAILED(hr))

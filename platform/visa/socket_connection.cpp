@@ -19,35 +19,18 @@
 
 namespace {
 
-// Deadlines are kept in microseconds, so that a timeout never ends early
-// by the part of a millisecond a coarser clock would cut off.
-int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-int64_t DeadlineFor(LONG timeoutMs) { return timeoutMs < 0 ? -1 : NowUs() + int64_t{timeoutMs} * 1000; }
-
-// Milliseconds poll may wait, rounded up: -1 without deadline, never
-// negative otherwise.
-int PollWait(int64_t deadlineUs) {
-  if (deadlineUs < 0) return -1;
-  return static_cast<int>(std::clamp<int64_t>((deadlineUs - NowUs() + 999) / 1000, 0, 1 << 30));
-}
-
 // Waits for the events; false when the deadline passed first.
-bool WaitFor(int fd, short events, int64_t deadlineUs) {
+bool WaitFor(int fd, short events, IoDeadline deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
-    const int ready = ::poll(&p, 1, PollWait(deadlineUs));
+    const int ready = ::poll(&p, 1, deadline.LeftMs());
     if (ready > 0) return true;
     if (ready == 0) return false;
     if (errno != EINTR) return true;  // let the next call report the error
   }
 }
 
-HRESULT ConnectOne(const addrinfo& address, int64_t deadlineUs, int& fdOut, int& error) {
+HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int& error) {
   const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
   if (fd < 0) {
     error = errno;
@@ -59,7 +42,7 @@ HRESULT ConnectOne(const addrinfo& address, int64_t deadlineUs, int& fdOut, int&
       ::close(fd);
       return VISA_E_RSRC_NFOUND;
     }
-    if (!WaitFor(fd, POLLOUT, deadlineUs)) {
+    if (!WaitFor(fd, POLLOUT, deadline)) {
       ::close(fd);
       return VISA_E_TMO;
     }
@@ -83,7 +66,7 @@ HRESULT ConnectOne(const addrinfo& address, int64_t deadlineUs, int& fdOut, int&
 
 }  // namespace
 
-HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, LONG timeoutMs,
+HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDeadline deadline,
                                   std::unique_ptr<SocketConnection>& out) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -93,7 +76,6 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, LONG t
   const std::string service = std::to_string(port);
   if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
     return VisaFail(VISA_E_RSRC_NFOUND, "host not found: " + host);
-  const int64_t deadline = DeadlineFor(timeoutMs);
   HRESULT result = VISA_E_RSRC_NFOUND;
   int error = 0;
   int fd = -1;
@@ -134,18 +116,13 @@ bool SocketConnection::LimitWait(int64_t leftUs) {
   return true;
 }
 
-ssize_t SocketConnection::Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineUs) {
+ssize_t SocketConnection::Receive(char* into, std::size_t size, IoDeadline deadline) {
   for (;;) {
     // Input that is there costs one recv; else recv itself waits, never
     // past the deadline. `last`: one look without waiting.
-    bool last = timeoutMs == 0;
-    if (!last) {
-      const int64_t left = deadlineUs < 0 ? -1 : deadlineUs - NowUs();
-      if (deadlineUs >= 0 && left <= 0)
-        last = true;
-      else if (!LimitWait(left) && !WaitFor(fd_, POLLIN, deadlineUs))
-        last = true;
-    }
+    const int64_t left = deadline.LeftUs();
+    bool last = left == 0;
+    if (!last && !LimitWait(left) && !WaitFor(fd_, POLLIN, deadline)) last = true;
     const ssize_t n = ::recv(fd_, into, size, last || waitLimitUs_ < 0 ? MSG_DONTWAIT : 0);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
@@ -155,7 +132,7 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, LONG timeoutMs, 
   }
 }
 
-bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineUs) {
+bool SocketConnection::ReceiveMore(IoDeadline deadline) {
   if (head_ == tail_) {
     head_ = tail_ = 0;
   } else if (head_ > 0 && (head_ * 2 >= buffer_.size() || buffer_.size() - tail_ < kReceivePiece / 2)) {
@@ -164,7 +141,7 @@ bool SocketConnection::ReceiveMore(LONG timeoutMs, int64_t deadlineUs) {
     head_ = 0;
   }
   if (buffer_.size() - tail_ < kReceivePiece / 2) buffer_.resize(std::max(buffer_.size() * 2, tail_ + kReceivePiece));
-  const ssize_t got = Receive(buffer_.data() + tail_, buffer_.size() - tail_, timeoutMs, deadlineUs);
+  const ssize_t got = Receive(buffer_.data() + tail_, buffer_.size() - tail_, deadline);
   if (got > 0) {
     tail_ += static_cast<std::size_t>(got);
     return true;
@@ -194,31 +171,30 @@ void SocketConnection::Take(std::size_t count, char* dest, std::string* out) {
   if (head_ == tail_) head_ = tail_ = 0;
 }
 
-HRESULT SocketConnection::Read(const ReadRule& rule, LONG timeoutMs, std::string& out) {
+HRESULT SocketConnection::Read(const ReadRule& rule, IoDeadline deadline, std::string& out) {
   std::size_t got = 0;
-  return ReadCore(rule, timeoutMs, nullptr, &out, got);
+  return ReadCore(rule, deadline, nullptr, &out, got);
 }
 
-HRESULT SocketConnection::ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
+HRESULT SocketConnection::ReadInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got) {
   // Reads smaller than a receive piece go through the buffer, which takes
   // whatever is ready in one recv: a long reply read in buffer-sized parts
   // costs a recv per piece, not per part.
   const std::size_t held = buffered();
   if (lost_ || held >= rule.count || rule.count < kStraightReadAtLeast ||
       (rule.stopAtTermChar && held > 0 && std::memchr(buffer_.data() + head_, rule.termChar, held) != nullptr))
-    return ReadCore(rule, timeoutMs, dest, nullptr, got);
-  return ReceiveInto(rule, timeoutMs, dest, got);
+    return ReadCore(rule, deadline, dest, nullptr, got);
+  return ReceiveInto(rule, deadline, dest, got);
 }
 
-HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got) {
+HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got) {
   // The buffered bytes (no termination character among them) and then the
   // bytes from the socket go straight into dest; what came behind the
   // termination character is buffered for the next read.
-  const int64_t deadline = DeadlineFor(timeoutMs);
   got = buffered();
   Take(got, dest, nullptr);
   while (got < rule.count) {
-    const ssize_t n = Receive(dest + got, rule.count - got, timeoutMs, deadline);
+    const ssize_t n = Receive(dest + got, rule.count - got, deadline);
     if (n > 0) {
       const auto fresh = static_cast<std::size_t>(n);
       if (rule.stopAtTermChar) {
@@ -252,9 +228,8 @@ HRESULT SocketConnection::Ended(const ReadRule& rule, HRESULT status) {
   return status;
 }
 
-HRESULT SocketConnection::ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out,
+HRESULT SocketConnection::ReadCore(const ReadRule& rule, IoDeadline deadline, char* dest, std::string* out,
                                    std::size_t& got) {
-  const int64_t deadline = DeadlineFor(timeoutMs);
   std::size_t scanned = 0;  // bytes already searched for the termination character
   got = 0;
   for (;;) {
@@ -274,20 +249,19 @@ HRESULT SocketConnection::ReadCore(const ReadRule& rule, LONG timeoutMs, char* d
       return Ended(rule, VISA_S_MAX_CNT);
     }
     if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
-    if (!ReceiveMore(timeoutMs, deadline)) {
+    if (!ReceiveMore(deadline)) {
       Take(std::min(rule.count, buffered()), nullptr, nullptr);
       return Ended(rule, VisaFail(VISA_E_TMO, "timeout expired before the read completed"));
     }
   }
 }
 
-HRESULT SocketConnection::Write(std::string_view data, LONG timeoutMs, std::size_t& written) {
-  return WriteGather(data, {}, timeoutMs, written);
+HRESULT SocketConnection::Write(std::string_view data, IoDeadline deadline, std::size_t& written) {
+  return WriteGather(data, {}, deadline, written);
 }
 
-HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view second, LONG timeoutMs,
+HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view second, IoDeadline deadline,
                                       std::size_t& written) {
-  const int64_t deadline = DeadlineFor(timeoutMs);
   const std::size_t total = first.size() + second.size();
   written = 0;
   while (written < total) {
@@ -310,7 +284,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (timeoutMs == 0 || !WaitFor(fd_, POLLOUT, deadline)) {
+      if (!WaitFor(fd_, POLLOUT, deadline)) {
         faulted_ = true;
         return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
       }

@@ -19,12 +19,14 @@
 #include <sys/types.h>
 
 #include "platform/types.h"
+#include "platform/visa/io_deadline.h"
 
 class SocketConnection {
  public:
-  // timeoutMs bounds the connection set-up (name lookup excepted); -1 waits
-  // as long as the system does. Failures carry error information.
-  static HRESULT Connect(const std::string& host, uint16_t port, LONG timeoutMs,
+  // The deadline bounds the connection set-up (name lookup excepted);
+  // without one it waits as long as the system does. Failures carry error
+  // information.
+  static HRESULT Connect(const std::string& host, uint16_t port, IoDeadline deadline,
                          std::unique_ptr<SocketConnection>& out);
   ~SocketConnection();
   SocketConnection(const SocketConnection&) = delete;
@@ -35,20 +37,20 @@ class SocketConnection {
     bool stopAtTermChar;
     uint8_t termChar;
   };
-  // timeoutMs: -1 without end, 0 only what is ready. Returns
+  // A deadline that has passed reads only what is ready. Returns
   // VISA_S_TERM_CHAR or VISA_S_MAX_CNT with the bytes in out, VISA_E_TMO
   // with up to `count` received bytes dropped, or VISA_E_CONN_LOST.
-  HRESULT Read(const ReadRule& rule, LONG timeoutMs, std::string& out);
+  HRESULT Read(const ReadRule& rule, IoDeadline deadline, std::string& out);
   // The same into `dest`, which has room for `rule.count` bytes; `got`
   // receives how many were delivered. A large read with no termination
   // character buffered goes from the socket straight into `dest`.
-  HRESULT ReadInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
+  HRESULT ReadInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got);
   // Sends all of data; on a timeout or a lost connection `written` tells
   // how much went out.
-  HRESULT Write(std::string_view data, LONG timeoutMs, std::size_t& written);
+  HRESULT Write(std::string_view data, IoDeadline deadline, std::size_t& written);
   // The same for `first` followed by `second`, sent together (one system
   // call while the socket takes them all).
-  HRESULT WriteGather(std::string_view first, std::string_view second, LONG timeoutMs, std::size_t& written);
+  HRESULT WriteGather(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& written);
   // Drops buffered input and what the socket holds at this moment, with one
   // read that does not wait; returns the bytes dropped. `whole` tells
   // whether they ended with `termChar` (whole messages, nothing of them
@@ -74,19 +76,19 @@ class SocketConnection {
   // Makes the socket's receive timeout fit a wait of `leftUs` microseconds (-1: no
   // deadline); false when it cannot be set.
   bool LimitWait(int64_t leftUs);
-  // One recv of up to `size` bytes, waiting until the deadline (timeout 0:
-  // only what is ready): the bytes, 0 when the peer closed, else -1 with
-  // errno (EAGAIN: nothing came in time).
-  ssize_t Receive(char* into, std::size_t size, LONG timeoutMs, int64_t deadlineUs);
+  // One recv of up to `size` bytes, waiting until the deadline (once it
+  // passed: only what is ready): the bytes, 0 when the peer closed, else -1
+  // with errno (EAGAIN: nothing came in time).
+  ssize_t Receive(char* into, std::size_t size, IoDeadline deadline);
   // Waits for input until the deadline and appends it; false on timeout.
-  bool ReceiveMore(LONG timeoutMs, int64_t deadlineUs);
+  bool ReceiveMore(IoDeadline deadline);
   // Appends bytes received past the end of a read to the buffer.
   void Keep(const char* bytes, std::size_t count);
   // Hands out `count` buffered bytes into `dest`, else into `out`.
   void Take(std::size_t count, char* dest, std::string* out);
-  HRESULT ReadCore(const ReadRule& rule, LONG timeoutMs, char* dest, std::string* out, std::size_t& got);
+  HRESULT ReadCore(const ReadRule& rule, IoDeadline deadline, char* dest, std::string* out, std::size_t& got);
   // Bytes beyond the buffered ones received straight into `dest`.
-  HRESULT ReceiveInto(const ReadRule& rule, LONG timeoutMs, char* dest, std::size_t& got);
+  HRESULT ReceiveInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got);
   // How a read ended, noted for the next command.
   HRESULT Ended(const ReadRule& rule, HRESULT status);
 

@@ -66,15 +66,15 @@ HRESULT SocketSession::CheckReadable() {
                                         ": the last attempt to connect again failed");
 }
 
-HRESULT SocketSession::CheckWritable(LONG timeoutMs) {
+HRESULT SocketSession::CheckWritable(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   if (connection_ && !connection_->Faulted()) return S_OK;
-  return Reconnect(timeoutMs);
+  return Reconnect(deadline);
 }
 
-HRESULT SocketSession::Reconnect(LONG timeoutMs) {
+HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
-  return SocketConnection::Connect(resource_.host, resource_.port, timeoutMs, connection_);
+  return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
 }
 
 // Resource facts.
@@ -95,7 +95,9 @@ HRESULT SocketSession::get_LastStatus(HRESULT* status) { return PutValue(status,
 HRESULT SocketSession::get_Timeout(LONG* timeout) { return PutValue(timeout, timeout_); }
 
 HRESULT SocketSession::put_Timeout(LONG timeout) {
-  if (timeout < -1) return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "invalid timeout"));
+  if (timeout < -1)
+    return Finish(VisaFail(VISA_E_NSUP_ATTR_STATE, "invalid timeout " + std::to_string(timeout) +
+                                                       " ms: a timeout is -1 (infinite) or 0 ms and more"));
   timeout_ = timeout;
   return Finish(S_OK);
 }
@@ -209,7 +211,7 @@ HRESULT SocketSession::ReadBytes(LONG count, std::string& bytes) {
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
   if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
   const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
-  return connection_->Read(rule, timeout_, bytes);
+  return connection_->Read(rule, IoDeadline::After(timeout_), bytes);
 }
 
 HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
@@ -225,16 +227,18 @@ HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   return Finish(hr);
 }
 
-HRESULT SocketSession::ReadInto(char* dest, LONG count, LONG* got) {
+HRESULT SocketSession::ReadInto(char* dest, LONG count, LONG* got, const IoDeadline* deadline) {
   if (!dest || !got) return Finish(E_POINTER);
   *got = 0;
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
   const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
   std::size_t received = 0;
-  const HRESULT hr = connection_->ReadInto(rule, timeout_, dest, received);
+  const HRESULT hr = connection_->ReadInto(rule, DeadlineOf(deadline), dest, received);
   *got = static_cast<LONG>(received);
-  return Finish(hr);
+  Finish(hr);
+  if (deadline != nullptr) Finish(S_OK);  // the session's timeout set back
+  return hr;
 }
 
 HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
@@ -248,12 +252,12 @@ HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
   return Finish(hr);
 }
 
-HRESULT SocketSession::WriteBytes(std::string_view bytes, LONG timeoutMs, LONG* written) {
+HRESULT SocketSession::WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written) {
   if (written) *written = 0;
-  if (const HRESULT hr = CheckWritable(timeoutMs); FAILED(hr)) return hr;
+  if (const HRESULT hr = CheckWritable(deadline); FAILED(hr)) return hr;
   // A raw socket has no END signal: the bytes go out as they are, now.
   std::size_t sent = 0;
-  const HRESULT hr = connection_->Write(bytes, timeoutMs, sent);
+  const HRESULT hr = connection_->Write(bytes, deadline, sent);
   if (written) *written = static_cast<LONG>(sent);
   return hr;
 }
@@ -270,7 +274,8 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
   if (FAILED(SafeArrayAccessData(array, &data)))
     return Finish(VisaFail(VISA_E_USER_BUF, "the byte array cannot be accessed"));
   const HRESULT hr =
-      WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), timeout_, written);
+      WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)),
+                 IoDeadline::After(timeout_), written);
   SafeArrayUnaccessData(array);
   return Finish(hr);
 }
@@ -278,28 +283,27 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
 HRESULT SocketSession::WriteFrom(const char* bytes, LONG count, LONG* written) {
   if ((!bytes && count > 0) || count < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
-  return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), timeout_, written));
+  return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), IoDeadline::After(timeout_), written));
 }
 
 HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
-                                   LONG timeoutMs, LONG* written) {
+                                   const IoDeadline* deadline, LONG* written) {
   if ((!first && firstCount > 0) || firstCount < 0 || (!second && secondCount > 0) || secondCount < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
-  const bool ownTimeout = timeoutMs >= -1;
-  const LONG timeout = ownTimeout ? timeoutMs : timeout_;
-  HRESULT hr = CheckWritable(timeout);
+  const IoDeadline end = DeadlineOf(deadline);
+  HRESULT hr = CheckWritable(end);
   std::size_t sent = 0;
   if (SUCCEEDED(hr)) {
     hr = connection_->WriteGather(std::string_view(first, static_cast<std::size_t>(firstCount)),
-                                  std::string_view(second, static_cast<std::size_t>(secondCount)), timeout, sent);
+                                  std::string_view(second, static_cast<std::size_t>(secondCount)), end, sent);
   }
   if (written) *written = static_cast<LONG>(sent);
   Finish(hr);
-  if (ownTimeout) Finish(S_OK);  // the session's timeout set back
+  if (deadline != nullptr) Finish(S_OK);  // the session's timeout set back
   return hr;
 }
 
-HRESULT SocketSession::StartCommand(bool fresh, LONG timeoutMs) {
+HRESULT SocketSession::StartCommand(bool fresh, const IoDeadline* deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
   if (!fresh && connection_ && !connection_->Faulted() && !connection_->InMidMessage()) {
     // The usual case: one read that finds nothing. Whole messages that came
@@ -308,25 +312,25 @@ HRESULT SocketSession::StartCommand(bool fresh, LONG timeoutMs) {
     connection_->DropReady(termChar_, whole);
     if (whole && !connection_->Faulted()) return Finish(S_OK);
   }
-  return Finish(Reconnect(timeoutMs == kSessionTimeout ? timeout_ : timeoutMs));
+  return Finish(Reconnect(DeadlineOf(deadline)));
 }
 
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
-  return Finish(WriteBytes(Utf16ToUtf8(BstrView(text)), timeout_, written));
+  return Finish(WriteBytes(Utf16ToUtf8(BstrView(text)), IoDeadline::After(timeout_), written));
 }
 
 HRESULT SocketSession::SendCommand(std::string_view command) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   if (protocol_ != VISA_PROT_4882_STRS)
     return VisaFail(VISA_E_NSUP_OPER, "a socket resource needs the IEEE 488.2 strings protocol for this");
-  return WriteBytes(command, timeout_, nullptr);
+  return WriteBytes(command, IoDeadline::After(timeout_), nullptr);
 }
 
 HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
   if (!statusByte) return E_POINTER;
   if (const HRESULT hr = SendCommand("*STB?\n"); FAILED(hr)) return Finish(hr);
   std::string reply;
-  const HRESULT hr = connection_->Read({64, true, '\n'}, timeout_, reply);
+  const HRESULT hr = connection_->Read({64, true, '\n'}, IoDeadline::After(timeout_), reply);
   if (FAILED(hr)) return Finish(hr);
   while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r' || reply.back() == ' ')) reply.pop_back();
   int value = -1;
@@ -345,7 +349,7 @@ HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
 HRESULT SocketSession::Clear() {
   // A raw socket has no device clear: a new connection is the clean line.
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
-  return Finish(Reconnect(timeout_));
+  return Finish(Reconnect(IoDeadline::After(timeout_)));
 }
 
 HRESULT SocketSession::get_TerminationCharacter(BYTE* character) { return PutValue(character, termChar_); }

@@ -70,11 +70,11 @@ class SocketSession : public ComObjectRoot,
   HRESULT WaitOnEvent(LONG timeout, LONG eventType, LONG customEventType, IEvent** event) override;
 
   // IDirectMessage
-  HRESULT ReadInto(char* dest, LONG count, LONG* got) override;
+  HRESULT ReadInto(char* dest, LONG count, LONG* got, const IoDeadline* deadline) override;
   HRESULT WriteFrom(const char* bytes, LONG count, LONG* written) override;
-  HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount, LONG timeoutMs,
-                      LONG* written) override;
-  HRESULT StartCommand(bool fresh, LONG timeoutMs) override;
+  HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
+                      const IoDeadline* deadline, LONG* written) override;
+  HRESULT StartCommand(bool fresh, const IoDeadline* deadline) override;
 
  private:
   HRESULT Finish(HRESULT result);
@@ -84,12 +84,13 @@ class SocketSession : public ComObjectRoot,
   // The connection for a read: the one there is (a read never connects
   // anew: nothing asked on a new connection could be read from it).
   HRESULT CheckReadable();
-  // The connection for a write: after a fault a new one, within the
-  // timeout.
-  HRESULT CheckWritable(LONG timeoutMs);
-  // Closes the connection and connects again within the timeout; without
+  // The connection for a write: after a fault a new one, by the deadline.
+  HRESULT CheckWritable(IoDeadline deadline);
+  // Closes the connection and connects again by the deadline; without
   // success the session stays open with no connection.
-  HRESULT Reconnect(LONG timeoutMs);
+  HRESULT Reconnect(IoDeadline deadline);
+  // The deadline given, else the session's timeout from now.
+  IoDeadline DeadlineOf(const IoDeadline* given) const { return given ? *given : IoDeadline::After(timeout_); }
   // Runs the operation on an open session and records its status.
   template <class Operation>
   HRESULT WhenOpen(Operation operation) {
@@ -97,7 +98,7 @@ class SocketSession : public ComObjectRoot,
     return Finish(FAILED(open) ? open : operation());
   }
   HRESULT ReadBytes(LONG count, std::string& bytes);
-  HRESULT WriteBytes(std::string_view bytes, LONG timeoutMs, LONG* written);
+  HRESULT WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written);
   HRESULT SendCommand(std::string_view command);
   HRESULT SetAttributeValue(LONG attribute, int64_t value);
 

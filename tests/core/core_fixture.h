@@ -57,7 +57,7 @@ class RecordingSession : public CVisaComSession {
 // The root as the core assembles it: the inherent interfaces only.
 class CoreRoot : public _VarndelTolboRoot<CoreRoot> {
  public:
-  using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces>;
+  using Interfaces = InterfaceList<ISupportErrorInfo, IviInherentInterfaces>;
   const CRepCapInfo* const* GetRepCapTable() override { return NoRepCaps(); }
 
  protected:

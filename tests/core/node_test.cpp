@@ -125,6 +125,28 @@ TEST_F(NodeTest, BooleanRepliesFollowTheRunningMembersRows) {
   EXPECT_FALSE(TakeErrorObject().present);
 }
 
+// A node class that answers boolean replies its own way.
+class FixedBooleanRoot : public TestRoot {
+ public:
+  HRESULT ReadEnumResponse(VARIANT_BOOL* result, int32_t timeout) override {
+    lastTimeout = timeout;
+    *result = VARIANT_TRUE;
+    return S_FALSE;
+  }
+  int32_t lastTimeout = 0;
+};
+
+TEST(NodeOverrides, ABooleanReaderOfANodeClassReplacesTheNodesOwn) {
+  ComPtr<ComObject<FixedBooleanRoot>> root;
+  ASSERT_EQ(CreateComObject<FixedBooleanRoot>(&root), S_OK);
+  CNode& node = *root.Get();
+  VARIANT_BOOL value = 0;
+  EXPECT_EQ(node.ReadEnumResponse(&value, 1234), S_FALSE);
+  EXPECT_EQ(value, VARIANT_TRUE);
+  EXPECT_EQ(root->lastTimeout, 1234);
+  EXPECT_TRUE(root->session.written.empty()) << "the node's own reader wrote nothing";
+}
+
 TEST_F(NodeTest, ReportShortcutsPrintTheirValues) {
   TestRoot& r = *root;
   const std::pair<std::function<HRESULT()>, const char*> cases[] = {

@@ -3,9 +3,12 @@
 // length.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "format/block_data.h"
 #include "format/formatted_io.h"
 #include "platform/safearray.h"
 #include "tests/support/scripted_io_buffer.h"
@@ -190,24 +193,134 @@ TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
   }
 }
 
-// The stated length never sizes an allocation: a header that claims almost
-// a gigabyte is served with what arrives, in bounded pieces.
-TEST(ReadBlocks, StatedLengthSizesNoAllocation) {
-  ScriptedIoBuffer buffer("#9999999999" + std::string(64, 'a'));
-  SAFEARRAY* psa = nullptr;
-  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%$Sb", &psa), E_UNEXPECTED);
-  EXPECT_EQ(psa, nullptr);
+// A header that states more than the limit is refused before a byte of data
+// is read, whatever the target; one at the limit is read with what arrives.
+TEST(ReadBlocks, StatedLengthsPastTheLimitAreRefusedBeforeAnyData) {
+  const std::string pastLimit = "#9" + std::to_string(block_data::kMaxBlockBytes + 1);
+  for (const char* format : {"%$Sb", "%$Shb", "%2b", "%*b"}) {
+    SCOPED_TRACE(format);
+    ScriptedIoBuffer buffer(pastLimit + std::string(64, 'a'));
+    SAFEARRAY* psa = nullptr;
+    uint8_t two[2] = {7, 7};
+    HRESULT hr;
+    if (std::strstr(format, "$S"))
+      hr = CFormattedIo::Read(&buffer, nullptr, format, &psa);
+    else if (std::strchr(format, '*'))
+      hr = CFormattedIo::Read(&buffer, nullptr, format);
+    else
+      hr = CFormattedIo::Read(&buffer, nullptr, format, static_cast<uint8_t*>(two));
+    EXPECT_EQ(hr, E_UNEXPECTED);
+    EXPECT_EQ(buffer.calls().binary_reads, 0);
+    EXPECT_EQ(buffer.Consumed(), pastLimit.size());
+    EXPECT_EQ(psa, nullptr);
+    EXPECT_EQ(two[0], 7);
+  }
 
-  ScriptedIoBuffer dropped("#9999999999" + std::string(64, 'a'));
-  uint8_t two[2] = {};
-  EXPECT_EQ(CFormattedIo::Read(&dropped, nullptr, "%2b", static_cast<uint8_t*>(two)), E_UNEXPECTED);
-  EXPECT_LE(dropped.calls().largest_binary_request, 4096);
+  ScriptedIoBuffer atLimit("#9" + std::to_string(block_data::kMaxBlockBytes) + std::string(64, 'a'));
+  SAFEARRAY* psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&atLimit, nullptr, "%$Sb", &psa), E_UNEXPECTED);  // the data end early
+  EXPECT_EQ(atLimit.Unread(), 0u);
+  EXPECT_EQ(psa, nullptr);
 
   ScriptedIoBuffer wide("#14abcd");
   uint8_t four[4] = {};
   int32_t huge = 2147483647;
   EXPECT_EQ(CFormattedIo::Read(&wide, nullptr, "%#b", &huge, static_cast<uint8_t*>(four)), kEnd);
   EXPECT_EQ(huge, 4);
+}
+
+// The length of a header as atoi reads it, or as decimal digits only; -1:
+// refused with E_UNEXPECTED before any data is read.
+TEST(ReadBlocks, BlockLengthRules) {
+  const std::string data = Bytes({0, 1, 0, 2});
+  const struct Case {
+    std::string header;
+    int atoiElements;
+    int digitsElements;
+  } cases[] = {
+      {"#14", 2, 2},   {"#104", 0, 0},  {"#0", 2, -1},  {"#4ab12", 0, -1}, {"#2 4", 2, -1},
+      {"#2+4", 2, -1}, {"#2-4", 2, -1}, {"#A", -1, -1}, {"#312", -1, -1},  {"#9999999999", -1, -1},
+  };
+  for (const Case& c : cases) {
+    for (const BlockLengthRule rule : {BlockLengthRule::kAtoi, BlockLengthRule::kDecimalDigits}) {
+      const int expected = rule == BlockLengthRule::kAtoi ? c.atoiElements : c.digitsElements;
+      SCOPED_TRACE(c.header + (rule == BlockLengthRule::kAtoi ? " atoi" : " digits"));
+      ScriptedIoBuffer buffer(c.header == "#312" ? c.header : c.header + data);
+      SAFEARRAY* held = SafeArrayCreateVector(VT_I2, 0, 3);
+      SAFEARRAY* psa = held;
+      auto pack = PackFormatArgs(&psa);
+      ArgCursor args(pack);
+      const HRESULT hr = CFormattedIo::FormattedRead(&buffer, nullptr, "%$Shb", args, rule);
+      if (expected < 0) {
+        EXPECT_EQ(hr, E_UNEXPECTED);
+        EXPECT_EQ(buffer.calls().binary_reads, 0);
+        EXPECT_EQ(psa, held);
+      } else {
+        EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+        EXPECT_EQ(static_cast<int>(SafeArrayElementCount(psa)), expected);
+      }
+      SafeArrayDestroy(psa);
+    }
+  }
+}
+
+// Blocks longer than one read piece, delivered whole or in odd pieces as a
+// socket may deliver them: every element is reversed exactly once, also
+// one split between two reads.
+TEST(ReadBlocks, ElementsSplitAcrossReadsAreReversedOnce) {
+  std::string data(600000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string block = "#6" + std::to_string(data.size()) + data;
+  // The data with the bytes of each element of `size` bytes reversed.
+  const auto reversed = [&](size_t size) {
+    std::string out = data;
+    for (size_t i = 0; i + size <= out.size(); i += size)
+      std::reverse(out.begin() + i, out.begin() + i + size);
+    return out;
+  };
+  for (const int32_t piece : {0, 7}) {
+    SCOPED_TRACE(piece);
+    for (const char* format : {"%$Shb", "%$SZb"}) {
+      SCOPED_TRACE(format);
+      ScriptedIoBuffer buffer(block);
+      buffer.SetBinaryPieceLimit(piece);
+      SAFEARRAY* psa = nullptr;
+      ASSERT_EQ(CFormattedIo::Read(&buffer, nullptr, format, &psa), kEnd);
+      const size_t size = SafeArrayGetElemsize(psa);
+      EXPECT_EQ(std::string(static_cast<const char*>(psa->pvData), data.size()), reversed(size));
+      SafeArrayDestroy(psa);
+    }
+    ScriptedIoBuffer buffer(block);
+    buffer.SetBinaryPieceLimit(piece);
+    std::vector<int16_t> values(data.size() / 2);
+    int32_t count = static_cast<int32_t>(values.size());
+    ASSERT_EQ(CFormattedIo::Read(&buffer, nullptr, "%#hb", &count, values.data()), kEnd);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(values.data()), data.size()), reversed(2));
+  }
+}
+
+// A transfer may say that the reply ended where a line feed among the data
+// stood: within a stated length the read goes on, raw data of unstated
+// length end there.
+TEST(ReadBlocks, AStatedLengthGoesOnPastATransferThatSaidTheReplyEnded) {
+  const std::string half(static_cast<size_t>(block_data::kReceivePiece), '\n');
+  ScriptedIoBuffer block;
+  block.AddReply("#6" + std::to_string(2 * half.size()) + half);
+  block.AddReply(half);
+  SAFEARRAY* psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&block, nullptr, "%$Sb", &psa), kEnd);
+  EXPECT_EQ(SafeArrayElementCount(psa), 2 * half.size());
+  SafeArrayDestroy(psa);
+
+  ScriptedIoBuffer raw;
+  raw.AddReply(half);
+  raw.AddReply(half);
+  psa = nullptr;
+  EXPECT_EQ(CFormattedIo::Read(&raw, nullptr, ("%" + std::to_string(2 * half.size()) + "$Sy").c_str(), &psa),
+            kEnd);
+  EXPECT_EQ(SafeArrayElementCount(psa), half.size());
+  EXPECT_EQ(raw.Unread(), half.size());
+  SafeArrayDestroy(psa);
 }
 
 TEST(ReadBlocks, CallersArrayIsReplacedOnlyOnSuccess) {

@@ -345,7 +345,9 @@ TEST_F(AttributesSimulated, InherentAttributesReadAndWriteTheDriversOwnSettings)
 TEST_F(AttributesSimulated, QueryInstrumentStatusIntoANullPointerFailsAfterTheRead) {
   EXPECT_EQ(Hex(vatolbo_GetAttributeViBoolean(vi_, "", VATOLBO_ATTR_QUERY_INSTRUMENT_STATUS, nullptr)),
             Hex(INT32_MIN));
-  EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS) << "nothing recorded";
+  const RecordedError recorded = TakeError(vi_);
+  EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
+  EXPECT_EQ(recorded.text, "Parameter AttributeValue is VI_NULL: the value read could not be handed out.");
   EXPECT_EQ(Hex(vatolbo_GetAttributeViBoolean(vi_, "", VATOLBO_ATTR_CACHE, nullptr)),
             Hex(VATOLBO_ERROR_NULL_POINTER));
   EXPECT_EQ(TakeError(vi_).text, "Parameter AttributeValue is VI_NULL.");
@@ -508,7 +510,8 @@ TEST_F(AttributesOnEmulator, EachFunctionByNameIsItsTypedFunction) {
 // The class-compliant settings of all phases against the instrument: what
 // each read sends and answers, with the instrument holding `held` under
 // `header` first. A member without a command answers E_NOTIMPL, which has
-// no status of its own and no error text, and leaves the caller's value.
+// no status of its own: it is recorded by name, and leaves the caller's
+// value.
 TEST_F(AttributesOnEmulator, ClassRootAttributesReadTheInstrument) {
   const struct {
     ViAttr id;
@@ -541,7 +544,12 @@ TEST_F(AttributesOnEmulator, ClassRootAttributesReadTheInstrument) {
     ViStatus status = -1;
     EXPECT_EQ(ReadTyped(vi_, c.id, &status), c.value);
     EXPECT_EQ(Hex(status), Hex(c.status));
-    EXPECT_EQ(TakeError(vi_).status, c.status == INT32_MIN ? VI_SUCCESS : c.status);
+    // No command: the driver's result is recorded by name.
+    const RecordedError recorded = TakeError(vi_);
+    EXPECT_EQ(Hex(recorded.status), Hex(c.status));
+    if (c.status == INT32_MIN) {
+      EXPECT_EQ(recorded.text, "VarndelTolbo: Not implemented (0x80004001).");
+    }
     EXPECT_EQ(emulator_.commands(), *c.command != '\0' ? std::vector<std::string>{c.command}
                                                        : std::vector<std::string>{});
   }

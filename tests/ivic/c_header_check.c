@@ -118,6 +118,24 @@ static void CheckMacros(void) {
          "type sizes");
 }
 
+/* Every status the library gives has a fixed text: each status macro but
+ * the warning base, and the generic failure 0x80000000. */
+static void CheckStatusTexts(void) {
+  size_t i;
+  ViChar text[VATOLBO_TEXT_BUFFER_SIZE];
+  for (i = 0; i < sizeof kStatuses / sizeof kStatuses[0]; ++i) {
+    if (kStatuses[i].pattern == 0x3FFA0000u) continue;
+    text[0] = '\0';
+    if (vatolbo_error_message(VI_NULL, kStatuses[i].status, text) != VI_SUCCESS || text[0] == '\0') {
+      printf("FAILED: no text for status 0x%08X\n", kStatuses[i].pattern);
+      ++failures;
+    }
+  }
+  text[0] = '\0';
+  Expect(vatolbo_error_message(VI_NULL, (ViStatus)INT32_MIN, text) == VI_SUCCESS && text[0] != '\0',
+         "a text for 0x80000000");
+}
+
 /* A simulated session through every function of the header. */
 static void CheckFunctions(void) {
   ViSession vi = VI_NULL;
@@ -363,6 +381,7 @@ static void CheckAttributeFunctions(void) {
 
 int main(void) {
   CheckMacros();
+  CheckStatusTexts();
   CheckFunctions();
   CheckAttributeMacros();
   CheckAttributeFunctions();

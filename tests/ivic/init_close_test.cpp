@@ -33,13 +33,16 @@ bool SessionExists(ViSession vi) {
 
 class InitClose : public IvicTest {};
 
-TEST_F(InitClose, WithoutViNothingOpensAndNothingIsRecorded) {
+TEST_F(InitClose, WithoutViNothingOpensAndTheRefusalIsRecordedOnVINull) {
   const uint32_t next = NextHandle();
   EXPECT_EQ(vatolbo_init("GPIB0::1::INSTR", VI_FALSE, VI_FALSE, nullptr), VATOLBO_ERROR_NULL_POINTER);
+  RecordedError recorded = TakeError(VI_NULL);
+  EXPECT_EQ(recorded.status, VATOLBO_ERROR_NULL_POINTER);
+  EXPECT_EQ(recorded.text, "Parameter Vi is VI_NULL.");
   EXPECT_EQ(vatolbo_InitWithOptions("GPIB0::1::INSTR", VI_FALSE, VI_FALSE, "Simulate=true", nullptr),
             VATOLBO_ERROR_NULL_POINTER);
   EXPECT_EQ(NextHandle(), next + 1) << "no session was opened in between";
-  EXPECT_EQ(TakeError(VI_NULL).status, VI_SUCCESS);
+  EXPECT_EQ(TakeError(VI_NULL).text, "Parameter Vi is VI_NULL.");
 }
 
 TEST_F(InitClose, ASimulatedSessionClosesOnceAndItsHandleDiesWithIt) {
@@ -51,10 +54,14 @@ TEST_F(InitClose, ASimulatedSessionClosesOnceAndItsHandleDiesWithIt) {
 
   EXPECT_EQ(Hex(vatolbo_close(vi)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
   EXPECT_EQ(Hex(vatolbo_reset(vi)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
-  EXPECT_EQ(Hex(vatolbo_reset(VI_NULL)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
   ViStatus code = 0;
   EXPECT_EQ(vatolbo_GetError(vi, &code, 0, nullptr), VATOLBO_ERROR_INVALID_SESSION_HANDLE) << "the handle is gone";
   EXPECT_EQ(TakeError(VI_NULL).status, VI_SUCCESS) << "nothing recorded for a dead handle";
+  // A call without a session records on VI_NULL.
+  EXPECT_EQ(Hex(vatolbo_reset(VI_NULL)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
+  const RecordedError recorded = TakeError(VI_NULL);
+  EXPECT_EQ(Hex(recorded.status), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
+  EXPECT_EQ(recorded.text, "Invalid session handle.");
 }
 
 TEST_F(InitClose, PlainInitOpensTheInstrumentWithoutOptions) {
@@ -119,7 +126,7 @@ TEST_F(InitClose, AFailureAfterInitializeLeavesNoSessionEntryOrObject) {
       {TableFault::FailCreation, VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table."},
       {TableFault::FailRegistration, VATOLBO_ERROR_CANNOT_RECOVER,
        "Could not register IVI-COM driver pointer in global interface table."},
-      {TableFault::DisposeSessionOnRegistration, VATOLBO_ERROR_INVALID_SESSION_HANDLE, ""},
+      {TableFault::DisposeSessionOnRegistration, VATOLBO_ERROR_INVALID_SESSION_HANDLE, "Invalid session handle."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -133,6 +140,7 @@ TEST_F(InitClose, AFailureAfterInitializeLeavesNoSessionEntryOrObject) {
     EXPECT_EQ(table.EntriesHeld(), 0);
     EXPECT_EQ(ModuleLockCount(), baselineObjects_);
     const RecordedError recorded = TakeError(VI_NULL);
+    EXPECT_EQ(Hex(recorded.status), Hex(c.status));
     EXPECT_EQ(recorded.text, c.text);
   }
 }
@@ -178,7 +186,7 @@ TEST_F(InitClose, ACloseFailureComesFirstAndItsRecordGoesWithTheSession) {
   EXPECT_EQ(TakeError(VI_NULL).status, VI_SUCCESS);
 }
 
-TEST_F(InitClose, ADriverThatCannotBeMadeGivesTheGenericFailureAndRecordsNothing) {
+TEST_F(InitClose, ADriverThatCannotBeMadeGivesTheGenericFailureWithItsCause) {
   ClassOverride refusing(VarndelTolbo::kClsid,
                          [](REFCLSID, REFIID, void** ppv) -> HRESULT {
                            *ppv = nullptr;
@@ -188,7 +196,9 @@ TEST_F(InitClose, ADriverThatCannotBeMadeGivesTheGenericFailureAndRecordsNothing
   EXPECT_EQ(Hex(vatolbo_InitWithOptions("GPIB0::1::INSTR", VI_FALSE, VI_FALSE, "Simulate=true", &vi)),
             Hex(INT32_MIN));
   EXPECT_EQ(vi, VI_NULL);
-  EXPECT_EQ(TakeError(VI_NULL).status, VI_SUCCESS);
+  const RecordedError recorded = TakeError(VI_NULL);
+  EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
+  EXPECT_EQ(recorded.text, "Could not create the IVI-COM driver object.");
 }
 
 TEST_F(InitClose, ThreadsInEitherApartmentCallThrough) {

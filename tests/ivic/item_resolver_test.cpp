@@ -91,13 +91,15 @@ TEST_F(ItemResolverTest, RecordsTheCollectionsDescriptionOrTheSelectorsError) {
   EXPECT_EQ(Hex(TestItems::Resolve(gone, "OutputPhase1", true, items)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
 }
 
-TEST_F(ItemResolverTest, AnItemWithoutTheWantedInterfaceEndsTheListWithNothingRecorded) {
+TEST_F(ItemResolverTest, AnItemWithoutTheWantedInterfaceEndsTheListWithItsCauseRecorded) {
   ItemList<ITestExtra> items;
   EXPECT_EQ(Hex(TestExtras::Resolve(collection_.vi(), "OutputPhase1,Plain,OutputPhase2", false, items)),
             Hex(INT32_MIN));
   EXPECT_EQ(items.size(), 1u);
   EXPECT_EQ(collection_.log().names, (Names{"OutputPhase1", "Plain"}));
-  EXPECT_EQ(TakeError(collection_.vi()).status, VI_SUCCESS);
+  const RecordedError recorded = TakeError(collection_.vi());
+  EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
+  EXPECT_EQ(recorded.text, "The item 'Plain' lacks the interface the function needs.");
 }
 
 }  // namespace

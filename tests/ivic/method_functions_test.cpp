@@ -360,6 +360,9 @@ TEST_F(MethodFunctionsOnEmulator, AnArrayOutputIsCutToTheBufferAndANullArrayFail
   EXPECT_EQ(Hex(vatolbo_FetchArray(vi_, "OutputPhase2", VATOLBO_VAL_HARM_ITEM_VOLTAGE_AMPLITUDE, 3, nullptr, &actual)),
             Hex(INT32_MIN));
   EXPECT_EQ(actual, 99);
+  const RecordedError recorded = TakeError(vi_);
+  EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
+  EXPECT_EQ(recorded.text, "Parameter Values is VI_NULL: the result could not be handed out.");
   EXPECT_EQ(emulator.commands(), (Commands{"FETC:ARR:VOLT:HARM? (@2)", "FETC:ARR:VOLT:HARM? (@2)"}));
 
   EXPECT_EQ(vatolbo_FetchArray(vi_, "OutputPhase1", VATOLBO_VAL_HARM_ITEM_VOLTAGE_AMPLITUDE, 0, harmonics, &actual),
@@ -480,6 +483,15 @@ TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadKeepsWhatDidNot
   ViByte whole[256];
   EXPECT_EQ(vatolbo_viRead(vi_, sizeof whole, whole, &got), VI_SUCCESS);
   EXPECT_EQ(std::string(whole, whole + got), reply);
+
+  // A reply read into no buffer: the generic failure, with its cause.
+  EXPECT_EQ(vatolbo_viWrite(vi_, static_cast<ViInt64>(bytes.size()), bytes.data(), &written), VI_SUCCESS);
+  got = -1;
+  EXPECT_EQ(Hex(vatolbo_viRead(vi_, 5, nullptr, &got)), Hex(INT32_MIN));
+  EXPECT_EQ(got, -1);
+  const RecordedError recorded = TakeError(vi_);
+  EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
+  EXPECT_EQ(recorded.text, "Parameter Buffer is VI_NULL: the result could not be handed out.");
 }
 
 }  // namespace

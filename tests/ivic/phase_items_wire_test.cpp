@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,41 @@ TEST_F(PhaseItemsOnEmulator, EachResolverWritesTheItemsItNamesInOrder) {
   EXPECT_EQ(Hex(vatolbo_SetAttributeViReal64(vi_, kPhases, VATOLBO_ATTR_DCGENERATION_DCVOLTAGE_LEVEL, 5)),
             Hex(INT32_MIN));
   EXPECT_EQ(Sent(emulator), Commands{});
+}
+
+// The class settings the instrument has no command for: on an instrument
+// each read and write is the generic failure, recorded with the driver's
+// result by name, and nothing is sent.
+TEST_F(PhaseItemsOnEmulator, ClassSettingsWithoutACommandFailWithTheDriversText) {
+  RunningEmulator emulator;
+  Open(emulator, "");
+  constexpr const char* kText = "VarndelTolbo: Not implemented (0x80004001).";
+  ViChar text[64] = "kept";
+  ViReal64 real = 7;
+  ViInt32 integer = 7;
+  const std::pair<const char*, std::function<ViStatus()>> calls[] = {
+      {"set waveform", [&] { return vatolbo_SetAttributeViString(vi_, "OutputPhase1", VATOLBO_ATTR_WAVEFORM, "SIN"); }},
+      {"get waveform",
+       [&] { return vatolbo_GetAttributeViString(vi_, "OutputPhase1", VATOLBO_ATTR_WAVEFORM, sizeof text, text); }},
+      {"set phase angle",
+       [&] { return vatolbo_SetAttributeViReal64(vi_, "OutputPhase2", VATOLBO_ATTR_PHASE_ANGLE, 120); }},
+      {"get phase angle",
+       [&] { return vatolbo_GetAttributeViReal64(vi_, "OutputPhase2", VATOLBO_ATTR_PHASE_ANGLE, &real); }},
+      {"set dc mode", [&] { return vatolbo_SetAttributeViInt32(vi_, "OutputPhase3", VATOLBO_ATTR_DCGENERATION_MODE, 1); }},
+      {"get dc mode",
+       [&] { return vatolbo_GetAttributeViInt32(vi_, "OutputPhase3", VATOLBO_ATTR_DCGENERATION_MODE, &integer); }},
+  };
+  for (const auto& [what, call] : calls) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(Hex(call()), Hex(INT32_MIN));
+    const RecordedError recorded = TakeError(vi_);
+    EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
+    EXPECT_EQ(recorded.text, kText);
+    EXPECT_EQ(Sent(emulator), Commands{});
+  }
+  EXPECT_STREQ(text, "kept");
+  EXPECT_EQ(real, 7);
+  EXPECT_EQ(integer, 7);
 }
 
 TEST_F(PhaseItemsOnEmulator, AGetterAsksTheFirstSelectedPhaseOnly) {

@@ -93,13 +93,21 @@ TEST(StatusMessages, FixedTextsAsTheTableHoldsThem) {
        "The power support does not allow settings output channels independently for this function or attribute. "
        "You must use the \"All Phases\" channel name."},
       {0x3FFA0069, "Firmware revision query is not supported by this instrument."},
+      {0xBFFF009C, "The calling thread does not hold the session lock."},
+      {0x80000000, "The driver gave a result that has no status of its own."},
       {0x00000001, ""},
-      {0x80000000, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(GetStatusMessage(static_cast<ViStatus>(c.status)), c.text);
   std::set<ViStatus> statuses;
   for (const StatusTextRow& row : StatusTextRows()) EXPECT_TRUE(statuses.insert(row.status).second) << Hex(row.status);
-  EXPECT_EQ(statuses.size(), 65u);
+  EXPECT_EQ(statuses.size(), 67u);
+}
+
+TEST(StatusMessages, EveryStatusTheLibraryGivesHasAText) {
+  std::set<ViStatus> given = {kUnmappedStatus, kIviSessionInvalidHandle, kIviSessionNotLocked,
+                              kIviSessionNullPointer, kIviSessionCannotRecover};
+  for (const StatusMapRow& row : StatusMapRows()) given.insert(row.status);
+  for (const ViStatus status : given) EXPECT_FALSE(GetStatusMessage(status).empty()) << Hex(status);
 }
 
 TEST_F(StatusTranslation, RecordsTheMembersDescriptionAndTakesItFromTheThread) {
@@ -112,12 +120,52 @@ TEST_F(StatusTranslation, RecordsTheMembersDescriptionAndTakesItFromTheThread) {
   EXPECT_EQ(GetErrorInfo(0, left.ReleaseAndGetAddressOf()), S_FALSE);
 }
 
-TEST_F(StatusTranslation, WithoutAnErrorObjectTheSessionKeepsWhatItHad) {
-  SetSessionError(vi_, VATOLBO_WARN_NSUP_RESET, "earlier warning");
-  EXPECT_EQ(HResultToViStatus(vi_, E_NOTIMPL), kUnmappedStatus);
-  const RecordedError recorded = TakeError(vi_);
-  EXPECT_EQ(recorded.status, VATOLBO_WARN_NSUP_RESET);
-  EXPECT_EQ(recorded.text, "earlier warning");
+TEST_F(StatusTranslation, AResultWithoutStatusOrErrorObjectIsRecordedByName) {
+  const struct {
+    HRESULT hr;
+    const char* text;
+  } cases[] = {
+      {E_NOTIMPL, "VarndelTolbo: Not implemented (0x80004001)."},
+      {E_INVALIDARG, "VarndelTolbo: Invalid argument (0x80070057)."},
+      {S_FALSE, "VarndelTolbo: Unexpected success code (0x00000001)."},
+      {Hr(0x80040300), "VarndelTolbo: Failure (0x80040300)."},
+  };
+  for (const auto& c : cases) {
+    // A recorded warning gives way to the error.
+    SetSessionError(vi_, VATOLBO_WARN_NSUP_RESET, "earlier warning");
+    EXPECT_EQ(HResultToViStatus(vi_, c.hr), kUnmappedStatus);
+    const RecordedError recorded = TakeError(vi_);
+    EXPECT_EQ(Hex(recorded.status), Hex(kUnmappedStatus));
+    EXPECT_EQ(recorded.text, c.text);
+  }
+  // A mapped result without an error object records nothing here; the
+  // export records its fixed text (RecordFailure).
+  EXPECT_EQ(HResultToViStatus(vi_, Hr(0x80044214)), VATOLBO_ERROR_IO);
+  EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS);
+  // So does a session failure: the export records the session's text.
+  EXPECT_EQ(HResultToViStatus(vi_, Hr(0x8004001E)), VATOLBO_ERROR_IO);
+  EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS);
+}
+
+TEST_F(StatusTranslation, AFailureIsRecordedWithItsTextUnlessAnErrorIsRecordedAlready) {
+  EXPECT_EQ(RecordFailure(vi_, VATOLBO_ERROR_SESSION_NOT_LOCKED), VATOLBO_ERROR_SESSION_NOT_LOCKED);
+  RecordedError recorded = TakeError(vi_);
+  EXPECT_EQ(recorded.status, VATOLBO_ERROR_SESSION_NOT_LOCKED);
+  EXPECT_EQ(recorded.text, "The calling thread does not hold the session lock.");
+
+  SetSessionError(vi_, VATOLBO_ERROR_IO, "the call's own text");
+  EXPECT_EQ(RecordFailure(vi_, VATOLBO_ERROR_IO), VATOLBO_ERROR_IO);
+  EXPECT_EQ(TakeError(vi_).text, "the call's own text");
+
+  EXPECT_EQ(RecordFailure(vi_, VATOLBO_WARN_NSUP_RESET), VATOLBO_WARN_NSUP_RESET);
+  EXPECT_EQ(RecordFailure(vi_, VI_SUCCESS), VI_SUCCESS);
+  EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS) << "success and warnings record nothing";
+
+  // Every export records what its body left unrecorded.
+  EXPECT_EQ(GuardedExport(vi_, [] { return VATOLBO_ERROR_NOT_INITIALIZED; }), VATOLBO_ERROR_NOT_INITIALIZED);
+  recorded = TakeError(vi_);
+  EXPECT_EQ(recorded.status, VATOLBO_ERROR_NOT_INITIALIZED);
+  EXPECT_EQ(recorded.text, "A connection to the instrument has not been established.");
 }
 
 TEST_F(StatusTranslation, UnmappedResultsAndWarningsRecordTheirDescription) {

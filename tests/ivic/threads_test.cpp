@@ -8,9 +8,13 @@
 #include <thread>
 #include <vector>
 
+#include "core/ivi_interfaces.h"
 #include "ivic/attribute_rows.h"
+#include "ivic/driver_link.h"
 #include "ivic/status_tables.h"
 #include "ivic/status_translation.h"
+#include "platform/bstr.h"
+#include "platform/com_ptr.h"
 #include "platform/ivi_session/ivi_session.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/running_emulator.h"
@@ -56,6 +60,13 @@ TEST_F(IvicThreads, UnlockByAThreadThatDoesNotHoldTheLockIsRefused) {
   EXPECT_EQ(otherHasLock, VI_TRUE);
   EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VI_SUCCESS) << "the refusal took nothing away";
   EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VATOLBO_ERROR_SESSION_NOT_LOCKED);
+  // Each refusal is recorded on the session; the first one is kept.
+  const RecordedError recorded = TakeError(vi);
+  EXPECT_EQ(Hex(recorded.status), Hex(VATOLBO_ERROR_SESSION_NOT_LOCKED));
+  EXPECT_EQ(recorded.text, "The calling thread does not hold the session lock.");
+  ViChar text[VATOLBO_TEXT_BUFFER_SIZE];
+  EXPECT_EQ(vatolbo_error_message(VI_NULL, VATOLBO_ERROR_SESSION_NOT_LOCKED, text), VI_SUCCESS);
+  EXPECT_STREQ(text, recorded.text.c_str());
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
@@ -90,6 +101,62 @@ TEST_F(IvicThreads, CallsRacingCloseFailCleanly) {
     for (std::thread& c : callers) c.join();
     for (const std::set<ViStatus>& statuses : seen)
       for (ViStatus status : statuses) EXPECT_TRUE(allowed.count(status)) << Hex(status);
+  }
+}
+
+// Selector calls from several threads on two sessions, while the driver of
+// one is closed and initialised again behind it and then the session is
+// closed: the other session answers every call, the first only as its
+// driver's state allows.
+TEST_F(IvicThreads, SelectorCallsRacingReinitializeAndClose) {
+  const ViSession changing = OpenSimulated();
+  const ViSession steady = OpenSimulated();
+  const char* const selectors[] = {"OutputPhase1", "OutputPhase2", "OutputPhase1-OutputPhase3",
+                                   "OutputPhase3,OutputPhase1"};
+  constexpr int kThreads = 4;
+  std::atomic<bool> stop{false};
+  std::atomic<int> started{0};
+  std::vector<std::set<ViStatus>> seen(kThreads), seenSteady(kThreads);
+  std::vector<std::thread> callers;
+  for (int t = 0; t < kThreads; ++t) {
+    callers.emplace_back([&, t] {
+      for (int i = 0; !stop.load(); ++i) {
+        const char* selector = selectors[(i + t) % 4];
+        ViReal64 level = 0;
+        seen[t].insert(vatolbo_SetAttributeViReal64(changing, selector, VATOLBO_ATTR_VOLTAGE_LEVEL, i));
+        seen[t].insert(
+            vatolbo_GetAttributeViReal64(changing, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &level));
+        seenSteady[t].insert(vatolbo_SetAttributeViReal64(steady, selector, VATOLBO_ATTR_VOLTAGE_LEVEL, i));
+        seenSteady[t].insert(
+            vatolbo_GetAttributeViReal64(steady, "OutputPhase2", VATOLBO_ATTR_VOLTAGE_LEVEL, &level));
+        if (i == 0) ++started;
+      }
+    });
+  }
+  while (started.load() < kThreads) std::this_thread::yield();
+  {
+    ComPtr<IUnknown> object;
+    ASSERT_EQ(GetDriverFromSession(changing, object.ReleaseAndGetAddressOf()), VI_SUCCESS);
+    ComPtr<IIviDriver> driver;
+    ASSERT_TRUE(SUCCEEDED(object.As(&driver)));
+    const BStr resource = BStr::FromUtf8("GPIB0::1::INSTR");
+    const BStr options = BStr::FromUtf8("Simulate=true");
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(driver->Close(), S_OK);
+      std::this_thread::yield();
+      EXPECT_EQ(driver->Initialize(resource, VARIANT_FALSE, VARIANT_FALSE, options), S_OK);
+    }
+  }
+  EXPECT_EQ(vatolbo_close(changing), VI_SUCCESS);
+  stop = true;
+  for (std::thread& c : callers) c.join();
+  EXPECT_EQ(vatolbo_close(steady), VI_SUCCESS);
+
+  const std::set<ViStatus> allowed = {VI_SUCCESS, VATOLBO_ERROR_NOT_INITIALIZED,
+                                      VATOLBO_ERROR_INVALID_SESSION_HANDLE};
+  for (int t = 0; t < kThreads; ++t) {
+    for (ViStatus status : seen[t]) EXPECT_TRUE(allowed.count(status)) << Hex(status);
+    EXPECT_EQ(seenSteady[t], std::set<ViStatus>{VI_SUCCESS});
   }
 }
 

@@ -160,6 +160,49 @@ TEST_F(WaveformBankBlocks, AnOddLastByteIsDropped) {
   ExpectSettingsRestored();
 }
 
+// The header must be "#", a digit from 1 to 9 and that many decimal digits,
+// stating no more than the block limit. Any other fails at once with
+// E_UNEXPECTED (no wait for data, no timeout), Block keeps its array, and
+// the next query reads its own reply.
+TEST_F(WaveformBankBlocks, AHeaderWithoutADecimalLengthIsRefusedAtOnce) {
+  const std::string replies[] = {
+      "#4ab12\x00\x01\n"s,
+      "#0\x00\x01\x00\x02\n"s,  // read on as data of no stated length, it would time out
+      "#2 4\x00\x01\x00\x02\n"s,
+      "#2+4\x00\x01\x00\x02\n"s,
+      "#A\n"s,
+      " #14\x00\x01\x00\x02\n"s,
+      "#9268435457" + std::string(64, 'x') + "\n",
+  };
+  for (const std::string& reply : replies) {
+    SCOPED_TRACE(reply.substr(0, 11));
+    emulator->add_fault(fault::raw_reply(":WAVE:DATA:ARB?", reply));
+    SafeArray held = ShortArray({7, 8});
+    SAFEARRAY* block = held.Get();
+    EXPECT_EQ(bank->QueryUserData(&block), E_UNEXPECTED);
+    EXPECT_NE(TakeErrorDescription().find("'%$Shb'"), std::string::npos);
+    EXPECT_EQ(block, held.Get());
+    EXPECT_EQ(Shorts(block), (std::vector<int16_t>{7, 8}));
+    ExpectSettingsRestored();
+
+    VarndelTolboWaveformTypeEnum type = VarndelTolboWaveformTypeArbitary;
+    EXPECT_EQ(bank->get_DataType(&type), S_OK) << TakeErrorDescription();
+    EXPECT_EQ(type, VarndelTolboWaveformTypeSinusoid);
+  }
+}
+
+// The termination character switched off before the call: the read still
+// ends with the reply, and the character is on afterwards.
+TEST_F(WaveformBankBlocks, AReadWithTheTerminationCharacterOffWorksAndLeavesItOn) {
+  ASSERT_EQ(Write({1, 0x0A0A, -1}), S_OK);
+  ASSERT_EQ(driver.Session().SetTerminationCharacterEnabled(false), S_OK);
+  SafeArray back;
+  EXPECT_EQ(bank->QueryUserData(back.Receive()), S_OK) << TakeErrorDescription();
+  EXPECT_EQ(Shorts(back), (std::vector<int16_t>{1, 0x0A0A, -1}));
+  ExpectSettingsRestored();
+  EXPECT_TRUE(SettingsOf(driver.Session()).terminationCharacter);
+}
+
 TEST_F(WaveformBankBlocks, AnUnusableBlockIsRefusedBeforeAnythingChanges) {
   SafeArray wide(SafeArrayCreateVector(VT_I4, 0, 2));
   SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};

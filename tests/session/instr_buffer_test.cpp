@@ -163,7 +163,7 @@ class StreamLine final : public IInstrLine {
   int32_t TransferTimeout() override { return kKeepTimeout; }
   HRESULT CheckDeadline() override { return S_OK; }
   HRESULT DropPendingInput(bool) override { return S_OK; }
-  bool WritesStream() override { return true; }
+  bool IsByteStream() override { return true; }
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                       int32_t* written) override {
     transfers.push_back(std::string(first, static_cast<size_t>(firstCount)) +

@@ -160,6 +160,20 @@ TEST_F(DirectIo, NullArgumentsAreRefusedByNameAndNothingIsSent) {
   EXPECT_THAT(Wire(), IsEmpty());
 }
 
+TEST_F(DirectIo, WriteBytesOfNoArrayAnswersTheBoundQuerysResultAndSendsNothing) {
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  SAFEARRAY* none = nullptr;
+  int32_t written = -1;
+  EXPECT_EQ(direct->WriteBytes(&none, &written), E_INVALIDARG);
+  EXPECT_EQ(written, -1);
+  // The session is still usable: the next write goes out alone.
+  SafeArray bytes = ByteArray("*CLS\n");
+  SAFEARRAY* array = bytes.Get();
+  ASSERT_EQ(direct->WriteBytes(&array, &written), S_OK);
+  WaitForMessages(1);
+  EXPECT_THAT(Wire(), ElementsAre("*CLS\n"));
+}
+
 using DirectIoPieces = RecordingSession;
 
 TEST_F(DirectIoPieces, WholeMessageReadsAskFor4096UnitsUntilTheCountIsNotReached) {

@@ -9,6 +9,7 @@
 #include "core/ivi_interfaces.h"
 #include "outputphase/interfaces.h"
 #include "platform/bstr.h"
+#include "platform/dispatch.h"
 #include "sequence/interfaces.h"
 #include "sequence/simulation_interfaces.h"
 #include "sequence/waveform_bank_interfaces.h"
@@ -46,6 +47,24 @@ TEST(EntryInterface, TheRootAnswersEachOfItsInterfacesWithOneIdentityAndOneRefer
     itf->Release();
   }
   EXPECT_EQ(driver.References(), before);
+}
+
+TEST(EntryInterface, TheIdentityIsTheErrorInfoSupportAndNoClassInfoIsOffered) {
+  Driver driver;
+  ComPtr<ISupportErrorInfo> support;
+  ASSERT_EQ(driver.Root()->QueryInterface(IID_ISupportErrorInfo, support.ReleaseAndGetVoidAddressOf()), S_OK);
+  EXPECT_EQ(IdentityOf(driver.Root()), static_cast<IUnknown*>(support.Get()));
+  // The same identity from interfaces on different bases of the object.
+  for (const GUID& iid : Iids<IIviDriver, IVarndelTolbo, IIviACPwr, IVarndelTolboSystem>()) {
+    ComPtr<IUnknown> itf;
+    ASSERT_EQ(driver.Root()->QueryInterface(iid, itf.ReleaseAndGetVoidAddressOf()), S_OK);
+    EXPECT_EQ(IdentityOf(itf.Get()), static_cast<IUnknown*>(support.Get()));
+  }
+  for (const GUID& iid : Iids<IProvideClassInfo, IProvideClassInfo2>()) {
+    void* info = &driver;
+    EXPECT_EQ(driver.Root()->QueryInterface(iid, &info), E_NOINTERFACE);
+    EXPECT_EQ(info, nullptr);
+  }
 }
 
 TEST(EntryInterface, RunsTheRootsInitializeAndClose) {

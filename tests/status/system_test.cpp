@@ -86,9 +86,11 @@ TEST(SystemDirectIo, BadInputsAreRefusedAndNothingIsSent) {
   SAFEARRAY* buffer = three;
   EXPECT_EQ(system->WriteBytes(&buffer, nullptr), nullPointer);
   EXPECT_EQ(TakeErrorDescription(), "VarndelTolbo: Null pointer passed for method 'WriteBytes', parameter 'val'.");
-  // No array at all: the session refuses it and the count is 0.
+  // No array at all: the session's bound query answers E_INVALIDARG, which
+  // is the result, and the count is 0.
   SAFEARRAY* none = nullptr;
-  EXPECT_TRUE(FAILED(system->WriteBytes(&none, &written)));
+  written = -1;
+  EXPECT_EQ(system->WriteBytes(&none, &written), E_INVALIDARG);
   EXPECT_EQ(written, 0);
   EXPECT_EQ(system->ReadBytes(nullptr), nullPointer);
   EXPECT_EQ(system->ReadString(nullptr), nullPointer);
@@ -124,6 +126,24 @@ TEST(SystemIoTimeout, TheSessionsTimeoutReadsAndSets) {
   ASSERT_EQ(system->put_IOTimeout(5000), S_OK);
   ASSERT_EQ(system->get_IOTimeout(&timeout), S_OK);
   EXPECT_EQ(timeout, 5000);
+  EXPECT_TRUE(instrument.emulator->control().received().empty());
+}
+
+TEST(SystemIoTimeout, AValueBelowMinusOneIsTheSessionsRefusalWithItsDescription) {
+  Connected instrument;
+  ASSERT_EQ(instrument.initialized, S_OK);
+  auto system = instrument.driver.Get<IVarndelTolboSystem>();
+  // Passed on unchecked: the session's result comes back as it is.
+  for (const LONG value : {-2, -5, LONG{INT32_MIN}}) {
+    EXPECT_EQ(system->put_IOTimeout(value), static_cast<HRESULT>(0x8004001E)) << value;
+    EXPECT_EQ(TakeErrorDescription(), "invalid timeout " + std::to_string(value) +
+                                          " ms: a timeout is -1 (infinite) or 0 ms and more");
+  }
+  LONG timeout = 0;
+  ASSERT_EQ(system->get_IOTimeout(&timeout), S_OK);
+  EXPECT_EQ(timeout, 2000) << "the refused value changed nothing";
+  EXPECT_EQ(system->put_IOTimeout(-1), S_OK);
+  EXPECT_EQ(system->put_IOTimeout(0), S_OK);
   EXPECT_TRUE(instrument.emulator->control().received().empty());
 }
 

@@ -72,7 +72,7 @@ TEST_F(SocketIo, DirectReadsEndAndKeepAsArrayReads) {
   const auto read = [&](LONG count) {
     std::string bytes(static_cast<size_t>(count), '\0');
     LONG got = -1;
-    const HRESULT hr = direct->ReadInto(bytes.data(), count, &got);
+    const HRESULT hr = direct->ReadInto(bytes.data(), count, &got, nullptr);
     bytes.resize(static_cast<size_t>(std::max<LONG>(got, 0)));
     return ReadResult{hr, bytes};
   };
@@ -166,10 +166,10 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
     EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
     std::string bytes(static_cast<size_t>(c.readCount), '\0');
     LONG got = -1;
-    direct->ReadInto(bytes.data(), c.readCount, &got);
+    direct->ReadInto(bytes.data(), c.readCount, &got, nullptr);
     std::this_thread::sleep_for(20ms);  // whatever follows the reply is here
     const std::size_t before = emulator.accepted_connections();
-    EXPECT_EQ(direct->StartCommand(c.fresh, IDirectMessage::kSessionTimeout), S_OK);
+    EXPECT_EQ(direct->StartCommand(c.fresh, nullptr), S_OK);
     EXPECT_EQ(Query("*IDN?").bytes, kIdn);
     EXPECT_EQ(emulator.accepted_connections(), before + c.newConnections);
   }
@@ -184,14 +184,14 @@ TEST_F(SocketIo, AFailedReconnectSendsNothingAndTheNextCommandTriesAgain) {
   EXPECT_EQ(Query("*IDN?").hr, VISA_E_TMO);
   emulator.stop();
 
-  EXPECT_EQ(direct->StartCommand(false, IDirectMessage::kSessionTimeout), VISA_E_RSRC_NFOUND);
+  EXPECT_EQ(direct->StartCommand(false, nullptr), VISA_E_RSRC_NFOUND);
   EXPECT_NE(LastErrorDescription().find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos);
   EXPECT_EQ(WriteText(message, "*OPC?\n"), VISA_E_RSRC_NFOUND);
   EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_CONN_LOST);
 
   vatolbo::emulator::Emulator again;
   again.start("127.0.0.1", port);
-  EXPECT_EQ(direct->StartCommand(false, IDirectMessage::kSessionTimeout), S_OK);
+  EXPECT_EQ(direct->StartCommand(false, nullptr), S_OK);
   EXPECT_EQ(Query("*OPC?").bytes, "1\n");
   ASSERT_TRUE(again.wait_for_received(1, 2s));
   EXPECT_EQ(again.received_commands(), std::vector<std::string>{"*OPC?"});

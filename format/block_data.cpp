@@ -1,0 +1,68 @@
+#include "format/block_data.h"
+
+#include <cstring>
+
+namespace {
+
+template <class U>
+U Reversed(U v) {
+  if constexpr (sizeof(U) == 2)
+    return static_cast<U>(__builtin_bswap16(v));
+  else if constexpr (sizeof(U) == 4)
+    return __builtin_bswap32(v);
+  else
+    return __builtin_bswap64(v);
+}
+
+template <class U>
+void SwapOne(unsigned char* at) {
+  U v;
+  std::memcpy(&v, at, sizeof v);
+  v = Reversed(v);
+  std::memcpy(at, &v, sizeof v);
+}
+
+// Runs of a fixed number of elements, which the compiler turns into vector
+// code at -O2 as well, then the rest one by one.
+template <class U>
+void SwapEach(unsigned char* bytes, size_t count) {
+  constexpr size_t kRun = 64 / sizeof(U);
+  size_t i = 0;
+  for (; i + kRun <= count; i += kRun)
+    for (size_t j = 0; j < kRun; ++j) SwapOne<U>(bytes + (i + j) * sizeof(U));
+  for (; i < count; ++i) SwapOne<U>(bytes + i * sizeof(U));
+}
+
+}  // namespace
+
+void block_data::SwapElements(void* data, size_t count, size_t size) {
+  auto* bytes = static_cast<unsigned char*>(data);
+  switch (size) {
+    case 2: SwapEach<uint16_t>(bytes, count); break;
+    case 4: SwapEach<uint32_t>(bytes, count); break;
+    case 8: SwapEach<uint64_t>(bytes, count); break;
+    default: break;
+  }
+}
+
+HRESULT block_data::Receive(IIoBuffer& buffer, uint8_t* dest, int64_t bytes, const ReceiveRule& rule,
+                            int64_t* got, HRESULT status) {
+  const auto size = static_cast<int64_t>(rule.size);
+  *got = 0;
+  int64_t swapped = 0;  // bytes of whole elements already reversed
+  while (*got < bytes) {
+    const auto piece = static_cast<int32_t>(std::min(bytes - *got, kReceivePiece));
+    int32_t delivered = 0;
+    status = buffer.ReadBinary(dest + *got, piece, &delivered, false);
+    if (FAILED(status)) return status;
+    delivered = std::clamp(delivered, 0, piece);
+    *got += delivered;
+    if (rule.swap && size > 1) {
+      const int64_t whole = *got - *got % size;
+      SwapElements(dest + swapped, static_cast<size_t>((whole - swapped) / size), rule.size);
+      swapped = whole;
+    }
+    if (delivered == 0 || (status != IO_S_MORE_DATA && (delivered < piece || !rule.stated))) break;
+  }
+  return status;
+}
