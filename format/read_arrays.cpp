@@ -2,6 +2,7 @@
 // new SAFEARRAY.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -94,31 +95,70 @@ HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& se
                               [&](auto& src) { return ScanSeparator(src, separators, goesOn); });
 }
 
+// Where the elements of a number list go: the caller's array, a new
+// SAFEARRAY that grows as they come, or nowhere (suppressed).
+template <class T>
+class NumberSink {
+ public:
+  // The caller's array is as long as the caller's count, which bounds the
+  // list.
+  NumberSink(T* elements, bool collect) : slots_(elements), collect_(collect) {
+    if (elements != nullptr) room_ = std::numeric_limits<int32_t>::max();
+  }
+
+  HRESULT Put(int32_t index, T value) {
+    if (index < room_) {
+      slots_[index] = value;
+      return S_OK;
+    }
+    return collect_ ? PutGrowing(index, value) : S_OK;
+  }
+
+  // The SAFEARRAY of the first `count` elements collected.
+  HRESULT Finish(int32_t count, SAFEARRAY** out) { return collected_.Finish(count, out); }
+
+ private:
+  HRESULT PutGrowing(int32_t index, T value) {
+    const HRESULT grown = collected_.Reserve((int64_t{index} + 1) * int64_t{sizeof(T)});
+    if (FAILED(grown)) return grown;
+    slots_ = reinterpret_cast<T*>(collected_.Bytes());
+    room_ = static_cast<int32_t>(collected_.Capacity());
+    slots_[index] = value;
+    return S_OK;
+  }
+
+  T* slots_;
+  int32_t room_ = 0;
+  bool collect_;
+  ArrayBuilder<T> collected_;
+};
+
 // Where the quick steps over the held bytes stopped.
 enum class QuickEnd { kListDone, kElementNext, kSeparatorNext };
 
-// Real elements parsed straight from the held bytes while QuickDecimal and
-// QuickSeparator serve, with the same steps as the general loop below; the
-// bytes taken are delivered before any other read. Returns a failure or
-// the status of the last step taken.
-template <class T, class Keep>
-HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int32_t* read, Keep&& keep,
-                   QuickEnd* end) {
+// Real elements parsed straight from the held bytes while they hold each
+// element and separator whole, with the same steps as the general loop
+// below; the bytes taken are delivered before any other read. Returns a
+// failure or the status of the last step taken.
+template <class T>
+HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int32_t* read,
+                   NumberSink<T>& sink, QuickEnd* end) {
   bool ends = false;
   const std::string_view held = window->HeldBytes(&ends);
-  size_t at = 0;
-  HRESULT status = S_OK;
   *end = QuickEnd::kElementNext;
+  if (held.empty()) return S_OK;  // the next read fetches
+  size_t at = 0;
+  const auto rest = [&] { return std::string_view(held.data() + at, held.size() - at); };
+  HRESULT status = S_OK;
   while (*read != count) {
     size_t used = 0;
     T value{};
-    if (!QuickDecimal(held.substr(at), ends, &used, &value, &status)) {
-      *end = QuickEnd::kElementNext;
-      break;
-    }
+    const HRESULT got = ReadHeldDecimal(rest(), ends, -1, &used, &value);
+    if (got == kNeedsMoreBytes) break;
     at += used;
+    status = got;
     if (SUCCEEDED(status)) {
-      const HRESULT kept = keep(value);
+      const HRESULT kept = sink.Put(*read, value);
       if (FAILED(kept)) status = kept;
     }
     if (FAILED(status)) break;
@@ -126,7 +166,7 @@ HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t coun
     *end = QuickEnd::kListDone;
     if (status != IO_S_MORE_DATA) break;
     bool goesOn = false;
-    if (!QuickSeparator(held.substr(at), ends, separators, &used, &goesOn, &status)) {
+    if (!QuickSeparator(rest(), ends, separators, &used, &goesOn, &status)) {
       *end = QuickEnd::kSeparatorNext;
       break;
     }
@@ -150,21 +190,9 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if (FAILED(hr)) return hr;
   }
   IReplyWindow* const window = ReplyWindowOf(buffer);
-  ArrayBuilder<T> collected;
+  NumberSink<T> sink(elements, head.array != nullptr);
   int32_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
-  const auto keep = [&](T value) -> HRESULT {
-    if (elements != nullptr) {
-      elements[read] = value;
-    } else if (head.array != nullptr) {
-      if (read == collected.Capacity()) {
-        const HRESULT grown = collected.Reserve((int64_t{read} + 1) * int64_t{sizeof(T)});
-        if (FAILED(grown)) return grown;
-      }
-      reinterpret_cast<T*>(collected.Bytes())[read] = value;
-    }
-    return S_OK;
-  };
   // Plain reals are read in place from the held bytes between the steps
   // that need the general readers.
   constexpr bool kReal = std::is_floating_point_v<T>;
@@ -174,7 +202,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if constexpr (kReal) {
       if (quick) {
         QuickEnd end = QuickEnd::kListDone;
-        status = QuickReals<T>(window, head.separators, head.count, &read, keep, &end);
+        status = QuickReals<T>(window, head.separators, head.count, &read, sink, &end);
         if (FAILED(status)) return status;
         if (end == QuickEnd::kListDone) break;
         if (end == QuickEnd::kSeparatorNext) {
@@ -189,7 +217,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     T value{};
     status = reader(buffer, window, head.spec, head.width, &value);
     if (FAILED(status)) return status;
-    if (const HRESULT kept = keep(value); FAILED(kept)) return kept;
+    if (const HRESULT kept = sink.Put(read, value); FAILED(kept)) return kept;
     ++read;
     if (status != IO_S_MORE_DATA) break;
     bool goesOn = false;
@@ -200,7 +228,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
   if (head.suppress) return status;
   if (head.array != nullptr && read > 0) {
     SAFEARRAY* fresh = nullptr;
-    hr = collected.Finish(read, &fresh);
+    hr = sink.Finish(read, &fresh);
     if (FAILED(hr)) return hr;
     hr = ReplaceArray(head.array, fresh);
     if (FAILED(hr)) return hr;

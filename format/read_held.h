@@ -3,15 +3,16 @@
 // a call per step.
 #pragma once
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <string_view>
 #include <type_traits>
 
+#include "format/decimal_value.h"
 #include "format/io_buffer.h"
 #include "format/read_char_set.h"
+#include "format/read_source.h"
 #include "platform/ascii.h"
 
 namespace formatted_read {
@@ -38,44 +39,56 @@ HRESULT StoreReal(double v, T* value) {
   return S_OK;
 }
 
-// A plain decimal number (no width, no @ form) at the start of held bytes,
-// read with std::from_chars where that reads what the decimal reader
-// reads: true with the bytes taken and the status of the last byte taken,
-// or the failure of storing the value in T. False, with nothing taken,
-// where the general reader must decide (a leading '+', an exponent mark
-// without digits, a number cut by the end of the held bytes, a conversion
-// out of range, ...).
+// The full conversion of a decimal token that the quick one does not serve.
 template <class T>
-bool QuickDecimal(std::string_view held, bool endsReply, size_t* used, T* value, HRESULT* status) {
-  const size_t n = held.size();
-  size_t i = 0;
-  while (i < n && ascii::IsSpace(held[i])) ++i;
-  // At least two bytes from the token on, so that a blank before it never
-  // ends the reply.
-  if (n - i < 2) return false;
-  // A digit or a point first (after a minus): no sign '+' (from_chars
-  // refuses it), no "inf" or "nan" (the decimal reader refuses them).
-  const char lead = held[i] == '-' ? held[i + 1] : held[i];
-  if (!ascii::IsDigit(lead) && lead != '.') return false;
-  const char* const first = held.data() + i;
-  double v = 0;
-  const auto r = std::from_chars(first, held.data() + n, v);
-  if (r.ec != std::errc()) return false;  // no digits, or out of range: the general conversion decides
-  const auto end = static_cast<size_t>(r.ptr - held.data());
-  if (end - i > kMaxNumberToken) return false;
-  if (end == n) {
-    if (!endsReply) return false;  // the number may go on in the next transfer
-    *status = IO_S_END_OF_REPLY;
-  } else {
-    // The decimal reader also takes an exponent mark that has no digits.
-    const char next = held[end];
-    if (next == 'e' || next == 'E' || ascii::IsDigit(next)) return false;
-    *status = IO_S_MORE_DATA;  // the byte after the number is given back
+HRESULT ConvertDecimalText(std::string_view token, T* value);
+
+// A decimal number read from held bytes with the steps of the decimal
+// reader (blanks passed over, a sign, digits, a point, digits, an exponent
+// mark once the token has begun, its sign and digits; at most `width` bytes
+// when it is positive), without a read per byte: kNeedsMoreBytes, with
+// nothing taken, when the held bytes end before the token is decided; else
+// the bytes consumed in `*used` and the failure to convert or store the
+// token, or the status of its last read.
+template <class T>
+inline HRESULT ReadHeldDecimal(std::string_view held, bool ends, int32_t width, size_t* used, T* value) {
+  const char* const begin = held.data();
+  const char* const end = begin + held.size();
+  const char* p = begin;
+  while (p != end && ascii::IsSpace(*p)) {
+    if (p + 1 == end && ends) {  // a blank ends the reply: given back
+      *used = static_cast<size_t>(p - begin);
+      return E_UNEXPECTED;
+    }
+    ++p;
   }
-  *used = end;
-  const HRESULT stored = StoreReal(v, value);
-  if (FAILED(stored)) *status = stored;
-  return true;
+  const char* const start = p;
+  const bool widthStops = width > 0 && static_cast<size_t>(width) <= static_cast<size_t>(end - start);
+  const char* const stop = widthStops ? start + width : end;
+  DecimalValue number;
+  if (p != stop && (*p == '+' || *p == '-')) number.SetNegative(*p++ == '-');
+  p = number.TakeMantissaDigits(p, stop, false);
+  if (p != stop && *p == '.') p = number.TakeMantissaDigits(p + 1, stop, true);
+  if (p != start && p != stop && (*p | 0x20) == 'e') {  // 'e' or 'E'
+    ++p;
+    if (p != stop && (*p == '+' || *p == '-')) number.SetExponentNegative(*p++ == '-');
+    p = number.TakeExponentDigits(p, stop);
+  }
+  HRESULT status = IO_S_MORE_DATA;  // the byte ending the token is given back
+  if (p == stop) {
+    if (widthStops)
+      status = p != end || !ends ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;  // nothing given back
+    else if (ends)
+      status = IO_S_END_OF_REPLY;
+    else
+      return kNeedsMoreBytes;
+  }
+  *used = static_cast<size_t>(p - begin);
+  const std::string_view token(start, static_cast<size_t>(p - start));
+  if (token.size() > kMaxNumberToken || !number.HasDigits()) return E_UNEXPECTED;
+  double v;
+  const HRESULT hr = number.Quick(&v) ? StoreReal(v, value) : ConvertDecimalText(token, value);
+  return FAILED(hr) ? hr : status;
 }
 
 // After a list element: white space passed over and the next byte taken,

@@ -161,73 +161,20 @@ constexpr Transition kDecimalSteps[kStateCount][kClassCount] = {
      kEndIn(kExponent)},
 };
 
-// The value of a decimal token gathered while it is read, so that the
-// common numbers (at most 19 significant digits, a mantissa exact in a
-// double, a power of ten up to 22) convert with one exact operation; the
-// others go through the full conversion of the token text.
-class DecimalValue {
- public:
-  void Take(DecimalState before, CharClass cls, char c) {
-    if (cls == kSign) {
-      if (before == kStart)
-        negative_ = c == '-';
-      else
-        exponentNegative_ = c == '-';
-    } else if (cls == kDigit) {
-      const int d = c - '0';
-      if (before == kExponentMark || before == kExponent)
-        AddExponentDigit(d);
-      else
-        AddMantissaDigit(d, before == kFraction);
-    }
-  }
-
-  void AddExponentDigit(int d) { exponent_ = std::min<int64_t>(exponent_ * 10 + d, 1000000); }
-  void AddMantissaDigit(int d, bool fraction) {
-    anyDigit_ = true;
-    if (mantissa_ == 0 && d == 0) {  // a leading zero
-      if (fraction) ++fractionDigits_;
-      return;
-    }
-    if (significant_ == 19) {
-      exact_ = false;
-      return;
-    }
-    mantissa_ = mantissa_ * 10 + static_cast<uint64_t>(d);
-    ++significant_;
-    if (fraction) ++fractionDigits_;
-  }
-
-  bool HasDigits() const { return anyDigit_; }
-
-  // True with the value when the quick conversion is exact.
-  bool Quick(double* value) const {
-    if (!exact_ || mantissa_ > (uint64_t{1} << 53)) return false;
-    const int64_t e10 = (exponentNegative_ ? -exponent_ : exponent_) - fractionDigits_;
-    double v;
-    if (mantissa_ == 0)
-      v = 0.0;
-    else if (e10 >= 0 && e10 <= 22)
-      v = static_cast<double>(mantissa_) * kPowersOfTen[e10];
-    else if (e10 < 0 && e10 >= -22)
-      v = static_cast<double>(mantissa_) / kPowersOfTen[-e10];
+// What a character taken into a decimal token adds to its value.
+void TakeInto(DecimalValue& value, DecimalState before, CharClass cls, char c) {
+  if (cls == kSign) {
+    if (before == kStart)
+      value.SetNegative(c == '-');
     else
-      return false;
-    *value = negative_ ? -v : v;
-    return true;
+      value.SetExponentNegative(c == '-');
+  } else if (cls == kDigit) {
+    if (before == kExponentMark || before == kExponent)
+      value.AddExponentDigit(c - '0');
+    else
+      value.AddMantissaDigit(c - '0', before == kFraction);
   }
-
- private:
-  static constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-  uint64_t mantissa_ = 0;
-  int significant_ = 0;
-  int64_t fractionDigits_ = 0;
-  int64_t exponent_ = 0;
-  bool negative_ = false, exponentNegative_ = false, anyDigit_ = false, exact_ = true;
-};
+}
 
 // The first character that is not a blank (or the last one read when the
 // reply ends with blanks).
@@ -331,7 +278,7 @@ HRESULT ScanDecimal(Source& src, std::string_view spec, int32_t width, T* value)
     }
     if (t.step == Step::kTake) {
       token.Take(c);
-      if constexpr (kIsReal<T>) quick.Take(state, cls, c);
+      if constexpr (kIsReal<T>) TakeInto(quick, state, cls, c);
       state = t.next;
     }
     if (st != IO_S_MORE_DATA) break;
@@ -400,93 +347,28 @@ HRESULT formatted_read::ReadIntegerFrom(IIoBuffer* buffer, IReplyWindow* window,
                               [&](auto& src) { return ScanInteger(src, spec, width, value); });
 }
 
-namespace {
-
-// What reading a decimal token from the held bytes gives: the bytes that
-// stay consumed, the status of the last read, the token and its value.
-struct HeldDecimal {
-  size_t used = 0;
-  HRESULT status = IO_S_MORE_DATA;
-  std::string_view token;
-  DecimalValue quick;
-};
-
-// The steps of ScanDecimal over held bytes without a read per byte; false
-// when the held bytes end before the token is decided.
-bool ScanHeldDecimal(std::string_view held, bool ends, int32_t width, HeldDecimal* out) {
-  const size_t n = held.size();
-  const auto statusAfter = [&](size_t next) {
-    return next < n || !ends ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
-  };
-  size_t i = 0;
-  while (i < n && kCharClasses[static_cast<unsigned char>(held[i])] == kBlank) {
-    if (statusAfter(i + 1) != IO_S_MORE_DATA) {  // a blank ends the reply: given back
-      out->used = i;
-      return true;
-    }
-    ++i;
-  }
-  const size_t start = i;
-  const size_t limit = width > 0 ? start + static_cast<size_t>(width) : SIZE_MAX;
-  DecimalState state = kStart;
-  for (;;) {
-    if (i == limit) {  // the width is reached: nothing is given back
-      out->status = statusAfter(i);
-      break;
-    }
-    if (i == n) {
-      if (!ends) return false;
-      out->status = IO_S_END_OF_REPLY;
-      break;
-    }
-    const char c = held[i];
-    const CharClass cls = kCharClasses[static_cast<unsigned char>(c)];
-    const Transition t = kDecimalSteps[state][cls];
-    if (t.step != Step::kTake) {  // the character ending the token is given back
-      out->status = IO_S_MORE_DATA;
-      break;
-    }
-    if (cls == kDigit) {  // a run of digits at once
-      const bool exponent = state == kExponentMark || state == kExponent;
-      const bool fraction = state == kFraction;
-      const size_t stop = std::min(n, limit);
-      for (; i < stop && ascii::IsDigit(held[i]); ++i) {
-        if (exponent)
-          out->quick.AddExponentDigit(held[i] - '0');
-        else
-          out->quick.AddMantissaDigit(held[i] - '0', fraction);
-      }
-    } else {
-      out->quick.Take(state, cls, c);
-      ++i;
-    }
-    state = t.next;
-  }
-  out->used = i;
-  out->token = held.substr(start, i - start);
-  return true;
-}
-
-}  // namespace
-
 template <class T>
 HRESULT formatted_read::ReadDecimalFrom(IIoBuffer* buffer, IReplyWindow* window, std::string_view spec,
                                         int32_t width, T* value) {
   if constexpr (kIsReal<T>) {
     bool ends = false;
     const std::string_view held = window ? window->HeldBytes(&ends) : std::string_view();
-    HeldDecimal d;
-    if (!held.empty() && spec.find('@', 1) == std::string_view::npos &&
-        ScanHeldDecimal(held, ends, width, &d)) {
-      window->DeliverHeld(d.used);
-      if (d.token.size() > kMaxNumberToken || !d.quick.HasDigits()) return E_UNEXPECTED;
-      double v;
-      const HRESULT hr = d.quick.Quick(&v) ? StoreReal(v, value) : ConvertDecimal(d.token, value);
-      return FAILED(hr) ? hr : d.status;
+    if (!held.empty() && spec.find('@', 1) == std::string_view::npos) {
+      size_t used = 0;
+      const HRESULT hr = ReadHeldDecimal(held, ends, width, &used, value);
+      if (hr != kNeedsMoreBytes) {
+        window->DeliverHeld(used);
+        return hr;
+      }
     }
   }
   return ReadFromHeldOrBuffer(buffer, window,
                               [&](auto& src) { return ScanDecimal(src, spec, width, value); });
+}
+
+template <class T>
+HRESULT formatted_read::ConvertDecimalText(std::string_view token, T* value) {
+  return ConvertDecimal(token, value);
 }
 
 template <class T>
@@ -541,5 +423,7 @@ VATOLBO_NUMBER_READERS(int32_t)
 VATOLBO_NUMBER_READERS(int64_t)
 VATOLBO_NUMBER_READERS(float)
 VATOLBO_NUMBER_READERS(double)
+template HRESULT formatted_read::ConvertDecimalText<float>(std::string_view, float*);
+template HRESULT formatted_read::ConvertDecimalText<double>(std::string_view, double*);
 #undef VATOLBO_INTEGER_READER
 #undef VATOLBO_NUMBER_READERS

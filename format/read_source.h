@@ -1,8 +1,9 @@
 // Where the character readers of the read engine take their bytes from:
-// the byte source itself, one virtual read per byte, or the bytes of the
-// current reply that the source already holds, parsed in place when the
-// source offers them (IReplyWindow). The same reader code runs on both, so
-// both consume exactly the same bytes with the same statuses.
+// the byte source itself, one virtual read per byte, or, when the source
+// offers them (IReplyWindow), the bytes of the current reply that it
+// already holds, parsed in place, with a read of the source only where
+// they run out. The same reader code runs on both, so both consume exactly
+// the same bytes with the same statuses.
 #pragma once
 
 #include <cstddef>
@@ -41,24 +42,51 @@ class BufferSource {
   IIoBuffer* buffer_;
 };
 
-class HeldSource {
+// The held bytes first, each as a single read would give it; where they
+// run out, the bytes taken are delivered and the next byte is read from
+// the buffer (which fetches the next transfer), and the bytes held after it
+// follow. Deliver() hands over what was taken at the end.
+class WindowSource {
  public:
-  HeldSource(std::string_view held, bool endsReply) : held_(held), ends_(endsReply) {}
+  WindowSource(IIoBuffer* buffer, IReplyWindow* window) : buffer_(buffer), window_(window) { Hold(); }
   HRESULT Get(char* c) {
-    if (next_ == held_.size()) return kNeedsMoreBytes;
-    *c = held_[next_++];
-    return next_ < held_.size() || !ends_ ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
+    if (next_ < held_.size()) {
+      *c = held_[next_++];
+      fromBuffer_ = false;
+      return next_ < held_.size() || !ends_ ? IO_S_MORE_DATA : IO_S_END_OF_REPLY;
+    }
+    Deliver();
+    const HRESULT hr = buffer_->Read(c);
+    fromBuffer_ = true;
+    Hold();
+    return hr;
   }
   HRESULT GiveBack() {
-    if (next_ == 0) return kNeedsMoreBytes;
-    --next_;
-    return S_OK;
+    if (!fromBuffer_ && next_ > 0) {
+      --next_;
+      return S_OK;
+    }
+    Deliver();
+    const HRESULT hr = buffer_->PushBack();
+    return hr;
   }
-  size_t Used() const { return next_; }
+  void Deliver() {
+    if (next_ > 0) window_->DeliverHeld(next_);
+    held_.remove_prefix(next_);
+    next_ = 0;
+  }
 
  private:
+  void Hold() {
+    held_ = window_->HeldBytes(&ends_);
+    next_ = 0;
+  }
+
+  IIoBuffer* buffer_;
+  IReplyWindow* window_;
   std::string_view held_;
-  bool ends_;
+  bool ends_ = false;
+  bool fromBuffer_ = false;
   size_t next_ = 0;
 };
 
@@ -83,24 +111,18 @@ inline IReplyWindow* ReplyWindowOf(IIoBuffer* buffer) {
   return last.has ? reinterpret_cast<IReplyWindow*>(reinterpret_cast<char*>(buffer) + last.offset) : nullptr;
 }
 
-// Runs `read(source)` over the held bytes when they serve the whole read,
-// else over the byte source.
+// Runs `read(source)` over the window's held bytes and the buffer, or over
+// the buffer alone when it has no window.
 template <class Read>
 HRESULT ReadFromHeldOrBuffer(IIoBuffer* buffer, IReplyWindow* window, Read&& read) {
-  if (window != nullptr) {
-    bool ends = false;
-    const std::string_view held = window->HeldBytes(&ends);
-    if (!held.empty()) {
-      HeldSource source(held, ends);
-      const HRESULT hr = read(source);
-      if (hr != kNeedsMoreBytes) {
-        window->DeliverHeld(source.Used());
-        return hr;
-      }
-    }
+  if (window == nullptr) {
+    BufferSource source(buffer);
+    return read(source);
   }
-  BufferSource source(buffer);
-  return read(source);
+  WindowSource source(buffer, window);
+  const HRESULT hr = read(source);
+  source.Deliver();
+  return hr;
 }
 
 }  // namespace formatted_read

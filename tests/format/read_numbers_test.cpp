@@ -218,7 +218,9 @@ TEST(ReadNumbers, ReadFailureIsPassedOnAndStoresNothing) {
 namespace {
 
 // Every token the reader takes converts as strtod converts it in the C
-// locale: exactly, whether the quick path or the full conversion serves it.
+// locale: exactly, whether the quick path or the full conversion serves it,
+// read byte by byte (the first item of a reply) or in place from the bytes
+// the buffer already holds (after a literal).
 TEST(ReadReals, AgreeWithStrtodOnGeneratedTokens) {
   static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   std::mt19937_64 rng(7);
@@ -238,15 +240,17 @@ TEST(ReadReals, AgreeWithStrtodOnGeneratedTokens) {
     }
     SCOPED_TRACE(token);
     const double expected = strtod_l(token.c_str(), nullptr, c);
-    ScriptedIoBuffer buffer(token + ";");
-    double value = 0;
-    const HRESULT hr = CFormattedIo::Read(&buffer, nullptr, "%lf", &value);
-    if (std::isinf(expected)) {
-      EXPECT_EQ(hr, E_UNEXPECTED);
-    } else {
-      ASSERT_EQ(hr, IO_S_MORE_DATA);
-      EXPECT_EQ(std::signbit(value), std::signbit(expected));
-      EXPECT_EQ(value, expected);
+    for (const char* format : {"%lf", ";%lf"}) {
+      ScriptedIoBuffer buffer((format[0] == ';' ? ";" : "") + token + ";");
+      double value = 0;
+      const HRESULT hr = CFormattedIo::Read(&buffer, nullptr, format, &value);
+      if (std::isinf(expected)) {
+        EXPECT_EQ(hr, E_UNEXPECTED);
+      } else {
+        ASSERT_EQ(hr, IO_S_MORE_DATA);
+        EXPECT_EQ(std::signbit(value), std::signbit(expected));
+        EXPECT_EQ(value, expected);
+      }
     }
   }
 }
