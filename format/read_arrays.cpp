@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "format/array_builder.h"
 #include "format/formatted_io.h"
+#include "format/list_scratch.h"
 #include "format/read_handlers.h"
 #include "format/read_held.h"
 #include "platform/ascii.h"
@@ -69,8 +69,9 @@ HRESULT ReplaceArray(SAFEARRAY** target, SAFEARRAY* fresh) {
 template <class T>
 HRESULT StoreValues(SAFEARRAY** target, const std::vector<T>& values) {
   // Every element is set by the copy: the array is not zeroed first.
-  SAFEARRAY* fresh = values.empty() ? SafeArrayCreateVector(kVarTypeOf<T>, 0, 0)
-                                    : SafeArrayCreateVectorUnset(kVarTypeOf<T>, static_cast<ULONG>(values.size()));
+  SAFEARRAY* fresh = values.empty()
+                         ? SafeArrayCreateVector(kVarTypeOf<T>, 0, 0)
+                         : SafeArrayCreateVectorUnset(kVarTypeOf<T>, static_cast<ULONG>(values.size()));
   if (fresh == nullptr) return E_OUTOFMEMORY;
   if (!values.empty()) std::memcpy(fresh->pvData, values.data(), values.size() * sizeof(T));
   return ReplaceArray(target, fresh);
@@ -95,8 +96,8 @@ HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& se
                               [&](auto& src) { return ScanSeparator(src, separators, goesOn); });
 }
 
-// Where the elements of a number list go: the caller's array, a new
-// SAFEARRAY that grows as they come, or nowhere (suppressed).
+// Where the elements of a number list go: the caller's array, the
+// thread's list room and then a new SAFEARRAY, or nowhere (suppressed).
 template <class T>
 class NumberSink {
  public:
@@ -115,14 +116,14 @@ class NumberSink {
   }
 
   // The SAFEARRAY of the first `count` elements collected.
-  HRESULT Finish(int32_t count, SAFEARRAY** out) { return collected_.Finish(count, out); }
+  HRESULT Finish(int32_t count, SAFEARRAY** out) { return collected_.template Finish<T>(count, out); }
 
  private:
   HRESULT PutGrowing(int32_t index, T value) {
-    const HRESULT grown = collected_.Reserve((int64_t{index} + 1) * int64_t{sizeof(T)});
-    if (FAILED(grown)) return grown;
+    if (!collected_.Reserve((int64_t{index} + 1) * int64_t{sizeof(T)})) return E_OUTOFMEMORY;
     slots_ = reinterpret_cast<T*>(collected_.Bytes());
-    room_ = static_cast<int32_t>(collected_.Capacity());
+    room_ = static_cast<int32_t>(
+        std::min<int64_t>(collected_.Capacity() / int64_t{sizeof(T)}, std::numeric_limits<int32_t>::max()));
     slots_[index] = value;
     return S_OK;
   }
@@ -130,7 +131,7 @@ class NumberSink {
   T* slots_;
   int32_t room_ = 0;
   bool collect_;
-  ArrayBuilder<T> collected_;
+  ListScratch collected_;
 };
 
 // Where the quick steps over the held bytes stopped.

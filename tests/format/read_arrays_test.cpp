@@ -2,6 +2,8 @@
 // new SAFEARRAY.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "format/formatted_io.h"
@@ -39,6 +41,27 @@ TEST(ReadNumberArrays, NewArrayReplacesTheCallersArray) {
   EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%,$Slf", &values), kEnd);
   EXPECT_EQ(Elements<double>(values, VT_R8), (std::vector<double>{1.5, 2, 300}));
   SafeArrayDestroy(values);
+}
+
+// The room a long list grew is kept for the next read: each array handed
+// over holds its own elements only, at its own length.
+TEST(ReadNumberArrays, EachNewArrayHoldsItsOwnListAfterALongerOne) {
+  std::string longList;
+  for (int i = 0; i < 5000; ++i) longList += (i ? "," : "") + std::to_string(i) + ".5";
+  for (const auto& [text, expected] : std::vector<std::pair<std::string, std::vector<double>>>{
+           {"7,8", {7, 8}}, {longList, {}}, {"1.25", {1.25}}, {"9,10,11", {9, 10, 11}}}) {
+    ScriptedIoBuffer buffer(text);
+    SAFEARRAY* values = nullptr;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%,$Slf", &values), kEnd);
+    const std::vector<double> got = Elements<double>(values, VT_R8);
+    if (expected.empty()) {
+      ASSERT_EQ(got.size(), 5000u);
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], static_cast<double>(i) + 0.5) << i;
+    } else {
+      EXPECT_EQ(got, expected) << text;
+    }
+    SafeArrayDestroy(values);
+  }
 }
 
 TEST(ReadNumberArrays, IntoTheCallersArrayWithACount) {

@@ -47,16 +47,15 @@ TEST(StatusMap, TranslatesEveryKindOfResult) {
     uint32_t hr;
     uint32_t status;
   } cases[] = {
-      {0x00000000, 0x00000000},                          // success
+      {0x00000000, 0x00000000},                            // success
       {0x80047058, 0xBFFA0058}, {0x80047000, 0xBFFA0000},  // inherent errors keep their code
-      {0x80047067, 0xBFFA0067}, {0x8004701D, 0xBFFA001D},
-      {0x80044214, 0xBFFA4214}, {0x80044215, 0xBFFA4215}, {0x80044216, 0xBFFA4216},
-      {0x80042006, 0xBFFA2001}, {0x80042002, 0xBFFA200A},  // class errors renumbered
-      {0x8004200D, 0xBFFA200F}, {0x80042001, 0xBFFA2010},
-      {0x00047065, 0x3FFA0065}, {0x00047066, 0x3FFA0066}, {0x00047069, 0x3FFA0069},
-      {0x80004001, 0x80000000},                          // E_NOTIMPL has no row
-      {0x00000001, 0x80000000},                          // S_FALSE: a success code, still no row
-      {0x80047005, 0x80000000},                          // a gap in the inherent rows
+      {0x80047067, 0xBFFA0067}, {0x8004701D, 0xBFFA001D}, {0x80044214, 0xBFFA4214}, {0x80044215, 0xBFFA4215},
+      {0x80044216, 0xBFFA4216}, {0x80042006, 0xBFFA2001}, {0x80042002, 0xBFFA200A},  // class errors
+                                                                                     // renumbered
+      {0x8004200D, 0xBFFA200F}, {0x80042001, 0xBFFA2010}, {0x00047065, 0x3FFA0065}, {0x00047066, 0x3FFA0066},
+      {0x00047069, 0x3FFA0069}, {0x80004001, 0x80000000},  // E_NOTIMPL has no row
+      {0x00000001, 0x80000000},                            // S_FALSE: a success code, still no row
+      {0x80047005, 0x80000000},                            // a gap in the inherent rows
       {0x0004706A, 0x80000000},
   };
   for (const auto& c : cases) {
@@ -86,11 +85,13 @@ TEST(StatusMessages, FixedTextsAsTheTableHoldsThem) {
       {0xBFFA0058, "Null pointer passed for function '%1', parameter '%2'."},
       {0xBFFA0015, "%1Attribute%2 called for attribute '%3' of type '%4'."},
       {0xBFFA2001,
-       "Unable to fetch the requested measurement type because a measurement of the required group has not been "
+       "Unable to fetch the requested measurement type because a measurement of the required group has not "
+       "been "
        "initiated."},
       {0xBFFA2010, "Cannot apply to AllPhases. Use specific output phase."},
       {0xBFFA200A,
-       "The power support does not allow settings output channels independently for this function or attribute. "
+       "The power support does not allow settings output channels independently for this function or "
+       "attribute. "
        "You must use the \"All Phases\" channel name."},
       {0x3FFA0069, "Firmware revision query is not supported by this instrument."},
       {0xBFFF009C, "The calling thread does not hold the session lock."},
@@ -99,7 +100,8 @@ TEST(StatusMessages, FixedTextsAsTheTableHoldsThem) {
   };
   for (const auto& c : cases) EXPECT_EQ(GetStatusMessage(static_cast<ViStatus>(c.status)), c.text);
   std::set<ViStatus> statuses;
-  for (const StatusTextRow& row : StatusTextRows()) EXPECT_TRUE(statuses.insert(row.status).second) << Hex(row.status);
+  for (const StatusTextRow& row : StatusTextRows())
+    EXPECT_TRUE(statuses.insert(row.status).second) << Hex(row.status);
   EXPECT_EQ(statuses.size(), 67u);
 }
 
@@ -115,7 +117,8 @@ TEST_F(StatusTranslation, RecordsTheMembersDescriptionAndTakesItFromTheThread) {
   EXPECT_EQ(HResultToViStatus(vi_, Hr(0x80047058)), VATOLBO_ERROR_NULL_POINTER);
   const RecordedError recorded = TakeError(vi_);
   EXPECT_EQ(recorded.status, VATOLBO_ERROR_NULL_POINTER);
-  EXPECT_EQ(recorded.text, "VarndelTolbo: Null pointer passed for method 'SelfTest', parameter 'TestResult'.");
+  EXPECT_EQ(recorded.text,
+            "VarndelTolbo: Null pointer passed for method 'SelfTest', parameter 'TestResult'.");
   ComPtr<IErrorInfo> left;
   EXPECT_EQ(GetErrorInfo(0, left.ReleaseAndGetAddressOf()), S_FALSE);
 }
