@@ -1,5 +1,6 @@
 #include "format/block_data.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 template <class U>
 U Reversed(U v) {
   if constexpr (sizeof(U) == 2)
-    return static_cast<U>(__builtin_bswap16(v));
+    return static_cast<U>(v << 8 | v >> 8);  // vector code with SSE2 alone
   else if constexpr (sizeof(U) == 4)
     return __builtin_bswap32(v);
   else
@@ -22,15 +23,17 @@ void SwapOne(unsigned char* at) {
   std::memcpy(at, &v, sizeof v);
 }
 
-// Runs of a fixed number of elements, which the compiler turns into vector
-// code at -O2 as well, then the rest one by one.
+// Elements in place as words when they are aligned (a loop the compiler
+// turns into vector code), else one by one through copies.
 template <class U>
 void SwapEach(unsigned char* bytes, size_t count) {
-  constexpr size_t kRun = 64 / sizeof(U);
-  size_t i = 0;
-  for (; i + kRun <= count; i += kRun)
-    for (size_t j = 0; j < kRun; ++j) SwapOne<U>(bytes + (i + j) * sizeof(U));
-  for (; i < count; ++i) SwapOne<U>(bytes + i * sizeof(U));
+  if (reinterpret_cast<uintptr_t>(bytes) % alignof(U) == 0) {
+    typedef U __attribute__((may_alias)) Word;  // the elements may be of any type of this size
+    auto* const words = reinterpret_cast<Word*>(bytes);
+    for (size_t i = 0; i < count; ++i) words[i] = Reversed<U>(words[i]);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) SwapOne<U>(bytes + i * sizeof(U));
 }
 
 }  // namespace

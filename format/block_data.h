@@ -16,8 +16,10 @@ namespace block_data {
 constexpr int64_t kMaxBlockBytes = int64_t{256} << 20;
 // Room for a block is reserved at most this far ahead of the data received.
 constexpr int64_t kGrowthStep = int64_t{64} << 20;
-// Bytes per read of block data (a multiple of every element size).
-constexpr int64_t kReceivePiece = int64_t{256} << 10;
+// Bytes per read of block data (a multiple of every element size). Each
+// read takes what the socket holds, up to this, so a large piece costs few
+// reads while every recv's bytes are still swapped as they land.
+constexpr int64_t kReceivePiece = int64_t{4} << 20;
 
 // The room for the first `total` bytes of a block once `received` of them
 // have come.

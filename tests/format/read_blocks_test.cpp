@@ -157,7 +157,7 @@ TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
   struct Case {
     const char* format;
     int failAt;  // -1: the reply ends early; else the read fails at that byte
-  } cases[] = {{"%$Shb", -1}, {"%#hb", -1}, {"%*#hb", -1}, {"%2hb", -1}, {"%1hb", -1},
+  } cases[] = {{"%$Shb", -1}, {"%#hb", -1}, {"%*#hb", -1}, {"%2hb", -1},   {"%1hb", -1},
                {"%#hb", 6},   {"%$Shb", 6}, {"%4hy", 2},   {"%8!olhy", -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format + std::string(" ") + std::to_string(c.failAt));
@@ -305,7 +305,8 @@ TEST(ReadBlocks, ElementsSplitAcrossReadsAreReversedOnce) {
 TEST(ReadBlocks, AStatedLengthGoesOnPastATransferThatSaidTheReplyEnded) {
   const std::string half(static_cast<size_t>(block_data::kReceivePiece), '\n');
   ScriptedIoBuffer block;
-  block.AddReply("#6" + std::to_string(2 * half.size()) + half);
+  const std::string length = std::to_string(2 * half.size());
+  block.AddReply("#" + std::to_string(length.size()) + length + half);
   block.AddReply(half);
   SAFEARRAY* psa = nullptr;
   EXPECT_EQ(CFormattedIo::Read(&block, nullptr, "%$Sb", &psa), kEnd);
