@@ -18,9 +18,12 @@
 #include "session/instr_error_poller.h"
 #include "session/visa_com_session.h"
 #include "tests/sequence/waveform_bank_fixture.h"
+#include "tests/support/quiet_poller.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
+
+using vatolbo::test::QuietPoller;
 
 using sequence_test::Driver;
 using sequence_test::SessionSettings;
@@ -31,20 +34,15 @@ using sequence_test::TakeErrorDescription;
 using sequence_test::ToString;
 using Log = std::vector<std::string>;
 
-class NoPoll : public IInstrErrorPoller {
- public:
-  HRESULT PollInstrumentErrors() override { return S_OK; }
-};
-
 class SerialSession : public CVisaComSession {
  public:
   explicit SerialSession(IErrorReporter& reporter) : reporter_(reporter) {}
 
   Log log;
   std::set<int32_t> timeouts;  // the values SetTimeout logs
-  bool failSend = false;     // sending a command times out
-  bool failRead = false;     // reading the block times out
-  bool failCleanUp = false;  // the end-in switch, the termination switch and the discard fail
+  bool failSend = false;       // sending a command times out
+  bool failRead = false;       // reading the block times out
+  bool failCleanUp = false;    // the end-in switch, the termination switch and the discard fail
 
   using CVisaComSession::GetAttribute;
   using CVisaComSession::SetAttribute;
@@ -139,7 +137,7 @@ class WaveformBankSerialBranch : public ::testing::Test {
   vatolbo::test::RunningEmulator emulator;
   Driver driver;
   CNode* bank = nullptr;
-  NoPoll poller;
+  QuietPoller poller;
   SerialSession session{*driver.RootNode().GetErrorReporter()};
   SessionSettings before;
 };

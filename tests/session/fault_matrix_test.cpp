@@ -16,6 +16,7 @@
 #include "session/instr_error_poller.h"
 #include "session/visa_com_session.h"
 #include "tests/support/error_text.h"
+#include "tests/support/quiet_poller.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/table_enum_formatter.h"
 #include "tools/emulator/command_table.h"
@@ -26,16 +27,12 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using vatolbo::emulator::FaultRule;
+using vatolbo::test::QuietPoller;
 using vatolbo::test::TakeErrorDescription;
 namespace fault = vatolbo::emulator::fault;
 
 constexpr int32_t kTimeoutMs = 500;
 constexpr milliseconds T{kTimeoutMs};
-
-class QuietPoller : public IInstrErrorPoller {
- public:
-  HRESULT PollInstrumentErrors() override { return S_OK; }
-};
 
 // What one call gave: the value read as text, or the failure and its
 // description.
@@ -124,18 +121,20 @@ std::vector<Kind> Kinds() {
       {"delay 2.5T", [=](const std::string& h) { return fault::delay(h, ms(2.5)); }, First::Fails},
       {"delay 5T", [=](const std::string& h) { return fault::delay(h, ms(5)); }, First::Fails},
       {"dropped reply", [](const std::string& h) { return fault::no_reply(h); }, First::Fails},
-      {"split with a pause", [=](const std::string& h) { return fault::split_at(h, 3, ms(0.4)); }, First::Answers},
+      {"split with a pause", [=](const std::string& h) { return fault::split_at(h, 3, ms(0.4)); },
+       First::Answers},
       {"one byte at a time, slower than the timeout in all",
        [=](const std::string& h) { return fault::one_byte_pieces(h, ms(0.3)); }, First::Fails},
-      {"coalesced with the next reply", [](const std::string& h) { return fault::coalesce(h); }, First::Fails},
+      {"coalesced with the next reply", [](const std::string& h) { return fault::coalesce(h); },
+       First::Fails},
       {"no terminator", [](const std::string& h) { return fault::no_terminator(h); }, First::FailsOrAnswers},
       {"empty reply", [](const std::string& h) { return fault::raw_reply(h, "\n"); }, First::Fails},
       {"extra line", [](const std::string& h) { return fault::unsolicited(h, "999\n"); }, First::Answers},
       {"unsolicited line", [=](const std::string& h) { return fault::unsolicited(h, "999\n", ms(0.3)); },
        First::Answers},
       {"garbage", [](const std::string& h) { return fault::garble(h); }, First::Fails},
-      {"stalled reader", [=](const std::string&) { return fault::stop_reading("*WAI", ms(1.5)); }, First::Fails,
-       "*WAI"},
+      {"stalled reader", [=](const std::string&) { return fault::stop_reading("*WAI", ms(1.5)); },
+       First::Fails, "*WAI"},
       {"connection closed", [](const std::string& h) { return fault::close_after(h, 2); }, First::Fails},
       {"connection reset", [](const std::string& h) { return fault::reset(h, 2); }, First::Fails},
       {"endless stream", [=](const std::string& h) { return fault::stream(h, ms(1.5)); }, First::Fails},

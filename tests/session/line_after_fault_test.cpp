@@ -19,6 +19,7 @@
 #include "session/instr_error_poller.h"
 #include "session/visa_com_session.h"
 #include "tests/support/error_text.h"
+#include "tests/support/quiet_poller.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/table_enum_formatter.h"
 
@@ -28,6 +29,7 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using vatolbo::emulator::FaultRule;
+using vatolbo::test::QuietPoller;
 using vatolbo::test::TakeErrorDescription;
 namespace fault = vatolbo::emulator::fault;
 
@@ -35,11 +37,6 @@ constexpr int32_t kTimeoutMs = 300;
 constexpr milliseconds T{kTimeoutMs};
 
 milliseconds Times(double t) { return milliseconds(static_cast<int64_t>(t * kTimeoutMs)); }
-
-class QuietPoller : public IInstrErrorPoller {
- public:
-  HRESULT PollInstrumentErrors() override { return S_OK; }
-};
 
 // Query n reads channel n, whose value is 100+n and a quarter.
 std::string ChannelValue(int channel) { return std::to_string(100 + channel) + ".25"; }
