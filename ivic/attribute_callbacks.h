@@ -64,7 +64,7 @@ ViStatus ToCom(const AttributeRow& row, ViSession vi, CValueIn<V> value, T* com)
 // Reads a property of `itf` into the caller's value: written when the
 // status is not an error.
 template <ComValue V, auto Get, class I>
-ViStatus ReadValue(ViSession vi, I* itf, CValueOut<V> value) {
+[[gnu::always_inline]] inline ViStatus ReadValue(ViSession vi, I* itf, CValueOut<V> value) {
   GetValue<Get> com{};
   const ViStatus status = CallMember(vi, itf, Get, &com);
   if (status >= VI_SUCCESS) *value = FromCom<V>(com);
@@ -72,7 +72,7 @@ ViStatus ReadValue(ViSession vi, I* itf, CValueOut<V> value) {
 }
 
 template <auto Put, class I>
-ViStatus WriteValue(ViSession vi, I* itf, PutValue<Put> com) {
+[[gnu::always_inline]] inline ViStatus WriteValue(ViSession vi, I* itf, PutValue<Put> com) {
   return CallMember(vi, itf, Put, com);
 }
 
@@ -120,7 +120,8 @@ ViStatus RootGetNoSessionNeeded(const AttributeRow&, ViSession vi, ViConstString
 }
 
 template <InherentStringBody Body>
-ViStatus InherentStringGet(const AttributeRow&, ViSession vi, ViConstString repCapIdentifier, StringBuffer text) {
+ViStatus InherentStringGet(const AttributeRow&, ViSession vi, ViConstString repCapIdentifier,
+                           StringBuffer text) {
   return Body(vi, repCapIdentifier, text.size, text.buffer);
 }
 
@@ -139,7 +140,8 @@ ViStatus RootSet(const AttributeRow& row, ViSession vi, ViConstString, attribute
 // The items a getter reads: the selector's, without ranges; none is an
 // error.
 template <class Resolver>
-ViStatus ResolveForRead(ViSession vi, ViConstString selector, ItemList<typename Resolver::KeptInterface>& items) {
+ViStatus ResolveForRead(ViSession vi, ViConstString selector,
+                        ItemList<typename Resolver::KeptInterface>& items) {
   const ViStatus status = Resolver::Resolve(vi, selector, false, items);
   if (status != VI_SUCCESS) return status;
   return items.empty() ? attribute_detail::SelectsNothing(vi) : VI_SUCCESS;
@@ -148,7 +150,8 @@ ViStatus ResolveForRead(ViSession vi, ViConstString selector, ItemList<typename 
 // A property of the first item the selector names; the others must exist
 // but are not read.
 template <class Resolver, ComValue V, auto Get>
-ViStatus ItemGet(const AttributeRow&, ViSession vi, ViConstString selector, attribute_detail::CValueOut<V> value) {
+ViStatus ItemGet(const AttributeRow&, ViSession vi, ViConstString selector,
+                 attribute_detail::CValueOut<V> value) {
   if (value == nullptr) return attribute_detail::NullValuePointer(vi);
   ItemList<typename Resolver::KeptInterface> items;
   const ViStatus status = ResolveForRead<Resolver>(vi, selector, items);
