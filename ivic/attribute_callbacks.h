@@ -64,15 +64,25 @@ ViStatus ToCom(const AttributeRow& row, ViSession vi, CValueIn<V> value, T* com)
 // Reads a property of `itf` into the caller's value: written when the
 // status is not an error.
 template <ComValue V, auto Get, class I>
-ViStatus ReadValue(ViSession vi, I* itf, CValueOut<V> value) {
+[[gnu::always_inline]] inline ViStatus ReadValue(ViSession vi, I* itf, CValueOut<V> value) {
   GetValue<Get> com{};
   const ViStatus status = CallMember(vi, itf, Get, &com);
   if (status >= VI_SUCCESS) *value = FromCom<V>(com);
   return status;
 }
 
+// The interface of an entry of kept items or of an item list.
+template <class I>
+I* ItemOf(I* item) {
+  return item;
+}
+template <class Item>
+auto ItemOf(const Item& item) {
+  return item.Get();
+}
+
 template <auto Put, class I>
-ViStatus WriteValue(ViSession vi, I* itf, PutValue<Put> com) {
+[[gnu::always_inline]] inline ViStatus WriteValue(ViSession vi, I* itf, PutValue<Put> com) {
   return CallMember(vi, itf, Put, com);
 }
 
@@ -103,7 +113,8 @@ ViStatus RootGetLateValueTest(const AttributeRow&, ViSession vi, ViConstString, 
   if (value != nullptr)
     *value = attribute_detail::FromCom<V>(com);
   else if (status == VI_SUCCESS)
-    status = FailWithoutStatus(vi, "Parameter AttributeValue is VI_NULL: the value read could not be handed out.");
+    status =
+        FailWithoutStatus(vi, "Parameter AttributeValue is VI_NULL: the value read could not be handed out.");
   return status;
 }
 
@@ -120,7 +131,8 @@ ViStatus RootGetNoSessionNeeded(const AttributeRow&, ViSession vi, ViConstString
 }
 
 template <InherentStringBody Body>
-ViStatus InherentStringGet(const AttributeRow&, ViSession vi, ViConstString repCapIdentifier, StringBuffer text) {
+ViStatus InherentStringGet(const AttributeRow&, ViSession vi, ViConstString repCapIdentifier,
+                           StringBuffer text) {
   return Body(vi, repCapIdentifier, text.size, text.buffer);
 }
 
@@ -139,7 +151,8 @@ ViStatus RootSet(const AttributeRow& row, ViSession vi, ViConstString, attribute
 // The items a getter reads: the selector's, without ranges; none is an
 // error.
 template <class Resolver>
-ViStatus ResolveForRead(ViSession vi, ViConstString selector, ItemList<typename Resolver::KeptInterface>& items) {
+[[gnu::always_inline]] inline ViStatus ResolveForRead(ViSession vi, ViConstString selector,
+                                                      ItemList<typename Resolver::KeptInterface>& items) {
   const ViStatus status = Resolver::Resolve(vi, selector, false, items);
   if (status != VI_SUCCESS) return status;
   return items.empty() ? attribute_detail::SelectsNothing(vi) : VI_SUCCESS;
@@ -148,11 +161,20 @@ ViStatus ResolveForRead(ViSession vi, ViConstString selector, ItemList<typename 
 // A property of the first item the selector names; the others must exist
 // but are not read.
 template <class Resolver, ComValue V, auto Get>
-ViStatus ItemGet(const AttributeRow&, ViSession vi, ViConstString selector, attribute_detail::CValueOut<V> value) {
+ViStatus ItemGet(const AttributeRow&, ViSession vi, ViConstString selector,
+                 attribute_detail::CValueOut<V> value) {
   if (value == nullptr) return attribute_detail::NullValuePointer(vi);
+  // Kept items are read in place; others resolved into a list.
+  KeptItems<typename Resolver::KeptInterface> kept;
+  uint64_t version = 0;
+  if (Resolver::TakeKept(vi, selector, false, kept, &version)) {
+    if (kept.empty()) return attribute_detail::SelectsNothing(vi);
+    return attribute_detail::ReadValue<V, Get>(vi, kept[0], value);
+  }
   ItemList<typename Resolver::KeptInterface> items;
-  const ViStatus status = ResolveForRead<Resolver>(vi, selector, items);
+  const ViStatus status = Resolver::ResolveAnew(vi, selector, false, version, items);
   if (status != VI_SUCCESS) return status;
+  if (items.empty()) return attribute_detail::SelectsNothing(vi);
   return attribute_detail::ReadValue<V, Get>(vi, items.front().Get(), value);
 }
 
@@ -182,18 +204,27 @@ ViStatus ItemSet(const AttributeRow& row, ViSession vi, ViConstString selector,
     const ViStatus status = attribute_detail::ToCom<V>(row, vi, value, &com);
     if (status != VI_SUCCESS) return status;
   }
-  ItemList<typename Resolver::KeptInterface> items;
-  ViStatus status = Resolver::Resolve(vi, selector, true, items);
-  if (status != VI_SUCCESS) return status;
-  if (items.empty()) return attribute_detail::SelectsNothing(vi);
-  for (const auto& item : items) {
-    if constexpr (V == ComValue::Bstr) {
-      const BStr text = ToBStr(value);  // a new text for each item; VI_NULL puts a null one
-      status = attribute_detail::WriteValue<Put>(vi, item.Get(), text.Get());
-    } else {
-      status = attribute_detail::WriteValue<Put>(vi, item.Get(), com);
+  // Puts the value to each item of a list that names some.
+  const auto putEach = [&](const auto& items) {
+    ViStatus status = VI_SUCCESS;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if constexpr (V == ComValue::Bstr) {
+        const BStr text = ToBStr(value);  // a new text for each item; VI_NULL puts a null one
+        status = attribute_detail::WriteValue<Put>(vi, attribute_detail::ItemOf(items[i]), text.Get());
+      } else {
+        status = attribute_detail::WriteValue<Put>(vi, attribute_detail::ItemOf(items[i]), com);
+      }
+      if (status != VI_SUCCESS) break;
     }
-    if (status != VI_SUCCESS) break;
-  }
-  return status;
+    return status;
+  };
+  // Kept items are written in place; others resolved into a list.
+  KeptItems<typename Resolver::KeptInterface> kept;
+  uint64_t version = 0;
+  if (Resolver::TakeKept(vi, selector, true, kept, &version))
+    return kept.empty() ? attribute_detail::SelectsNothing(vi) : putEach(kept);
+  ItemList<typename Resolver::KeptInterface> items;
+  const ViStatus status = Resolver::ResolveAnew(vi, selector, true, version, items);
+  if (status != VI_SUCCESS) return status;
+  return items.empty() ? attribute_detail::SelectsNothing(vi) : putEach(items);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -30,6 +31,7 @@ class AttributeIndex {
     }
     firstBlock_ = first;
     blocks_.resize(last - first + 1);
+    blockCount_ = blocks_.size();
     for (const AttributeRow& row : rows) {
       std::unique_ptr<Block>& block = blocks_[row.id / kBlockSize - first];
       if (!block) block = std::make_unique<Block>();
@@ -41,21 +43,34 @@ class AttributeIndex {
   const AttributeRow* Find(ViAttr id) const {
     const ViAttr number = id / kBlockSize;
     const size_t at = number - firstBlock_;  // wraps for ids below the first block
-    if (at >= blocks_.size()) return nullptr;
+    if (at >= blockCount_) return nullptr;
     const Block* block = blocks_[at].get();
     return block != nullptr ? (*block)[id - number * kBlockSize] : nullptr;
   }
 
  private:
   ViAttr firstBlock_ = 0;
+  size_t blockCount_ = 0;                       // blocks_.size(), read without the vector's arithmetic
   std::vector<std::unique_ptr<Block>> blocks_;  // by id / kBlockSize - firstBlock_
 };
+
+// The index once built; null before the first look-up.
+std::atomic<const AttributeIndex*> g_index{nullptr};
+
+// Builds the index on first use (also under concurrent first use).
+[[gnu::noinline]] const AttributeIndex* BuildIndex() {
+  // Lives as long as the process.
+  static const AttributeIndex* const index = new AttributeIndex(AttributeRows());
+  g_index.store(index, std::memory_order_release);
+  return index;
+}
 
 }  // namespace
 
 const AttributeRow* FindAttribute(ViAttr id) {
-  // Lives as long as the process.
-  static const AttributeIndex* const index = new AttributeIndex(AttributeRows());
+  const AttributeIndex* index = g_index.load(std::memory_order_acquire);
+  if (index == nullptr) [[unlikely]]
+    index = BuildIndex();
   return index->Find(id);
 }
 

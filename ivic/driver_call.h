@@ -17,11 +17,12 @@
 #include "ivic/vi_strings.h"
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
+#include "platform/errorinfo_slot.h"
 
 // Runs one COM call with the thread's error object cleared first.
 template <class Call>
-HRESULT FreshCall(Call&& call) {
-  SetErrorInfo(0, nullptr);
+[[gnu::always_inline]] inline HRESULT FreshCall(Call&& call) {
+  if (ThreadHasErrorInfo()) SetErrorInfo(0, nullptr);
   return std::forward<Call>(call)();
 }
 
@@ -32,14 +33,21 @@ ViStatus QueryDriverInterface(ViSession vi, IUnknown* driver, ComPtr<I>* out) {
       vi, FreshCall([&] { return driver->QueryInterface(IidOf<I>, out->ReleaseAndGetVoidAddressOf()); }));
 }
 
-// The session's driver object as I.
+// The way of FetchDriverInterface when the thread's kept find does not
+// answer: the driver fetched from the table and asked for I, with the report.
 template <class I>
-ViStatus FetchDriverInterface(ViSession vi, ComPtr<I>* out) {
-  if (TryGetDriverFromSession(vi, IidOf<I>, out->ReleaseAndGetVoidAddressOf())) return VI_SUCCESS;
+[[gnu::noinline]] ViStatus FetchDriverInterfaceFromTable(ViSession vi, ComPtr<I>* out) {
   ComPtr<IUnknown> driver;
   const ViStatus status = GetDriverFromSession(vi, driver.ReleaseAndGetAddressOf());
   if (status != VI_SUCCESS) return status;
   return QueryDriverInterface(vi, driver.Get(), out);
+}
+
+// The session's driver object as I.
+template <class I>
+[[gnu::always_inline]] inline ViStatus FetchDriverInterface(ViSession vi, ComPtr<I>* out) {
+  if (TryGetDriverFromSession(vi, IidOf<I>, out->ReleaseAndGetVoidAddressOf())) return VI_SUCCESS;
+  return FetchDriverInterfaceFromTable(vi, out);
 }
 
 // As FetchDriverInterface, but VI_NULL gets a new, never initialised driver
@@ -56,7 +64,8 @@ ViStatus FetchDriverInterfaceOrTemporary(ViSession vi, ComPtr<I>* out) {
 
 // One member call on an interface already fetched, translated on vi.
 template <class I, class Owner, class... Params, class... Args>
-ViStatus CallMember(ViSession vi, I* itf, HRESULT (Owner::*member)(Params...), Args&&... args) {
+[[gnu::always_inline]] inline ViStatus CallMember(ViSession vi, I* itf, HRESULT (Owner::*member)(Params...),
+                                                  Args&&... args) {
   return HResultToViStatus(vi, FreshCall([&] { return (itf->*member)(std::forward<Args>(args)...); }));
 }
 

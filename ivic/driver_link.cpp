@@ -62,7 +62,7 @@ Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
 struct FoundInterface {
   ParkedEntry entry;
   IID iid{};
-  void* itf = nullptr;
+  IUnknown* itf = nullptr;
 
   bool Answers(const ParkedEntry& key, REFIID riid) const {
     return itf != nullptr && entry == key && iid == riid;
@@ -75,15 +75,16 @@ FoundInterface& FoundSlot(ViSession vi, REFIID riid) {
   return slots[(riid.Data1 ^ riid.Data2 ^ vi) % kSlots];
 }
 
-// Fills the slot from the table; false when the table has no such entry.
-[[gnu::noinline]] bool FindInTable(FoundInterface& slot, const ParkedEntry& key, REFIID riid) {
+// Fills the slot from the table; null when the table has no such entry.
+[[gnu::noinline]] IUnknown* FindInTable(FoundInterface& slot, ViSession vi, REFIID riid) {
+  const ParkedEntry key = ReadParkedEntry(vi);
   ComPtr<IUnknown> fetched;
-  if (FetchParked(key.vi, riid, fetched.ReleaseAndGetVoidAddressOf()).status != VI_SUCCESS || !fetched)
-    return false;
+  if (FetchParked(vi, riid, fetched.ReleaseAndGetVoidAddressOf()).status != VI_SUCCESS || !fetched)
+    return nullptr;
   slot.entry = key;
   slot.iid = riid;
   slot.itf = fetched.Get();  // the entry keeps the object
-  return true;
+  return slot.itf;
 }
 
 }  // namespace
@@ -93,11 +94,11 @@ bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver) {
   // object until the reference is taken.
   const CSessionLockGuard lock(vi);
   if (!lock.Held()) return false;
-  const ParkedEntry key = ReadParkedEntry(vi);
   FoundInterface& slot = FoundSlot(vi, riid);
-  if (!slot.Answers(key, riid) && !FindInTable(slot, key, riid)) return false;
-  static_cast<IUnknown*>(slot.itf)->AddRef();
-  *driver = slot.itf;
+  IUnknown* const itf = slot.Answers(ReadParkedEntry(vi), riid) ? slot.itf : FindInTable(slot, vi, riid);
+  if (itf == nullptr) return false;
+  itf->AddRef();
+  *driver = itf;
   return true;
 }
 

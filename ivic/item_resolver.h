@@ -33,6 +33,29 @@ struct ItemMemberTraits<HRESULT (C::*)(BSTR, I**)> {
   using Item = I;
 };
 
+// The items a session kept for a selector, one reference each, released
+// with the holder; nothing held when the look-up found no kept answer.
+template <class I>
+class KeptItems {
+ public:
+  KeptItems() = default;
+  ~KeptItems() {
+    for (int i = 0; i < count_; ++i) items_[i]->Release();
+  }
+  KeptItems(const KeptItems&) = delete;
+  KeptItems& operator=(const KeptItems&) = delete;
+
+  size_t size() const { return static_cast<size_t>(count_); }
+  bool empty() const { return count_ <= 0; }
+  I* operator[](size_t i) const { return static_cast<I*>(items_[i]); }
+
+ private:
+  template <RepCap, auto, class>
+  friend struct ItemResolver;
+  IUnknown* items_[kMaxKeptItems];
+  int count_ = -1;  // TakeKeptItems's answer: -1 when none was kept
+};
+
 template <RepCap Kind, auto GetItem, class Kept = typename ItemMemberTraits<decltype(GetItem)>::Item>
 struct ItemResolver {
   using Collection = typename ItemMemberTraits<decltype(GetItem)>::Collection;
@@ -55,9 +78,13 @@ struct ItemResolver {
     return VI_SUCCESS;
   }
 
- private:
-  static std::string_view TextOf(ViConstString selector) {
-    return selector != nullptr ? std::string_view(selector) : std::string_view();
+  // Resolve in two steps, for callers that use kept items in place. The
+  // items the session kept for the selector: true with `kept` holding them;
+  // false with *version set for ResolveAnew.
+  [[gnu::always_inline]] static bool TakeKept(ViSession vi, ViConstString selector, bool allowRanges,
+                                              KeptItems<Kept>& kept, uint64_t* version) {
+    kept.count_ = TakeKeptItems(vi, Kind, &IidOf<Kept>, TextOf(selector), allowRanges, kept.items_, version);
+    return kept.count_ >= 0;
   }
 
   // Reads the selector and asks the collection for each entry's item; what
@@ -81,6 +108,11 @@ struct ItemResolver {
     return status;
   }
 
+ private:
+  static std::string_view TextOf(ViConstString selector) {
+    return selector != nullptr ? std::string_view(selector) : std::string_view();
+  }
+
   static ViStatus AppendItem(ViSession vi, std::string_view name, ItemList<Kept>& items) {
     ComPtr<Collection> collection;
     ViStatus status = FetchDriverInterface(vi, &collection);
@@ -89,13 +121,15 @@ struct ItemResolver {
     ComPtr<Item> item;
     status = CallMember(vi, collection.Get(), GetItem, wideName.Get(), item.ReleaseAndGetAddressOf());
     if (status != VI_SUCCESS) return status;
-    if (!item) return FailWithoutStatus(vi, "The collection answered no item for '" + std::string(name) + "'.");
+    if (!item)
+      return FailWithoutStatus(vi, "The collection answered no item for '" + std::string(name) + "'.");
     if constexpr (std::is_same_v<Kept, Item>) {
       items.push_back(std::move(item));
     } else {
       ComPtr<Kept> kept;
       if (FAILED(item->QueryInterface(IidOf<Kept>, kept.ReleaseAndGetVoidAddressOf())) || !kept)
-        return FailWithoutStatus(vi, "The item '" + std::string(name) + "' lacks the interface the function needs.");
+        return FailWithoutStatus(
+            vi, "The item '" + std::string(name) + "' lacks the interface the function needs.");
       items.push_back(std::move(kept));
     }
     return VI_SUCCESS;

@@ -128,26 +128,27 @@ FoundItems& FoundSlot(ViSession vi) {
   return slots[vi % kSlots];
 }
 
-[[gnu::noinline]] bool Fill(FoundItems& slot, const ParkedEntry& key) {
+// Fills the slot for vi's entry now; null when the session has no driver.
+[[gnu::noinline]] const FoundItems* Fill(FoundItems& slot, ViSession vi) {
+  const ParkedEntry key = ReadParkedEntry(vi);
   ComPtr<IUnknown> driver;
-  if (!TryGetDriverFromSession(key.vi, IID_IUnknown, driver.ReleaseAndGetVoidAddressOf()) || !driver)
-    return false;
+  if (!TryGetDriverFromSession(vi, IID_IUnknown, driver.ReleaseAndGetVoidAddressOf()) || !driver)
+    return nullptr;
   slot.entry = key;
   slot.filled = true;
   slot.version = ItemLookupVersionOf(driver.Get());
-  slot.items = slot.version != nullptr ? Table().FindOrAdd(key.vi) : nullptr;
-  return true;
+  slot.items = slot.version != nullptr ? Table().FindOrAdd(vi) : nullptr;
+  return &slot;
 }
 
 // The session's answers and its driver's version now, under the session
 // lock; null for a driver that is not the framework's.
 [[gnu::always_inline]] inline SessionItems* FoundUnderLock(ViSession vi, uint64_t* version) {
-  const ParkedEntry key = ReadParkedEntry(vi);
   FoundItems& slot = FoundSlot(vi);
-  if (!(slot.filled && slot.entry == key) && !Fill(slot, key)) return nullptr;
-  if (slot.items == nullptr) return nullptr;
-  *version = slot.version->Current();
-  return slot.items;
+  const FoundItems* const found = slot.filled && slot.entry == ReadParkedEntry(vi) ? &slot : Fill(slot, vi);
+  if (found == nullptr || found->items == nullptr) return nullptr;
+  *version = found->version->Current();
+  return found->items;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
+#include "platform/errorinfo_slot.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -53,11 +54,13 @@ class ErrorObject : public ComObjectRoot, public IErrorInfo, public ICreateError
 };
 
 thread_local ComPtr<IErrorInfo> t_error_info;
-// Whether t_error_info holds an object: read without the first-use check
-// that the object itself needs, so clearing an empty slot costs a test.
-thread_local bool t_has_error_info = false;
 
 }  // namespace
+
+// Whether t_error_info holds an object: read without the first-use check
+// that the object itself needs, so clearing an empty slot costs a test.
+thread_local constinit bool errorinfo_detail::t_hasErrorInfo = false;
+using errorinfo_detail::t_hasErrorInfo;
 
 HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
   if (!out) return E_INVALIDARG;
@@ -65,18 +68,18 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
 }
 
 HRESULT SetErrorInfo(ULONG /*reserved*/, IErrorInfo* info) {
-  if (info == nullptr && !t_has_error_info) return S_OK;
+  if (info == nullptr && !t_hasErrorInfo) return S_OK;
   t_error_info = info;
-  t_has_error_info = info != nullptr;
+  t_hasErrorInfo = info != nullptr;
   return S_OK;
 }
 
 HRESULT GetErrorInfo(ULONG /*reserved*/, IErrorInfo** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
-  if (!t_has_error_info) return S_FALSE;
+  if (!t_hasErrorInfo) return S_FALSE;
   *out = t_error_info.Detach();
-  t_has_error_info = false;
+  t_hasErrorInfo = false;
   return *out ? S_OK : S_FALSE;
 }
 

@@ -46,12 +46,6 @@ struct Session {
 };
 using SessionPtr = std::shared_ptr<Session>;
 
-// Names the calling thread while it runs: the address of its own variable.
-uintptr_t ThreadToken() {
-  thread_local char token;
-  return reinterpret_cast<uintptr_t>(&token);
-}
-
 // A thread's last find: the plain pair is read on every call, the
 // reference only replaced on a new find.
 struct LastFound {
@@ -96,6 +90,10 @@ SessionTable& Sessions() {
 
 thread_local LastFound t_lastFound;
 
+// Names the calling thread while it runs: the address of its own variable,
+// the one the fast ways read anyway.
+uintptr_t ThreadToken() { return reinterpret_cast<uintptr_t>(&t_lastFound); }
+
 // The table's answer, kept as the thread's last find.
 [[gnu::noinline]] Session* FindSessionInTable(uint32_t vi) {
   thread_local SessionPtr kept;  // keeps t_lastFound.session alive
@@ -111,7 +109,8 @@ thread_local LastFound t_lastFound;
 inline Session* LastFoundSession(uint32_t vi) {
   const LastFound& last = t_lastFound;
   Session* const session = last.session;
-  if (last.vi == vi && session != nullptr && !session->disposed.load(std::memory_order_acquire)) return session;
+  if (last.vi == vi && session != nullptr && !session->disposed.load(std::memory_order_acquire))
+    return session;
   return nullptr;
 }
 
@@ -189,6 +188,12 @@ int32_t Guarded(Body body) noexcept {
   });
 }
 
+// Wakes a thread waiting for the lock just freed; 0 for the unlock.
+[[gnu::noinline]] int32_t WakeOneWaiter(Session* session) {
+  session->WakeOne();
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -259,8 +264,7 @@ int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
     if (depth == 1) {
       session->depth = 0;
       single_threaded::Store<uintptr_t>(session->owner, 0);
-      if (session->waiters > 0) session->WakeOne();
-      return 0;
+      return session->waiters > 0 ? WakeOneWaiter(session) : 0;
     }
   }
   return UnlockFindingSession(vi, callerHasLock);

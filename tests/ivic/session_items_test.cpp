@@ -114,6 +114,63 @@ TEST_F(SessionItems, ItemsOfAClosedDriverAreNotServed) {
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
+// What a set on a selector answers and leaves on the three phases (each 1
+// before), and what a get on it reads once phase N holds N.
+struct Answer {
+  ViStatus setStatus = 0;
+  RecordedError setError;
+  ViReal64 levels[3] = {};
+  ViStatus getStatus = 0;
+  ViReal64 got = -1;
+};
+
+Answer SetAndGet(ViSession vi, const char* selector, ViReal64 value) {
+  const char* const phases[] = {"OutputPhase1", "OutputPhase2", "OutputPhase3"};
+  for (const char* phase : phases) EXPECT_EQ(vatolbo_SetAttributeViReal64(vi, phase, kLevel, 1), VI_SUCCESS);
+  Answer answer;
+  answer.setStatus = vatolbo_SetAttributeViReal64(vi, selector, kLevel, value);
+  answer.setError = TakeError(vi);
+  for (int i = 0; i < 3; ++i) answer.levels[i] = Level(vi, phases[i]);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(vatolbo_SetAttributeViReal64(vi, phases[i], kLevel, i + 1), VI_SUCCESS);
+  answer.getStatus = vatolbo_GetAttributeViReal64(vi, selector, kLevel, &answer.got);
+  TakeError(vi);
+  return answer;
+}
+
+// A selector named again is served from the items kept for it: every item
+// written, the first one read, the statuses and records as when the
+// selector was first resolved.
+TEST_F(SessionItems, KeptItemsAnswerAsTheFirstResolution) {
+  const struct {
+    const char* selector;
+    ViReal64 value;
+    ViReal64 levels[3];
+    ViReal64 got;  // the number of the first phase named; a range is not read
+  } cases[] = {
+      {"OutputPhase2", 31, {1, 31, 1}, 2},
+      {"OutputPhase3,OutputPhase1", 32, {32, 1, 32}, 3},
+      {"OutputPhase1-OutputPhase3", 33, {33, 33, 33}, -1},
+      {"OutputPhase3,OutputPhase2,OutputPhase1", 34, {34, 34, 34}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const ViSession vi = OpenSimulated();
+    const Answer first = SetAndGet(vi, c.selector, c.value);
+    const Answer again = SetAndGet(vi, c.selector, c.value);
+    EXPECT_EQ(Hex(first.setStatus), Hex(VI_SUCCESS));
+    EXPECT_EQ(Hex(again.setStatus), Hex(first.setStatus));
+    EXPECT_EQ(again.setError.status, first.setError.status);
+    EXPECT_EQ(again.setError.text, first.setError.text);
+    EXPECT_EQ(Hex(again.getStatus), Hex(first.getStatus));
+    for (const Answer* answer : {&first, &again}) {
+      EXPECT_EQ(answer->got, c.got);
+      for (int phase = 0; phase < 3; ++phase) EXPECT_EQ(answer->levels[phase], c.levels[phase]) << phase + 1;
+    }
+    EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+  }
+}
+
 // Virtual names come from the configuration store at Initialize; a name
 // kept for one mapping must follow the mapping of the next Initialize.
 class SessionItemsWithStore : public SessionItems {

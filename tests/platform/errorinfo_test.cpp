@@ -6,6 +6,7 @@
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
+#include "platform/errorinfo_slot.h"
 
 namespace {
 
@@ -69,4 +70,38 @@ TEST(ErrorInfo, EachThreadHasItsOwnSlot) {
   BStr description;
   mine->GetDescription(description.Receive());
   EXPECT_EQ(description.View(), u"main thread");
+}
+
+// The inline test a clearing caller makes first must follow the slot
+// through every way of filling and emptying it, on each thread.
+TEST(ErrorInfo, ThreadHasErrorInfoFollowsTheSlot) {
+  SetErrorInfo(0, nullptr);
+  ASSERT_FALSE(ThreadHasErrorInfo());
+  const struct {
+    const char* step;
+    bool set;  // SetErrorInfo with an object, else GetErrorInfo
+    bool has;  // ThreadHasErrorInfo() after the step
+  } steps[] = {
+      {"set", true, true},
+      {"set again", true, true},
+      {"get", false, false},
+      {"get from an empty slot", false, false},
+  };
+  for (const auto& s : steps) {
+    if (s.set) {
+      SetErrorInfo(0, MakeError(u"step"));
+    } else {
+      ComPtr<IErrorInfo> taken;
+      GetErrorInfo(0, taken.ReleaseAndGetAddressOf());
+    }
+    EXPECT_EQ(ThreadHasErrorInfo(), s.has) << s.step;
+  }
+  SetErrorInfo(0, MakeError(u"cleared"));
+  SetErrorInfo(0, nullptr);
+  EXPECT_FALSE(ThreadHasErrorInfo()) << "set null";
+  EXPECT_EQ(FailWithDescription(E_FAIL, u"Widget", "described"), E_FAIL);
+  EXPECT_TRUE(ThreadHasErrorInfo()) << "a failure with a description";
+
+  std::thread([] { EXPECT_FALSE(ThreadHasErrorInfo()) << "another thread's slot"; }).join();
+  SetErrorInfo(0, nullptr);
 }
