@@ -55,8 +55,9 @@ class ListScratch {
     int64_t capacity = 0;
   };
   static constexpr int64_t kFirstRoom = 4096;
-  // Larger room is given back after the read that needed it.
-  static constexpr int64_t kKeptAtMost = int64_t{64} << 20;
+  // Larger room (lists of over two million doubles) is given back after
+  // the read that needed it, so an idle thread keeps at most this much.
+  static constexpr int64_t kKeptAtMost = int64_t{16} << 20;
 
   struct Kept {
     Room room;
