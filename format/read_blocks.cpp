@@ -35,17 +35,19 @@ int32_t BinaryWidth(std::string_view spec) {
   return static_cast<int32_t>(value);
 }
 
-// Reads and drops up to `bytes` bytes in fixed pieces.
-HRESULT DropRaw(IIoBuffer* buffer, int64_t bytes, int64_t* dropped, HRESULT status) {
+// Reads and drops up to `bytes` bytes in fixed pieces. Within a stated
+// length the reads go on past a transfer that said the reply ended (see
+// block_data::Receive); otherwise the end of the reply ends the data.
+HRESULT DropRaw(IIoBuffer* buffer, int64_t bytes, bool stated, int64_t* dropped, HRESULT status) {
   uint8_t piece[kDropPiece];
   *dropped = 0;
   while (*dropped < bytes) {
     const int64_t want = std::min(bytes - *dropped, kDropPiece);
     int64_t got = 0;
-    status = block_data::Receive(*buffer, piece, want, {}, &got, status);
+    status = block_data::Receive(*buffer, piece, want, {.stated = stated}, &got, status);
     if (FAILED(status)) return status;
     *dropped += got;
-    if (got < want) break;
+    if (got < want || (!stated && status != IO_S_MORE_DATA)) break;
   }
   return status;
 }
@@ -56,7 +58,7 @@ HRESULT DropRaw(IIoBuffer* buffer, int64_t bytes, int64_t* dropped, HRESULT stat
 HRESULT DropRestOfBlock(IIoBuffer* buffer, int64_t bytes, bool afterData, HRESULT status) {
   if (afterData && status != IO_S_MORE_DATA) return E_UNEXPECTED;
   int64_t dropped = 0;
-  status = DropRaw(buffer, bytes, &dropped, status);
+  status = DropRaw(buffer, bytes, true, &dropped, status);
   if (FAILED(status)) return status;
   return dropped < bytes ? E_UNEXPECTED : status;
 }
@@ -73,6 +75,18 @@ struct BinaryRead {
 
   block_data::ReceiveRule RuleFor(size_t size) const { return {size, swap, length >= 0}; }
 };
+
+// Up to `kept` bytes of the data into `storage`; with a stated length all
+// of them, and the rest of the block dropped.
+template <class Storage>
+HRESULT ReceiveKept(IIoBuffer* buffer, Storage& storage, int64_t kept, const BinaryRead& r, size_t size,
+                    int64_t* got) {
+  const HRESULT status =
+      block_data::ReceiveGrowing(*buffer, storage, kept, r.RuleFor(size), got, r.status, OutOfMemory);
+  if (FAILED(status) || r.length < 0) return status;
+  if (*got < kept) return E_UNEXPECTED;
+  return r.length > kept ? DropRestOfBlock(buffer, r.length - kept, kept > 0, status) : status;
+}
 
 // The rest of the reply into a growing array, in pieces of a fixed number
 // of elements.
@@ -104,17 +118,11 @@ HRESULT ReadIntoNewArray(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r
     const int64_t asked = int64_t{r.width} * size;
     const int64_t total = r.length >= 0 ? r.length : asked;
     const int64_t kept = r.width > 0 ? std::min(total, asked) : total;
-    status = block_data::ReceiveGrowing(*buffer, builder, kept, r.RuleFor(size), &got, r.status, OutOfMemory);
-    if (FAILED(status)) return status;
-    if (r.length >= 0) {
-      if (got < kept) return E_UNEXPECTED;
-      if (total > kept) status = DropRestOfBlock(buffer, total - kept, kept > 0, status);
-      if (FAILED(status)) return status;
-    }
+    status = ReceiveKept(buffer, builder, kept, r, size, &got);
   } else {
     status = ReadRestOfReply(buffer, builder, r, &got);
-    if (FAILED(status)) return status;
   }
+  if (FAILED(status)) return status;
   int64_t elements = got / size;
   if (r.width > 0) elements = std::min<int64_t>(elements, r.width);
   SAFEARRAY* fresh = nullptr;
@@ -144,14 +152,8 @@ HRESULT ReadIntoBuffer(IIoBuffer* buffer, ArgCursor& args, const BinaryRead& r) 
   const int64_t kept = r.length >= 0 ? std::min(asked, r.length) : asked;
   ArrayBuilder<uint8_t> staged;
   int64_t got = 0;
-  HRESULT status =
-      block_data::ReceiveGrowing(*buffer, staged, kept, r.RuleFor(size), &got, r.status, OutOfMemory);
+  const HRESULT status = ReceiveKept(buffer, staged, kept, r, size, &got);
   if (FAILED(status)) return status;
-  if (r.length >= 0) {
-    if (got < kept) return E_UNEXPECTED;
-    if (r.length > kept) status = DropRestOfBlock(buffer, r.length - kept, kept > 0, status);
-    if (FAILED(status)) return status;
-  }
   const int64_t elements = std::min<int64_t>(got / size, r.width);
   if (got > 0) std::memcpy(target, staged.Bytes(), static_cast<size_t>(got));
   if (r.countArg != nullptr) *r.countArg = static_cast<int32_t>(elements);
@@ -164,11 +166,11 @@ HRESULT DropData(IIoBuffer* buffer, const BinaryRead& r, int64_t size) {
   int64_t dropped = 0;
   HRESULT status;
   if (r.length >= 0) {
-    status = DropRaw(buffer, r.length, &dropped, r.status);
+    status = DropRaw(buffer, r.length, true, &dropped, r.status);
     if (FAILED(status)) return status;
     if (dropped < r.length) return E_UNEXPECTED;
   } else if (r.width >= 0) {
-    status = DropRaw(buffer, int64_t{r.width} * size, &dropped, r.status);
+    status = DropRaw(buffer, int64_t{r.width} * size, false, &dropped, r.status);
     if (FAILED(status)) return status;
   } else {
     status = buffer->FlushRead();

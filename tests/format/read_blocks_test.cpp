@@ -96,6 +96,19 @@ TEST(ReadBlocks, SuppressedBlocksAreDropped) {
   EXPECT_EQ(unstated.RestOfReply(), "");
 }
 
+// Dropped data of no stated length end with the reply, also when the
+// reply ends exactly where a dropping read does.
+TEST(ReadBlocks, SuppressedDataOfNoStatedLengthEndWithTheReply) {
+  for (const size_t size : {size_t{10}, size_t{4096}, size_t{8192}}) {
+    ScriptedIoBuffer buffer(std::string(size, 'x'));
+    buffer.AddReply("next");
+    int32_t count = 20000;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%*#y", &count), kEnd) << size;
+    EXPECT_EQ(count, static_cast<int32_t>(size));
+    EXPECT_EQ(buffer.Unread(), 4u) << "the next reply stays";
+  }
+}
+
 TEST(ReadBlocks, UnstatedLengthIsReadInPieces) {
   ScriptedIoBuffer buffer("#0" + std::string(1200, 'x'));
   SAFEARRAY* psa = nullptr;
