@@ -37,8 +37,8 @@ inline constexpr bool kIsOutput = member_row_detail::kIsOutputType<A>;
 
 template <class A>
 inline constexpr bool kIsInterfaceOutput =
-    std::is_pointer_v<A>&& std::is_pointer_v<std::remove_pointer_t<A>>&&
-        std::is_base_of_v<IUnknown, std::remove_pointer_t<std::remove_pointer_t<A>>>;
+    std::is_pointer_v<A> && std::is_pointer_v<std::remove_pointer_t<A>> &&
+    std::is_base_of_v<IUnknown, std::remove_pointer_t<std::remove_pointer_t<A>>>;
 
 // Message 12 and 22 without a reporter (an item whose driver was closed)
 // still answer their HRESULTs.
@@ -192,8 +192,7 @@ HRESULT ComposeEachTime(Node& node, std::string* text, A... args) {
     if (FAILED(hr)) return hr;
     IEnumFormatter* enums = node.GetRootNode() != nullptr ? node.GetDriver() : nullptr;
     return CFormattedIo::FormatToString(text, enums, Row.command, CommandArg<Row, I>(node, all)...);
-  }
-  (std::make_index_sequence<Row.commandArgCount>());
+  }(std::make_index_sequence<Row.commandArgCount>());
 }
 
 template <const MemberRow& Row, class Node, class... A>
@@ -269,8 +268,9 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
     SetErrorInfo(0, nullptr);
     HRESULT hr = member_detail::CheckOutputs<Row>(node, std::index_sequence_for<A...>(), args...);
     if (FAILED(hr)) return hr;
-    [&]<size_t... I>(std::index_sequence<I...>) { (member_detail::PresetOutput<Row, I>(args), ...); }
-    (std::index_sequence_for<A...>());
+    [&]<size_t... I>(std::index_sequence<I...>) {
+      (member_detail::PresetOutput<Row, I>(args), ...);
+    }(std::index_sequence_for<A...>());
 
     auto body = [&]() -> HRESULT {
       return member_detail::Body<Row>(node, scope.Driver(), context, slot, args...);
@@ -280,8 +280,7 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
       [&]<size_t... I>(std::index_sequence<I...>) {
         CMethodTrace trace(writer, context, &hr, member_detail::TraceParameter<Row, I>(args)...);
         hr = CMethodTrace::Run(body);
-      }
-      (std::index_sequence_for<A...>());
+      }(std::index_sequence_for<A...>());
     } else if (writer == nullptr) {
       hr = CMethodTrace::Run(body);  // no trace at all: nothing to begin or end
     } else {
@@ -304,8 +303,7 @@ HRESULT RunDefaultSlot(Node& node, A... args) {
     const std::tuple<A...> all(args...);
     return [&]<size_t... I>(std::index_sequence<I...>) {
       return node.QueryCommand(kKeepTimeout, std::get<static_cast<size_t>(Row.replyArgs[I])>(all)...);
-    }
-    (std::make_index_sequence<Row.replyArgCount>());
+    }(std::make_index_sequence<Row.replyArgCount>());
   } else if constexpr (Row.slot == SlotDefault::NotImplemented) {
     return CNode::ReturnNotImplemented(args...);
   } else if constexpr (Row.slot == SlotDefault::Ok) {

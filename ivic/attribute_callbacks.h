@@ -164,13 +164,11 @@ template <class Resolver, ComValue V, auto Get>
 ViStatus ItemGet(const AttributeRow&, ViSession vi, ViConstString selector,
                  attribute_detail::CValueOut<V> value) {
   if (value == nullptr) return attribute_detail::NullValuePointer(vi);
-  // Kept items are read in place; others resolved into a list.
+  // Kept items (never none) are read in place; others resolved into a list.
   KeptItems<typename Resolver::KeptInterface> kept;
   uint64_t version = 0;
-  if (Resolver::TakeKept(vi, selector, false, kept, &version)) {
-    if (kept.empty()) return attribute_detail::SelectsNothing(vi);
+  if (Resolver::TakeKept(vi, selector, false, kept, &version))
     return attribute_detail::ReadValue<V, Get>(vi, kept[0], value);
-  }
   ItemList<typename Resolver::KeptInterface> items;
   const ViStatus status = Resolver::ResolveAnew(vi, selector, false, version, items);
   if (status != VI_SUCCESS) return status;
@@ -218,11 +216,11 @@ ViStatus ItemSet(const AttributeRow& row, ViSession vi, ViConstString selector,
     }
     return status;
   };
-  // Kept items are written in place; others resolved into a list.
+  // Kept items (never none) are written in place; others resolved into a
+  // list.
   KeptItems<typename Resolver::KeptInterface> kept;
   uint64_t version = 0;
-  if (Resolver::TakeKept(vi, selector, true, kept, &version))
-    return kept.empty() ? attribute_detail::SelectsNothing(vi) : putEach(kept);
+  if (Resolver::TakeKept(vi, selector, true, kept, &version)) return putEach(kept);
   ItemList<typename Resolver::KeptInterface> items;
   const ViStatus status = Resolver::ResolveAnew(vi, selector, true, version, items);
   if (status != VI_SUCCESS) return status;

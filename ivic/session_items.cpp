@@ -62,8 +62,7 @@ class SessionItems {
   void Keep(KeptAnswer answer, uint64_t version) {
     if (version != version_) return;  // resolved under a version already gone
     for (const KeptAnswer& kept : answers_)
-      if (kept.repCap == answer.repCap && *kept.kept == *answer.kept && kept.selector == answer.selector)
-        return;  // another call kept it meanwhile
+      if (kept.Answers(answer.repCap, answer.kept, answer.selector, true)) return;  // kept meanwhile
     if (answers_.size() < kMaxAnswers) {
       answers_.push_back(std::move(answer));
     } else {

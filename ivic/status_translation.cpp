@@ -44,7 +44,7 @@ std::string TextOfResult(HRESULT hr) {
 // timeout, any other the I/O error.
 std::optional<ViStatus> TransportStatus(HRESULT hr) {
   if (hr == VISA_E_TMO) return VATOLBO_ERROR_IO_TIMEOUT;
-  if ((static_cast<uint32_t>(hr) & 0xFFFFFF00u) == static_cast<uint32_t>(VisaErrorCode(0xBFFF0000))) return VATOLBO_ERROR_IO;
+  if ((static_cast<uint32_t>(hr) & 0xFFFFFF00u) == static_cast<uint32_t>(VISA_E_SYSTEM_ERROR)) return VATOLBO_ERROR_IO;
   return std::nullopt;
 }
 
@@ -72,13 +72,6 @@ ViStatus TranslateHResult(ViSession vi, HRESULT hr) {
   if (info) return RecordDescription(vi, mapped.value_or(kUnmappedStatus), info.Get());
   return mapped ? *mapped : FailWithoutStatus(vi, TextOfResult(hr));
 }
-
-ViStatus ReportComError(ViSession vi, ViStatus status) {
-  const ComPtr<IErrorInfo> info = TakeErrorObject();
-  return info ? RecordDescription(vi, status, info.Get()) : status;
-}
-
-ViStatus ReportUnmappedComError(ViSession vi) { return ReportComError(vi, kUnmappedStatus); }
 
 ViStatus SetSessionError(ViSession vi, ViStatus status, const char* message) {
   IviSession_SetError(vi, status, message);

@@ -15,10 +15,6 @@ ViStatus TranslateHResult(ViSession vi, HRESULT hr);
 inline ViStatus HResultToViStatus(ViSession vi, HRESULT hr) {
   return hr == S_OK ? VI_SUCCESS : TranslateHResult(vi, hr);
 }
-// Takes the thread's error object and records its description with status
-// on vi; without an error object nothing is recorded. Returns status.
-ViStatus ReportComError(ViSession vi, ViStatus status);
-ViStatus ReportUnmappedComError(ViSession vi);
 // Records status and message on vi (VI_NULL: the calling thread's record)
 // and returns status, whatever the session library answers.
 ViStatus SetSessionError(ViSession vi, ViStatus status, const char* message);

@@ -296,7 +296,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
   return S_OK;
 }
 
-std::size_t SocketConnection::DropReady(uint8_t termChar, bool& whole) {
+bool SocketConnection::DropReady(uint8_t termChar) {
   std::size_t dropped = buffered();
   char last = dropped > 0 ? buffer_[tail_ - 1] : '\0';
   bool more = false;  // a full chunk: the socket may hold more
@@ -312,6 +312,5 @@ std::size_t SocketConnection::DropReady(uint8_t termChar, bool& whole) {
       lost_ = true;
     }
   }
-  whole = dropped == 0 || (!more && last == static_cast<char>(termChar));
-  return dropped;
+  return dropped == 0 || (!more && last == static_cast<char>(termChar));
 }

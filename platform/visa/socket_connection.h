@@ -52,10 +52,9 @@ class SocketConnection {
   // call while the socket takes them all).
   HRESULT WriteGather(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& written);
   // Drops buffered input and what the socket holds at this moment, with one
-  // read that does not wait; returns the bytes dropped. `whole` tells
-  // whether they ended with `termChar` (whole messages, nothing of them
-  // still on its way).
-  std::size_t DropReady(uint8_t termChar, bool& whole);
+  // read that does not wait; true when nothing was dropped or what was ended
+  // with `termChar` (whole messages, nothing of them still on its way).
+  bool DropReady(uint8_t termChar);
 
   std::size_t buffered() const { return tail_ - head_; }
   // A read or write timed out or failed, or the peer is gone.

@@ -68,7 +68,7 @@ HRESULT SocketSession::CheckReadable() {
 
 HRESULT SocketSession::CheckWritable(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  if (connection_ && !connection_->Faulted()) return S_OK;
+  if (Usable()) return S_OK;
   return Reconnect(deadline);
 }
 
@@ -236,9 +236,7 @@ HRESULT SocketSession::ReadInto(char* dest, LONG count, LONG* got, const IoDeadl
   std::size_t received = 0;
   const HRESULT hr = connection_->ReadInto(rule, DeadlineOf(deadline), dest, received);
   *got = static_cast<LONG>(received);
-  Finish(hr);
-  if (deadline != nullptr) Finish(S_OK);  // the session's timeout set back
-  return hr;
+  return FinishTransfer(hr, deadline);
 }
 
 HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
@@ -298,19 +296,15 @@ HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const cha
                                   std::string_view(second, static_cast<std::size_t>(secondCount)), end, sent);
   }
   if (written) *written = static_cast<LONG>(sent);
-  Finish(hr);
-  if (deadline != nullptr) Finish(S_OK);  // the session's timeout set back
-  return hr;
+  return FinishTransfer(hr, deadline);
 }
 
 HRESULT SocketSession::StartCommand(bool fresh, const IoDeadline* deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
-  if (!fresh && connection_ && !connection_->Faulted() && !connection_->InMidMessage()) {
+  if (!fresh && Usable() && !connection_->InMidMessage()) {
     // The usual case: one read that finds nothing. Whole messages that came
     // unasked go; part of one means its rest may still be on its way.
-    bool whole = true;
-    connection_->DropReady(termChar_, whole);
-    if (whole && !connection_->Faulted()) return Finish(S_OK);
+    if (connection_->DropReady(termChar_) && !connection_->Faulted()) return Finish(S_OK);
   }
   return Finish(Reconnect(DeadlineOf(deadline)));
 }

@@ -78,6 +78,14 @@ class SocketSession : public ComObjectRoot,
 
  private:
   HRESULT Finish(HRESULT result);
+  // The status of a transfer; under the caller's deadline the session's last
+  // status is that of setting its timeout back.
+  HRESULT FinishTransfer(HRESULT result, const IoDeadline* deadline) {
+    Finish(deadline != nullptr ? S_OK : result);
+    return result;
+  }
+  // A connection that a command may start on as it is.
+  bool Usable() const { return connection_ && !connection_->Faulted(); }
   // S_OK, or the failure for a closed session or one locked out.
   HRESULT CheckOpen();
   HRESULT CheckAccess();

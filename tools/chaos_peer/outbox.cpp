@@ -1,7 +1,6 @@
 #include "tools/chaos_peer/outbox.h"
 
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
