@@ -11,6 +11,8 @@
 #include "platform/bstr.h"
 #include "platform/com_object.h"
 #include "platform/com_ptr.h"
+#include "sequence/interfaces.h"
+#include "sequence/waveform_bank_interfaces.h"
 
 namespace bench {
 
@@ -40,15 +42,29 @@ class InitializedDriver {
     return found;
   }
 
-  // An output-phase item by name ("OutputPhase1"), null when there is none.
-  ComPtr<IVarndelTolboOutputPhase> OutputPhase(const char* name) {
-    ComPtr<IVarndelTolboOutputPhase> phase;
-    const ComPtr<IVarndelTolboOutputPhases> phases = Root<IVarndelTolboOutputPhases>();
-    if (phases) phases->get_Item(BStr::FromUtf8(name), phase.ReleaseAndGetAddressOf());
-    return phase;
+  // An item by name from its collection, null when there is none: an
+  // output phase ("OutputPhase1"), a step ("Step0"), a waveform bank ("Bank4").
+  ComPtr<IVarndelTolboOutputPhase> OutputPhase(const std::string& name) {
+    return Item<IVarndelTolboOutputPhase>(Root<IVarndelTolboOutputPhases>(), name);
+  }
+  ComPtr<IVarndelTolboStep> Step(const std::string& name) {
+    ComPtr<IVarndelTolboSteps> steps;
+    if (const ComPtr<IVarndelTolboProgram> program = Root<IVarndelTolboProgram>())
+      program->get_Steps(steps.ReleaseAndGetAddressOf());
+    return Item<IVarndelTolboStep>(steps, name);
+  }
+  ComPtr<IVarndelTolboWaveformBank> WaveformBank(const std::string& name) {
+    return Item<IVarndelTolboWaveformBank>(Root<IVarndelTolboWaveformBanks>(), name);
   }
 
  private:
+  template <class I, class Collection>
+  static ComPtr<I> Item(const ComPtr<Collection>& collection, const std::string& name) {
+    ComPtr<I> item;
+    if (collection) collection->get_Item(BStr::FromUtf8(name), item.ReleaseAndGetAddressOf());
+    return item;
+  }
+
   ComPtr<ComObject<VarndelTolbo>> root_;
 };
 

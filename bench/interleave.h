@@ -2,11 +2,13 @@
 // path users call and its anchor) run batch by batch in turns, the order
 // rotating from round to round, so that a load on the shared machine meets
 // every side alike. Each round keeps the wall and CPU seconds per
-// operation of every side; a ratio is the median over the rounds of the
-// ratio within each round.
+// operation of every side, and the page faults per operation where the
+// side counts them; a ratio is the median over the rounds of the ratio
+// within each round.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -36,21 +38,31 @@ inline double Median(std::vector<double> values) {
   return *middle;
 }
 
-// Seconds a batch took; cpu < 0 where it was not measured.
+// Page faults (minor and major) of the calling thread so far.
+inline double ThreadPageFaults() {
+  rusage usage{};
+  ::getrusage(RUSAGE_THREAD, &usage);
+  return static_cast<double>(usage.ru_minflt + usage.ru_majflt);
+}
+
+// Seconds a batch took and the page faults it took; cpu and faults < 0
+// where they were not measured.
 struct BatchTimes {
-  double wall = 0, cpu = -1;
+  double wall = 0, cpu = -1, faults = -1;
 };
 
 // Runs `count` operations and tells their times; false on a failure.
 using Batch = std::function<bool(int count, BatchTimes& times)>;
 
-// A batch that the calling thread runs, timed with its own clocks.
+// A batch that the calling thread runs, timed with its own clocks, its
+// page faults counted.
 inline Batch Timed(std::function<bool(int count)> body) {
   return [body = std::move(body)](int count, BatchTimes& times) {
-    const double wall = WallSeconds(), cpu = ThreadCpuSeconds();
+    const double faults = ThreadPageFaults(), wall = WallSeconds(), cpu = ThreadCpuSeconds();
     const bool ok = body(count);
     times.wall = WallSeconds() - wall;
     times.cpu = ThreadCpuSeconds() - cpu;
+    times.faults = ThreadPageFaults() - faults;
     return ok;
   };
 }
@@ -63,7 +75,7 @@ struct Side {
 class Interleaving {
  public:
   Interleaving(std::vector<Side> sides, int batch)
-      : sides_(std::move(sides)), batch_(batch), wall_(sides_.size()), cpu_(sides_.size()) {}
+      : sides_(std::move(sides)), batch_(batch), wall_(sides_.size()), cpu_(sides_.size()), faults_(sides_.size()) {}
 
   // One batch of every side; false, with failed() naming the side, when
   // one fails.
@@ -79,6 +91,7 @@ class Interleaving {
     for (size_t i = 0; i < sides_.size(); ++i) {
       wall_[i].push_back(times[i].wall / batch_);
       cpu_[i].push_back(times[i].cpu / batch_);
+      faults_[i].push_back(times[i].faults / batch_);
     }
     ++rounds_;
     return true;
@@ -107,6 +120,8 @@ class Interleaving {
   // Median seconds per operation of side i.
   double Wall(size_t i) const { return Median(wall_[i]); }
   double Cpu(size_t i) const { return Median(cpu_[i]); }
+  // Median page faults per operation of side i; negative where not counted.
+  double Faults(size_t i) const { return Median(faults_[i]); }
   // Median over the rounds of side ours / side anchor.
   double WallRatio(size_t ours, size_t anchor) const { return MedianRatio(wall_[ours], wall_[anchor]); }
   // Negative when either side has no CPU figure.
@@ -126,12 +141,13 @@ class Interleaving {
   int batch_;
   size_t rounds_ = 0;
   std::string failed_;
-  std::vector<std::vector<double>> wall_, cpu_;
+  std::vector<std::vector<double>> wall_, cpu_, faults_;
 };
 
 // `warm` rounds first, then one round per iteration of the benchmark; then
-// the median microseconds per operation of every side as counters. False,
-// with the state told which side failed, on a failure.
+// the median microseconds (and page faults, where counted) per operation
+// of every side as counters. False, with the state told which side failed,
+// on a failure.
 inline bool RunRounds(benchmark::State& state, Interleaving& sides, int warm = 1) {
   if (!sides.Warm(warm)) {
     state.SkipWithError((sides.failed() + " failed").c_str());
@@ -146,6 +162,7 @@ inline bool RunRounds(benchmark::State& state, Interleaving& sides, int warm = 1
   for (size_t i = 0; i < sides.size(); ++i) {
     state.counters[sides.name(i) + "_us"] = sides.Wall(i) * 1e6;
     if (sides.Cpu(i) >= 0) state.counters[sides.name(i) + "_cpu_us"] = sides.Cpu(i) * 1e6;
+    if (sides.Faults(i) >= 0) state.counters[sides.name(i) + "_faults"] = sides.Faults(i);
   }
   return true;
 }

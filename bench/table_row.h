@@ -68,6 +68,14 @@ inline std::string WallAndCpu(double wall, double cpu) {
   return Times(wall) + " wall, " + Times(cpu) + " CPU";
 }
 
+// "1.04x [page faults per read: 12 ours, 10 anchor]": the ratio with the
+// page faults per operation of both sides.
+inline std::string TimesAndFaults(double ratio, double ours, double anchor, const char* per) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2fx [page faults per %s: %.0f ours, %.0f anchor]", ratio, per, ours, anchor);
+  return text;
+}
+
 // The figure (ours/anchor, "1.04x" or as WallAndCpu writes it) of one
 // pinning of a comparison row.
 inline void SetRatio(const std::string& path, const std::string& anchor, const std::string& target,

@@ -1,6 +1,8 @@
 // Command composition and block writes of the format engine beside their
 // natural baselines (snprintf; memcpy with byte swap), with the ratios; the
-// composition of a command and snprintf take turns for the table row.
+// composition of a command and snprintf take turns for the table rows: one
+// format, and the members' own formats in turns, more of them than a
+// thread keeps plans for.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,35 +36,82 @@ class SwappingStringWriter final : public CFormattedIo::CCStringWriter {
   bool GetByteSwapEnabled() override { return true; }
 };
 
-// The row: composition and snprintf of the same command, in turns.
-void ComposeVoltRow(benchmark::State& state) {
+// Member formats by the arguments they take.
+enum class Takes { DoubleInt, IntDouble, Double };
+struct MemberFormat {
+  const char* text;
+  Takes takes;
+};
+constexpr MemberFormat kVolt[] = {{"VOLT %0.15lg, (@%d)", Takes::DoubleInt}};
+constexpr MemberFormat kMemberFormats[] = {
+    {"VOLT %0.15lg, (@%d)", Takes::DoubleInt},       {"CURR %0.15lg, (@%d)", Takes::DoubleInt},
+    {"CURR:PEAK %0.15lg,(@%d)", Takes::DoubleInt},   {"CURR:PEAK:LOW %0.15lg,(@%d)", Takes::DoubleInt},
+    {"OUTP:IMP:REAC %0.15lg, (@%d)", Takes::DoubleInt}, {"OUTP:IMP:REAL %0.15lg, (@%d)", Takes::DoubleInt},
+    {"VOLT:OFFS %0.15lg,(@%d)", Takes::DoubleInt},   {"VOLT:TRIG %0.15lg, (@%d)", Takes::DoubleInt},
+    {"WAVE:DATA:CLIP %d,%0.15lg", Takes::IntDouble}, {"WAVE:DATA:IECP %d,%0.15lg", Takes::IntDouble},
+    {"FREQ %0.15lg", Takes::Double},                 {"VOLT:RANG %0.15lg", Takes::Double},
+    {"OUTP:SST:TIME %0.15lg", Takes::Double},        {"SIM:T1:TIME %0.15lg", Takes::Double},
+    {"SENS:VOLT:HOLD:TIME %0.15lg", Takes::Double},  {"VOLT:PROT:UPP %0.15lg", Takes::Double},
+};
+
+// Each call the next of `formats` with a value and an item number, the way
+// `write(format, ...)` writes it.
+template <size_t N, class Write>
+bench::Batch ComposeInTurns(const MemberFormat (&formats)[N], Write write) {
+  return bench::Timed([&formats, write, next = size_t{0}](int count) mutable {
+    for (int i = 0; i < count; ++i) {
+      const MemberFormat& format = formats[next];
+      next = (next + 1) % N;
+      const double value = 100.5 + 0.25 * (i % 64);
+      const int item = 1 + i % 3;
+      switch (format.takes) {
+        case Takes::DoubleInt:
+          write(format.text, value, item);
+          break;
+        case Takes::IntDouble:
+          write(format.text, item, value);
+          break;
+        case Takes::Double:
+          write(format.text, value);
+          break;
+      }
+    }
+    return true;
+  });
+}
+
+// The rows: composition and snprintf of the same commands, in turns.
+void ComposeRows(benchmark::State& state) {
   std::string out;
   char buffer[64];
-  const auto volts = [](int i) { return 100.5 + 0.25 * (i % 64); };
+  const auto compose = [&](const char* format, auto... args) {
+    out.clear();
+    CFormattedIo::FormatToString(&out, nullptr, format, args...);
+    benchmark::DoNotOptimize(out.data());
+  };
+  const auto print = [&](const char* format, auto... args) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::snprintf(buffer, sizeof buffer, format, args...);
+#pragma GCC diagnostic pop
+    benchmark::DoNotOptimize(buffer);
+  };
+  static_assert(std::size(kMemberFormats) > 8, "more formats than a thread keeps plans for");
   bench::Interleaving turns(
       {
-          {"compose", bench::Timed([&](int count) {
-             for (int i = 0; i < count; ++i) {
-               out.clear();
-               CFormattedIo::FormatToString(&out, nullptr, "VOLT %0.15lg, (@%d)", volts(i), 2);
-               benchmark::DoNotOptimize(out.data());
-             }
-             return true;
-           })},
-          {"snprintf", bench::Timed([&](int count) {
-             for (int i = 0; i < count; ++i) {
-               std::snprintf(buffer, sizeof buffer, "VOLT %0.15lg, (@%d)", volts(i), 2);
-               benchmark::DoNotOptimize(buffer);
-             }
-             return true;
-           })},
+          {"compose", ComposeInTurns(kVolt, compose)},
+          {"snprintf", ComposeInTurns(kVolt, print)},
+          {"compose_formats", ComposeInTurns(kMemberFormats, compose)},
+          {"snprintf_formats", ComposeInTurns(kMemberFormats, print)},
       },
       2000);
   if (!bench::RunRounds(state, turns)) return;
   bench_table::SetRatio("compose \"VOLT %0.15lg, (@%d)\"", "snprintf", "<= 0.5x", true,
                         bench_table::Times(turns.WallRatio(0, 1)));
+  bench_table::SetRatio("compose 16 member formats in turns (\"VOLT %0.15lg, (@%d)\", \"FREQ %0.15lg\", ...)",
+                        "snprintf", "<= 0.5x", true, bench_table::Times(turns.WallRatio(2, 3)));
 }
-BENCHMARK(ComposeVoltRow)->Iterations(300)->Repetitions(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComposeRows)->Iterations(300)->Repetitions(1)->Unit(benchmark::kMillisecond);
 
 void ComposeEnum(benchmark::State& state) {
   BoolTokens enums;

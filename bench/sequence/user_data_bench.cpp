@@ -3,6 +3,8 @@
 // query, in turns: IVarndelTolboWaveformBank::ConfigureUserData and
 // QueryUserData of a driver, and the anchor, the same bytes over a raw
 // socket with a vectorised swap each way (bench/raw_block.h for the read).
+// Both sides read into a fresh array each run, the last one freed first;
+// the page faults per run of each are printed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -40,9 +42,7 @@ void UserDataRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
   bench::PeerProcess& peer = sequence_bench::EmulatorPeer();
   bench::InitializedDriver driver(peer.resource());
-  ComPtr<IVarndelTolboWaveformBank> bank;
-  if (const auto banks = driver.Root<IVarndelTolboWaveformBanks>())
-    banks->get_Item(BStr::FromUtf8("Bank4"), bank.ReleaseAndGetAddressOf());
+  const ComPtr<IVarndelTolboWaveformBank> bank = driver.WaveformBank("Bank4");
   bench::RawConnection raw(peer.port());
   if (!bank || raw.fd() < 0) return state.SkipWithError("no connection");
 
@@ -91,7 +91,8 @@ void UserDataRow(benchmark::State& state, bool pinned) {
   if (!same) return state.SkipWithError("data differ");
   bench_table::SetRatio("65536-point user waveform written and read back (ConfigureUserData + QueryUserData)",
                         "raw socket + vectorised swap both ways", "<= 1.43x (rate >= 0.7x)", pinned,
-                        bench_table::Times(turns.WallRatio(kDriver, kRaw)));
+                        bench_table::TimesAndFaults(turns.WallRatio(kDriver, kRaw), turns.Faults(kDriver),
+                                                    turns.Faults(kRaw), "run"));
 }
 BENCHMARK_CAPTURE(UserDataRow, pinned, true)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(UserDataRow, unpinned, false)->Iterations(50)->Unit(benchmark::kMillisecond);

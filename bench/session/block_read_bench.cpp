@@ -1,11 +1,15 @@
 // A definite-length block of 16 MiB of big-endian int16 values (line
 // feeds among the data) read with "%$Shb" from the minimal server in its
-// own process, in turns: through the member QueryUserData of a waveform bank of a driver,
-// through the session's WriteStringNoPoll and ReadBinaryBlockNoPoll, and
-// through the anchor, a raw client that receives into a new array and
-// swaps what lands as it lands (bench/raw_block.h); and the anchor with
-// its receives cut to 256 KiB on the same sockets, a figure of its own
-// (raw_256k_us). One untimed read of each first, whose values must agree.
+// own process, in turns: through the member QueryUserData of a waveform
+// bank of a driver, through the session's WriteStringNoPoll and
+// ReadBinaryBlockNoPoll, and through the anchor, a raw client that
+// receives into a new array and swaps what lands as it lands
+// (bench/raw_block.h); and the anchor with its receives cut to 256 KiB on
+// the same sockets, a figure of its own (raw_256k_us). Every side gets a
+// fresh array for each read and frees it before the next, as the driver
+// hands one out, so that no side holds memory the others' reads find or
+// miss; the page faults per read of every side are counted and printed.
+// One untimed read of each first, whose values must agree.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -36,22 +40,32 @@ bool SameValues(SAFEARRAY* array, const bench::Int16Block& block) {
 
 constexpr int kSets = 3;
 
+// n reads, the i-th read(i, array) into a fresh Array freed after it.
+template <class Array, class Read>
+bench::Batch FreshReads(Read read) {
+  return bench::Timed([read](int n) {
+    for (int i = 0; i < n; ++i) {
+      Array array;
+      if (!read(i, array)) return false;
+    }
+    return true;
+  });
+}
+
 void BlockRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
   const auto sets = session_bench::ClientSets(kSets);
   if (sets.empty()) return state.SkipWithError("no connection");
   std::vector<ComPtr<IVarndelTolboWaveformBank>> banks;
   for (const auto& set : sets) {
-    banks.emplace_back();
-    if (const auto all = set->driver.Root<IVarndelTolboWaveformBanks>())
-      all->get_Item(BStr::FromUtf8(session_bench::kBlockBank), banks.back().ReleaseAndGetAddressOf());
+    banks.push_back(set->driver.WaveformBank(session_bench::kBlockBank));
     if (!banks.back()) return state.SkipWithError("no waveform bank");
   }
   const std::string query = session_bench::kBlockQuery;
   const std::string command = query + "\n";
   const auto count = static_cast<ULONGLONG>(session_bench::kBlockBytes / 2);
 
-  // The i-th read of a batch goes through set i.
+  // The i-th read of a batch goes through set i, into `array` (empty before).
   const auto member = [&](int i, SafeArray& array) {
     return SUCCEEDED(banks[size_t(i % kSets)]->QueryUserData(array.Receive())) &&
            SafeArrayElementCount(array) == count;
@@ -63,36 +77,23 @@ void BlockRow(benchmark::State& state, bool pinned) {
            SafeArrayElementCount(array) == count;
   };
   const auto raw = [&](int i, bench::Int16Block& block, size_t piece) {
-    return bench::RawBlockQuery(sets[size_t(i % kSets)]->raw.fd(), command, block, piece);
+    return bench::RawBlockQuery(sets[size_t(i % kSets)]->raw.fd(), command, block, piece) && block.count == count;
   };
-  SafeArray fromMember, fromSession;
-  bench::Int16Block fromRaw;
-  if (!member(0, fromMember) || !noPoll(0, fromSession) || !raw(0, fromRaw, SIZE_MAX) ||
-      !SameValues(fromMember, fromRaw) || !SameValues(fromSession, fromRaw))
-    return state.SkipWithError("the first reads failed or differ");
+  {
+    SafeArray fromMember, fromSession;
+    bench::Int16Block fromRaw;
+    if (!member(0, fromMember) || !noPoll(0, fromSession) || !raw(0, fromRaw, SIZE_MAX) ||
+        !SameValues(fromMember, fromRaw) || !SameValues(fromSession, fromRaw))
+      return state.SkipWithError("the first reads failed or differ");
+  }
 
   bench::Interleaving turns(
       {
-          {"member", bench::Timed([&](int n) {
-             for (int i = 0; i < n; ++i)
-               if (!member(i, fromMember)) return false;
-             return true;
-           })},
-          {"session", bench::Timed([&](int n) {
-             for (int i = 0; i < n; ++i)
-               if (!noPoll(i, fromSession)) return false;
-             return true;
-           })},
-          {"raw", bench::Timed([&](int n) {
-             for (int i = 0; i < n; ++i)
-               if (!raw(i, fromRaw, SIZE_MAX)) return false;
-             return true;
-           })},
-          {"raw_256k", bench::Timed([&](int n) {
-             for (int i = 0; i < n; ++i)
-               if (!raw(i, fromRaw, size_t{256} << 10)) return false;
-             return true;
-           })},
+          {"member", FreshReads<SafeArray>(member)},
+          {"session", FreshReads<SafeArray>(noPoll)},
+          {"raw", FreshReads<bench::Int16Block>([&](int i, bench::Int16Block& b) { return raw(i, b, SIZE_MAX); })},
+          {"raw_256k",
+           FreshReads<bench::Int16Block>([&](int i, bench::Int16Block& b) { return raw(i, b, size_t{256} << 10); })},
       },
       kSets);
   // Every connection's receive window grows on its first 32 MiB.
@@ -100,13 +101,15 @@ void BlockRow(benchmark::State& state, bool pinned) {
   state.SetBytesProcessed(state.iterations() * kSets * session_bench::kBlockBytes);
   state.counters["raw_256k/raw"] = turns.WallRatio(kRawPieces, kRaw);
 
-  const char* anchor = "raw recv into place + vectorised swap as it lands";
-  using bench_table::SetRatio;
-  using bench_table::Times;
-  SetRatio("int16 block \"%$Shb\" of 16 MiB through the member QueryUserData", anchor, "<= 1.1x", pinned,
-           Times(turns.WallRatio(kMember, kRaw)));
-  SetRatio("int16 block \"%$Shb\" of 16 MiB through the session (WriteStringNoPoll + ReadBinaryBlockNoPoll)",
-           anchor, "<= 1.1x", pinned, Times(turns.WallRatio(kSession, kRaw)));
+  const char* anchor = "raw recv into a fresh array + vectorised swap as it lands";
+  const auto figure = [&](SideIndex ours) {
+    return bench_table::TimesAndFaults(turns.WallRatio(ours, kRaw), turns.Faults(ours), turns.Faults(kRaw), "read");
+  };
+  bench_table::SetRatio("int16 block \"%$Shb\" of 16 MiB through the member QueryUserData", anchor, "<= 1.1x",
+                        pinned, figure(kMember));
+  bench_table::SetRatio(
+      "int16 block \"%$Shb\" of 16 MiB through the session (WriteStringNoPoll + ReadBinaryBlockNoPoll)", anchor,
+      "<= 1.1x", pinned, figure(kSession));
 }
 BENCHMARK_CAPTURE(BlockRow, pinned, true)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlockRow, unpinned, false)->Iterations(12)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,11 @@
 // Queries per second from 1, 2, 4 and 8 threads, each query "VOLT? (@1)"
 // through the member get_VoltageLevel on OutputPhase1, against the minimal
 // server in its own process, in turns: every thread on its own driver
-// beside every thread on its own raw socket, and all threads on one shared
-// driver beside all threads on one raw socket behind a std::mutex. The raw
-// clients drop pending input before each query, as the driver does.
+// beside every thread on its own raw socket; all threads on one shared
+// driver, and all threads on one C session of libvatolbo.so.1 (the same
+// query through vatolbo_GetAttributeViReal64, every call taking the
+// session lock), beside all threads on one raw socket behind a std::mutex.
+// The raw clients drop pending input before each query, as the driver does.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -14,16 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "bench/c_session.h"
 #include "bench/initialized_driver.h"
 #include "bench/interleave.h"
 #include "bench/raw_socket.h"
 #include "bench/session/session_peers.h"
 #include "bench/table_row.h"
+#include "include/vatolbo.h"
 
 namespace {
 
 constexpr int kQueriesPerBatch = 400;
-enum SideIndex : size_t { kOwnDrivers, kOwnSockets, kSharedDriver, kLockedSocket };
+enum SideIndex : size_t { kOwnDrivers, kOwnSockets, kSharedDriver, kSharedCSession, kLockedSocket };
 
 // A batch of `threads` threads, each running work(thread, count) once they
 // have all started; the wall time from their start to the last one's end.
@@ -54,6 +58,14 @@ bool MemberQueries(IVarndelTolboOutputPhase* phase, int count) {
   return true;
 }
 
+bool CQueries(ViSession vi, int count) {
+  ViReal64 volts = 0;
+  for (int i = 0; i < count; ++i)
+    if (vatolbo_GetAttributeViReal64(vi, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &volts) != VI_SUCCESS)
+      return false;
+  return true;
+}
+
 bool RawQueries(int fd, std::mutex* lock, int count) {
   static const std::string command = std::string(session_bench::kVoltQuery) + "\n";
   double volts = 0;
@@ -79,6 +91,9 @@ void ScalingRow(benchmark::State& state, bool pinned) {
     if (!phases.back() || sockets.back()->fd() < 0) return state.SkipWithError("no connection");
   }
   const auto shared = static_cast<size_t>(threads);
+  const bench::CSession c(peer.resource());
+  const ViSession vi = c.vi();
+  if (vi == VI_NULL) return state.SkipWithError("no C session");
   std::mutex socketLock;
   bench::Interleaving turns(
       {
@@ -89,6 +104,7 @@ void ScalingRow(benchmark::State& state, bool pinned) {
                      [&](int t, int n) { return RawQueries(sockets[size_t(t)]->fd(), nullptr, n); })},
           {"shared_driver",
            OnThreads(threads, [&](int, int n) { return MemberQueries(phases[shared].Get(), n); })},
+          {"shared_c_session", OnThreads(threads, [&](int, int n) { return CQueries(vi, n); })},
           {"locked_socket",
            OnThreads(threads, [&](int, int n) { return RawQueries(sockets[shared]->fd(), &socketLock, n); })},
       },
@@ -107,6 +123,10 @@ void ScalingRow(benchmark::State& state, bool pinned) {
   SetRatio("queries per second, " + count + (threads == 1 ? " thread" : " threads") + " on one shared driver",
            "of one raw socket behind a std::mutex", ">= 0.9x", pinned,
            Times(turns.WallRatio(kLockedSocket, kSharedDriver)));
+  SetRatio("queries per second, " + count + (threads == 1 ? " thread" : " threads") +
+               " on one C session (vatolbo_GetAttributeViReal64)",
+           "of one raw socket behind a std::mutex", ">= 0.9x", pinned,
+           Times(turns.WallRatio(kLockedSocket, kSharedCSession)));
 }
 BENCHMARK_CAPTURE(ScalingRow, pinned, true)
     ->ArgName("threads")
