@@ -139,11 +139,12 @@ static int StatusAndRawIo(ViSession vi) {
   if (status == VI_SUCCESS) printf("Standard event status: %ld\n", (long)event);
   status = vatolbo_viWrite(vi, (ViInt64)sizeof query, query, &count);
   if (status != VI_SUCCESS) return Step("vatolbo_viWrite", vi, status) && ok;
-  while (total < (ViInt64)sizeof reply - 16 && (total == 0 || reply[total - 1] != '\n')) {
+  /* Pieces of 16 bytes: VI_SUCCESS_MAX_CNT until the one that ends the reply. */
+  do {
     status = vatolbo_viRead(vi, 16, reply + total, &count);
-    if (status != VI_SUCCESS || count == 0) return Step("vatolbo_viRead", vi, status) && ok;
+    if (status < 0 || count == 0) return Step("vatolbo_viRead", vi, status) && ok;
     total += count;
-  }
+  } while (status == VI_SUCCESS_MAX_CNT && total <= (ViInt64)sizeof reply - 16);
   printf("Raw reply:             %.*s", (int)total, (const char*)reply);
   return ok;
 }

@@ -451,9 +451,12 @@ ViStatus vatolbo_LockSession(ViSession Vi, ViBoolean* CallerHasLock);
 ViStatus vatolbo_UnlockSession(ViSession Vi, ViBoolean* CallerHasLock);
 
 /* Attributes by id. RepCapIdentifier selects the instances of a
- * repeated-capability attribute ("OutputPhase1", "OutputPhase1-OutputPhase3",
- * "OutputPhase3,OutputPhase1"; a getter reads the first); other attributes
- * ignore it, and it may be VI_NULL. */
+ * repeated-capability attribute: a name ("OutputPhase1"), a range
+ * ("OutputPhase1-OutputPhase3") or a list ("OutputPhase3,OutputPhase1").
+ * A setter sets every instance it names; a getter refuses a range
+ * (VATOLBO_ERROR_BADLY_FORMED_SELECTOR) and of a list reads the first
+ * instance (every name in it must be known). Other attributes ignore it,
+ * and it may be VI_NULL. */
 ViStatus vatolbo_GetAttributeViInt32(ViSession Vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
                                      ViInt32* AttributeValue);
 ViStatus vatolbo_GetAttributeViInt64(ViSession Vi, ViConstString RepCapIdentifier, ViAttr AttributeID,
@@ -851,9 +854,19 @@ ViStatus vatolbo_Clear2(ViSession Vi);
 ViStatus vatolbo_Preset(ViSession Vi);
 ViStatus vatolbo_ChangeWiring(ViSession Vi, ViInt32 Wiring);
 
-/* Direct I/O. vatolbo_viRead keeps the bytes of a reply beyond Count for
- * the next vatolbo_viRead on the session; vatolbo_viWrite drops them and
- * sends at most 2147483647 bytes. */
+/* Direct I/O, as VISA's read and write. vatolbo_viWrite is a new command:
+ * what the instrument sent and was not read is dropped before its first
+ * byte (after a fault it goes out on a new connection); it sends at most
+ * 2147483647 bytes. vatolbo_viRead reads at most Count bytes and returns at
+ * the termination character (VI_SUCCESS), at Count bytes
+ * (VI_SUCCESS_MAX_CNT: the message goes on, and the next read with no
+ * command between gets the rest) or at the I/O timeout
+ * (VATOLBO_ERROR_IO_TIMEOUT); Count 0 reads nothing. A caller who writes
+ * two queries before reading the first reply loses what arrived before
+ * the second write. */
+#ifndef VI_SUCCESS_MAX_CNT
+#define VI_SUCCESS_MAX_CNT 0x3FFF0006
+#endif
 ViStatus vatolbo_viRead(ViSession Vi, ViInt32 Count, ViByte Buffer[], ViInt64* ReturnCount);
 ViStatus vatolbo_viWrite(ViSession Vi, ViInt64 Count, ViByte Buffer[], ViInt64* ReturnCount);
 

@@ -1,6 +1,5 @@
 #include "core/ivi_interfaces.h"
 #include "ivic/driver_call.h"
-#include "ivic/pending_reads.h"
 #include "ivic/session_items.h"
 #include "ivic/sessions.h"
 #include "platform/ivi_session/ivi_session.h"
@@ -42,6 +41,5 @@ ViStatus CloseImpl(ViSession vi) {
     unlinkStatus = IviSession_GetDataPtr(vi, &data);
     if (unlinkStatus == VI_SUCCESS) unlinkStatus = Unlink(vi, data);
   }
-  DropPendingBytes(vi);
   return closeStatus != VI_SUCCESS ? closeStatus : unlinkStatus;
 }

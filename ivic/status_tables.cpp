@@ -136,11 +136,12 @@ constexpr StatusTextRow kStatusTextRows[] = {
     {VATOLBO_WARN_NSUP_SELF_TEST, "Self test is not supported by this instrument."},
     {VATOLBO_WARN_NSUP_ERROR_QUERY, "Error query is not supported by this instrument."},
     {VATOLBO_WARN_NSUP_REV_QUERY, "Firmware revision query is not supported by this instrument."},
+    {VI_SUCCESS_MAX_CNT, "The read ended at the count asked for; the message goes on."},
     // From the session library, and for results without a status of their own.
     {VATOLBO_ERROR_SESSION_NOT_LOCKED, "The calling thread does not hold the session lock."},
     {kUnmappedStatus, "The driver gave a result that has no status of its own."},
 };
-static_assert(std::size(kStatusTextRows) == 67);
+static_assert(std::size(kStatusTextRows) == 68);
 
 std::unordered_map<HRESULT, ViStatus> BuildStatusMap() {
   std::unordered_map<HRESULT, ViStatus> map;

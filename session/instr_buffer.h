@@ -92,6 +92,17 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   // left unfinished: its rest may still arrive, so the next command goes
   // out on a fresh line.
   bool FreshLineNeeded() const { return freshLineNeeded_ || !messageEndedAtTransfer_; }
+  // A raw read stopped in a reply that goes on arriving.
+  void NeedFreshLine() { freshLineNeeded_ = true; }
+
+  // A new command, formatted or raw: everything received before it is
+  // dropped (here and on the line), on a fresh line when one is needed.
+  HRESULT StartCommand();
+  // A raw read's first bytes: up to `count` of the bytes received and not
+  // handed out (a read terminator included), moved into `dest`; `*ended`
+  // tells whether they end the message. Whatever comes next is the raw
+  // reader's to take from the transport.
+  int32_t TakeHeld(char* dest, int32_t count, bool* ended);
 
  private:
   // One transfer from the instrument into the start of the read storage.
@@ -104,8 +115,6 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   HRESULT Receive(int32_t count);
   // A transfer failed: nothing buffered, the rest of the reply may come.
   void CutShort();
-  // A new command: everything received before it is dropped.
-  HRESULT StartCommand();
   void Consume(int32_t count);
   HRESULT CheckCount(int32_t count);
   int32_t TransferTimeout() const;

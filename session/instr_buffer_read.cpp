@@ -107,6 +107,22 @@ HRESULT CInstrBuffer::Read(char* dest, int32_t count, int32_t* delivered, bool f
   return dataCount_ > 0 || !messageEnded_ ? IO_S_MORE_DATA : S_OK;
 }
 
+int32_t CInstrBuffer::TakeHeld(char* dest, int32_t count, bool* ended) {
+  const int32_t k = std::clamp(rawCount_, 0, std::max(count, 0));
+  if (k > 0) {
+    std::memcpy(dest, readStorage_.data() + readPosition_, static_cast<size_t>(k));
+    Consume(k);
+  }
+  *ended = k > 0 && rawCount_ == 0 && messageEndedAtTransfer_;
+  if (rawCount_ == 0) {
+    // The transfers that follow are the raw reader's own.
+    readPosition_ = dataCount_ = 0;
+    messageEnded_ = messageEndedAtTransfer_ = true;
+    awaitingReply_ = fetched_ = false;
+  }
+  return k;
+}
+
 HRESULT CInstrBuffer::Read(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) {
   return Read(reinterpret_cast<char*>(dest), count, delivered, flush);
 }

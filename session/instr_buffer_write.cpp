@@ -14,7 +14,7 @@ HRESULT CInstrBuffer::StartCommand() {
   const bool fresh = FreshLineNeeded();
   rawCount_ = dataCount_ = readPosition_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
-  awaitingReply_ = false;
+  awaitingReply_ = fetched_ = false;
   freshLineNeeded_ = fresh;
   if (line_ == nullptr) return S_OK;
   const HRESULT hr = line_->DropPendingInput(fresh);

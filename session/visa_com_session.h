@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/com_ptr.h"
 #include "platform/visa/direct_message.h"
@@ -124,6 +125,7 @@ class CVisaComSession : public CVisaSession,
   HRESULT GetIRegisterPointer(IRegister** registers) override;
   HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) override;
   HRESULT GetIEventManagerPointer(IEventManager** eventManager) override;
+  HRESULT ReadUpTo(int32_t count, std::string* bytes) override;
   HRESULT ReadBytes(SAFEARRAY** data) override;
   HRESULT ReadString(std::string* text) override;
   HRESULT ReadString(BSTR* text) override;
@@ -144,6 +146,17 @@ class CVisaComSession : public CVisaSession,
   HRESULT CheckTransport();
   HRESULT ReportTransportFailure(HRESULT hr, const char* detail);
   HRESULT ReadText(BSTR* text, int32_t count, int32_t timeout);
+  // Up to `count` bytes of the reply under the running operation's
+  // deadline, with VISA's statuses: the bytes the buffer holds, then the
+  // instrument's.
+  HRESULT ReadPiece(char* dest, LONG count, LONG* got);
+  // Pieces of the reply into `bytes` until one ends it, `limit` bytes came
+  // (VISA_S_MAX_CNT) or one fails; none starts after the deadline.
+  HRESULT ReadPieces(std::string* bytes, size_t limit, LONG pieceSize);
+  // The whole reply, up to the limit of a reply read as bytes.
+  HRESULT ReadMessage(std::string* bytes);
+  // A raw write on a clean line, by one deadline.
+  HRESULT WriteRaw(std::string_view bytes, LONG* written);
   HRESULT TextProperty(HRESULT (IVisaSession::*getter)(BSTR*), std::string& text);
   HRESULT NumberProperty(HRESULT (IVisaSession::*getter)(SHORT*), const char* method, const char* parameter,
                          uint16_t* value);

@@ -52,9 +52,13 @@ class IVisaComEventManager {
 };
 
 // The interface getters hand out a new reference (null when not held). The
-// byte and BSTR transfers go straight to VISA-COM's IMessage: no
-// terminator, no buffer, no status poll. The counted-string forms are the
-// session's own string read and write followed by the status poll.
+// byte and BSTR transfers are raw: no terminator, no status poll, VISA's
+// statuses. A write is a new command and starts on a clean line (what the
+// session received and did not hand out is dropped, after a fault on a
+// fresh line); a read takes what the session received and did not hand
+// out before it reads the instrument. Each ends by the session's timeout
+// from its start. The counted-string forms are the session's own string
+// read and write followed by the status poll.
 class IVisaComDirectIo {
  public:
   virtual HRESULT GetIVisaSessionPointer(IVisaSession** session) = 0;
@@ -65,7 +69,12 @@ class IVisaComDirectIo {
   virtual HRESULT GetIRegisterPointer(IRegister** registers) = 0;
   virtual HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) = 0;
   virtual HRESULT GetIEventManagerPointer(IEventManager** eventManager) = 0;
-  // The whole next message.
+  // At most `count` bytes into `bytes`, which grows with what comes: up to
+  // the termination character (VISA_S_TERM_CHAR), `count` of them
+  // (VISA_S_MAX_CNT), or the deadline. A count of 0 returns at once.
+  virtual HRESULT ReadUpTo(int32_t count, std::string* bytes) = 0;
+  // The whole next message, at most the limit of a reply read as bytes
+  // (message 23 beyond it).
   virtual HRESULT ReadBytes(SAFEARRAY** data) = 0;
   virtual HRESULT ReadString(std::string* text) = 0;
   virtual HRESULT ReadString(BSTR* text) = 0;

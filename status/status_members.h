@@ -17,6 +17,7 @@ VATOLBO_MEMBER_MIXIN(StatusOperationMembers, IVarndelTolboStatusOperation);
 VATOLBO_MEMBER_MIXIN(StatusOperationInstrumentMembers, IVarndelTolboStatusOperationInstrument);
 VATOLBO_MEMBER_MIXIN(SystemConfigurationMembers, IVarndelTolboSystemConfiguration);
 VATOLBO_MEMBER_MIXIN(SystemMembers, IVarndelTolboSystem);
+VATOLBO_MEMBER_MIXIN(DirectReadMembers, IVarndelTolboDirectRead);
 
 template <class Node>
 class SystemConfigurationSlots : public SystemConfigurationMembers<Node> {
@@ -43,6 +44,14 @@ class SystemSlots : public SystemMembers<Node> {
   }
 };
 
+template <class Node>
+class DirectReadSlots : public DirectReadMembers<Node> {
+ public:
+  HRESULT IVarndelTolboDirectRead_Read(LONG count, SAFEARRAY** val) override {
+    return DirectReadUpTo(this->Self(), count, val);
+  }
+};
+
 // Everything this folder gives the root: derive from it and list
 // StatusAndSystemInterfaces in the root's Interfaces.
 template <class Node>
@@ -54,10 +63,12 @@ class StatusAndSystemMembers : public StatusMembers<Node>,
                                public StatusOperationMembers<Node>,
                                public StatusOperationInstrumentMembers<Node>,
                                public SystemConfigurationSlots<Node>,
-                               public SystemSlots<Node> {};
+                               public SystemSlots<Node>,
+                               public DirectReadSlots<Node> {};
 
 using StatusAndSystemInterfaces =
     InterfaceList<IVarndelTolboSystem, IVarndelTolboStatus, IVarndelTolboStatusStatusByte,
                   IVarndelTolboStatusStandardEvent, IVarndelTolboStatusQuestionable,
                   IVarndelTolboStatusQuestionableInstrument, IVarndelTolboStatusOperation,
-                  IVarndelTolboStatusOperationInstrument, IVarndelTolboSystemConfiguration>;
+                  IVarndelTolboStatusOperationInstrument, IVarndelTolboSystemConfiguration,
+                  IVarndelTolboDirectRead>;

@@ -42,7 +42,13 @@
   X(I, PUT, IOTimeout, LONG, Own().Kept())                                                          \
   X(I, GET, DirectIO, IFormattedIO488*, Own())                                                      \
   X(I, GET, Configuration, IVarndelTolboSystemConfiguration*, SubInterface())
+// The driver's own raw read for the C API's vatolbo_viRead: at most Count
+// bytes, as VISA's read gives them, where ReadBytes gives a whole message.
+// Not in the type library.
+#define IVarndelTolboDirectRead_MEMBERS(X, I)                                                       \
+  X(I, CALL, Read, ((LONG, Count), (SAFEARRAY**, val)), Own().PresetOutputs())
 // clang-format on
 
 VATOLBO_INTERFACE(IVarndelTolboSystemConfiguration, IUnknown, "{C8B8740E-83D7-461D-B0F2-2BCA4D3B3DCF}");
 VATOLBO_INTERFACE(IVarndelTolboSystem, IUnknown, "{910C75CF-B424-40AC-9AF2-53CA1A0CC0D0}");
+VATOLBO_INTERFACE(IVarndelTolboDirectRead, IUnknown, "{B3D1118A-670A-4385-985A-5C7E12B96FE1}");

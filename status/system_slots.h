@@ -13,6 +13,9 @@ struct SAFEARRAY;
 // terminator, no buffers, no status poll.
 HRESULT DirectReadBytes(CNode& root, SAFEARRAY** val);
 HRESULT DirectReadString(CNode& root, BSTR* val);
+// At most `count` bytes in a new byte array; VISA_S_MAX_CNT when the count
+// ended the read before the termination character.
+HRESULT DirectReadUpTo(CNode& root, LONG count, SAFEARRAY** val);
 // *val is 0 unless the write succeeded.
 HRESULT DirectWriteBytes(CNode& root, SAFEARRAY** buffer, LONGLONG* val);
 HRESULT DirectWriteString(CNode& root, BSTR data);

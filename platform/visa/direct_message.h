@@ -1,9 +1,11 @@
 // The bytes of a message-based session moved straight between the caller's
 // memory and the transport, without a SAFEARRAY or a string on the way. The
-// driver's own sessions offer it beside IMessage; it reads and writes as
-// IMessage::Read and IMessage::Write do, with the same statuses. Their
-// transport is a byte stream with no END signal: how a message is cut into
-// writes makes no difference on the wire.
+// driver's own sessions offer it beside IMessage; it reads as IMessage::Read
+// does, with the same statuses, and writes as IMessage::Write does but for
+// the clean line, which its caller asks for with StartCommand (IMessage's
+// writes start on one themselves). Their transport is a byte stream with no
+// END signal: how a message is cut into writes makes no difference on the
+// wire.
 #pragma once
 
 #include "platform/types.h"
@@ -16,7 +18,6 @@ class IDirectMessage {
   // timeout were set before it and set back after it (the last status is
   // then that of setting it back); null keeps the session's timeout.
   virtual HRESULT ReadInto(char* dest, LONG count, LONG* got, const IoDeadline* deadline) = 0;
-  virtual HRESULT WriteFrom(const char* bytes, LONG count, LONG* written) = 0;
   // `first` and then `second` written as one transfer, by the deadline as
   // ReadInto takes it.
   virtual HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,

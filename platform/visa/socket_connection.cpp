@@ -312,5 +312,7 @@ bool SocketConnection::DropReady(uint8_t termChar) {
       lost_ = true;
     }
   }
-  return dropped == 0 || (!more && last == static_cast<char>(termChar));
+  const bool clean = dropped == 0 ? !midMessage_ : !more && last == static_cast<char>(termChar);
+  if (clean) midMessage_ = false;
+  return clean;
 }

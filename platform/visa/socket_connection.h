@@ -52,8 +52,10 @@ class SocketConnection {
   // call while the socket takes them all).
   HRESULT WriteGather(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& written);
   // Drops buffered input and what the socket holds at this moment, with one
-  // read that does not wait; true when nothing was dropped or what was ended
-  // with `termChar` (whole messages, nothing of them still on its way).
+  // read that does not wait; true when the line is clean: nothing was
+  // dropped and no read left a message unfinished, or what was dropped
+  // ended with `termChar` (whole messages, the rest of an unfinished one
+  // among them, nothing of them still on its way).
   bool DropReady(uint8_t termChar);
 
   std::size_t buffered() const { return tail_ - head_; }

@@ -72,6 +72,15 @@ HRESULT SocketSession::CheckWritable(IoDeadline deadline) {
   return Reconnect(deadline);
 }
 
+HRESULT SocketSession::StartLine(bool fresh, IoDeadline deadline) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  // The usual case: one read that finds nothing. Whole messages that came
+  // unasked go, and so does the rest of a message a read left unfinished
+  // once all of it is here; anything else may still be on its way.
+  if (!fresh && Usable() && connection_->DropReady(termChar_) && !connection_->Faulted()) return S_OK;
+  return Reconnect(deadline);
+}
+
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
@@ -252,7 +261,10 @@ HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
 
 HRESULT SocketSession::WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written) {
   if (written) *written = 0;
-  if (const HRESULT hr = CheckWritable(deadline); FAILED(hr)) return hr;
+  // A message written here is a new command: it starts on a clean line.
+  // No bytes are no message; they need a usable connection all the same.
+  if (const HRESULT hr = bytes.empty() ? CheckWritable(deadline) : StartLine(false, deadline); FAILED(hr))
+    return hr;
   // A raw socket has no END signal: the bytes go out as they are, now.
   std::size_t sent = 0;
   const HRESULT hr = connection_->Write(bytes, deadline, sent);
@@ -278,12 +290,6 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
   return Finish(hr);
 }
 
-HRESULT SocketSession::WriteFrom(const char* bytes, LONG count, LONG* written) {
-  if ((!bytes && count > 0) || count < 0)
-    return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
-  return Finish(WriteBytes(std::string_view(bytes, static_cast<std::size_t>(count)), IoDeadline::After(timeout_), written));
-}
-
 HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                                    const IoDeadline* deadline, LONG* written) {
   if ((!first && firstCount > 0) || firstCount < 0 || (!second && secondCount > 0) || secondCount < 0)
@@ -300,13 +306,7 @@ HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const cha
 }
 
 HRESULT SocketSession::StartCommand(bool fresh, const IoDeadline* deadline) {
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
-  if (!fresh && Usable() && !connection_->InMidMessage()) {
-    // The usual case: one read that finds nothing. Whole messages that came
-    // unasked go; part of one means its rest may still be on its way.
-    if (connection_->DropReady(termChar_) && !connection_->Faulted()) return Finish(S_OK);
-  }
-  return Finish(Reconnect(DeadlineOf(deadline)));
+  return Finish(StartLine(fresh, DeadlineOf(deadline)));
 }
 
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {

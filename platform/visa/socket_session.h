@@ -71,7 +71,6 @@ class SocketSession : public ComObjectRoot,
 
   // IDirectMessage
   HRESULT ReadInto(char* dest, LONG count, LONG* got, const IoDeadline* deadline) override;
-  HRESULT WriteFrom(const char* bytes, LONG count, LONG* written) override;
   HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                       const IoDeadline* deadline, LONG* written) override;
   HRESULT StartCommand(bool fresh, const IoDeadline* deadline) override;
@@ -94,6 +93,8 @@ class SocketSession : public ComObjectRoot,
   HRESULT CheckReadable();
   // The connection for a write: after a fault a new one, by the deadline.
   HRESULT CheckWritable(IoDeadline deadline);
+  // The line made clean for a new command (see IDirectMessage::StartCommand).
+  HRESULT StartLine(bool fresh, IoDeadline deadline);
   // Closes the connection and connects again by the deadline; without
   // success the session stays open with no connection.
   HRESULT Reconnect(IoDeadline deadline);

@@ -57,7 +57,10 @@ struct IMessage : IUnknown {
   // the read (VISA_S_TERM_CHAR, VISA_S_MAX_CNT).
   virtual HRESULT Read(LONG count, SAFEARRAY** buffer) = 0;
   virtual HRESULT ReadString(LONG count, BSTR* text) = 0;
-  // buffer: a one-dimensional VT_UI1 array of at least count elements.
+  // buffer: a one-dimensional VT_UI1 array of at least count elements. A
+  // write is a new command: on the driver's socket sessions, what arrived
+  // and was not read is dropped first (as an IEEE 488.2 instrument drops
+  // the reply to an earlier message), after a fault on a new connection.
   virtual HRESULT Write(SAFEARRAY** buffer, LONG count, LONG* written) = 0;
   virtual HRESULT WriteString(BSTR text, LONG* written) = 0;
   virtual HRESULT ReadSTB(SHORT* statusByte) = 0;

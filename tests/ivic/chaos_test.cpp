@@ -21,16 +21,26 @@
 // Those must answer once the driver starts every command after a fault on a
 // fresh line; the others may answer their own reply or fail, described.
 //
+// Several threads share the session. Every fourth data point is asked raw:
+// vatolbo_viWrite of the query, then vatolbo_viRead until the line feed,
+// the exchange held with vatolbo_LockSession, as a client of its own would
+// do beside the driver's calls. Each query holds the session lock for its
+// calls and the reading of their errors, so that a recorded error is its
+// own.
+//
 // VATOLBO_CHAOS_QUERIES sets the number of queries (make chaos: 20,000).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "include/vatolbo.h"
@@ -49,6 +59,11 @@ constexpr uint64_t kSeed = 35017;
 constexpr int kPermille = 60;
 constexpr int kTimeoutMs = 200;
 constexpr milliseconds T{kTimeoutMs};
+constexpr int kThreads = 4;
+// A raw reply is read in pieces of this size, up to the largest reply the
+// peer sends.
+constexpr ViInt32 kRawPiece = 64 << 10;
+constexpr size_t kRawReplyAtMost = size_t{8} << 20;
 
 int QueryCount() {
   const char* text = std::getenv("VATOLBO_CHAOS_QUERIES");
@@ -63,6 +78,7 @@ struct Query {
   FaultKind fault = FaultKind::Clean;
   std::function<ViStatus(ViSession, ViReal64*)> ask;
   std::function<ViStatus(ViSession)> prepare;  // a command that goes first, when there is one
+  std::string raw;                             // the command of a raw exchange, when it is one
 };
 
 // Even queries read data points, odd ones set and read a voltage.
@@ -80,6 +96,10 @@ Query MakeQuery(int i) {
     q.ask = [name, point](ViSession vi, ViReal64* value) {
       return vatolbo_QueryDataPoint(vi, name.c_str(), point, value);
     };
+    if (n % 4 == 3) {
+      q.what += " (raw)";
+      q.raw = "WAVE:DATA:POIN? " + std::to_string(bank) + "," + std::to_string(n + 1) + "\n";
+    }
   } else {
     const std::string phase = "OutputPhase" + std::to_string(1 + n % 3);
     const double volts = (1000005 + 10.0 * n) / 10000;
@@ -102,6 +122,17 @@ std::string Identify(double value, int queries) {
   for (int i = 0; i < queries; ++i)
     if (MakeQuery(i).expected == value) return "the reply to " + MakeQuery(i).what;
   return "a piece of a reply or junk";
+}
+
+// A raw reply as a number: digits and a point, then the line feed; false
+// for anything else.
+bool ParseRawReply(const std::string& reply, double* value) {
+  if (reply.size() < 2 || reply.back() != '\n') return false;
+  const std::string text = reply.substr(0, reply.size() - 1);
+  if (text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  *value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
 }
 
 struct Tally {
@@ -136,62 +167,99 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   ASSERT_EQ(Hex(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, kTimeoutMs)), Hex(VI_SUCCESS));
 
   Tally tally;
-  int lastFailure = -1;
-  std::string lastError;
-  // Runs one call; false when it failed (described or not).
-  const auto call = [&](int index, const std::string& what, const std::function<ViStatus()>& run) {
+  std::mutex tallyMutex;
+  std::atomic<int> lastFailure{-1};
+  // Runs one call; false when it failed (described or not). The caller
+  // holds the session lock, so the error read is the call's own.
+  const auto call = [&](int index, const std::string& what, const std::function<ViStatus()>& run,
+                        std::string* error) {
     const auto start = steady_clock::now();
     const ViStatus status = run();
     const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
+    const RecordedError recorded = status < 0 ? TakeError(vi) : RecordedError{};
+    const std::lock_guard lock(tallyMutex);
     tally.slowest = std::max(tally.slowest, took);
     if (took >= 3 * T) {
       ++tally.pastThreeT;
       tally.note(what + ": took " + std::to_string(took.count()) + " ms");
     }
     if (status >= 0) return true;
-    const RecordedError error = TakeError(vi);
-    lastError = error.text;
-    if (error.text.empty() || error.status == 0) {
+    *error = recorded.text;
+    if (recorded.text.empty() || recorded.status == 0) {
       ++tally.undescribed;
       tally.note(what + ": failed " + Hex(status) + " with no description");
     }
     lastFailure = index;
     return false;
   };
+  // The raw exchange: the query written, its reply read to the line feed.
+  const auto rawExchange = [&](int index, const Query& q, ViReal64* value, std::string* error) {
+    ViInt64 count = 0;
+    std::vector<ViByte> command(q.raw.begin(), q.raw.end());
+    if (!call(index, q.what + " (write)", [&] {
+          return vatolbo_viWrite(vi, static_cast<ViInt64>(command.size()), command.data(), &count);
+        }, error))
+      return false;
+    std::string reply;
+    std::vector<ViByte> piece(kRawPiece);
+    ViStatus status = VI_SUCCESS_MAX_CNT;
+    while (status == VI_SUCCESS_MAX_CNT && reply.size() < kRawReplyAtMost) {
+      if (!call(index, q.what + " (read)", [&] {
+            return status = vatolbo_viRead(vi, kRawPiece, piece.data(), &count);
+          }, error))
+        return false;
+      reply.append(piece.begin(), piece.begin() + count);
+    }
+    if (ParseRawReply(reply, value)) return true;
+    *error = "a raw reply that is no number: " + reply.substr(0, 40);
+    return false;
+  };
 
-  for (int i = 0; i < queries; ++i) {
-    const Query q = MakeQuery(i);
-    const int kind = static_cast<int>(q.fault);
-    if (vatolbo::chaos::must_answer(q.fault)) ++tally.mustAnswer;
-    const bool prepared = !q.prepare || call(i, q.what + " (setting)", [&] { return q.prepare(vi); });
-    ViReal64 value = -1;
-    if (prepared && call(i, q.what, [&] { return q.ask(vi, &value); })) {
-      if (value == q.expected) {
-        ++tally.own;
-        ++tally.answered[kind];
+  std::atomic<int> next{0};
+  const auto worker = [&] {
+    for (int i = next++; i < queries; i = next++) {
+      const Query q = MakeQuery(i);
+      const int kind = static_cast<int>(q.fault);
+      ViReal64 value = -1;
+      std::string error;
+      ViBoolean held = VI_FALSE;
+      ASSERT_EQ(vatolbo_LockSession(vi, &held), VI_SUCCESS);
+      const bool prepared = !q.prepare || call(i, q.what + " (setting)", [&] { return q.prepare(vi); }, &error);
+      const bool answered = prepared && (q.raw.empty() ? call(i, q.what, [&] { return q.ask(vi, &value); }, &error)
+                                                       : rawExchange(i, q, &value, &error));
+      ASSERT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
+      const std::lock_guard lock(tallyMutex);
+      if (vatolbo::chaos::must_answer(q.fault)) ++tally.mustAnswer;
+      if (answered) {
+        if (value == q.expected) {
+          ++tally.own;
+          ++tally.answered[kind];
+          continue;
+        }
+        ++tally.wrong;
+        if (tally.wrongNotes.size() >= 10) continue;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g", value);
+        tally.note(tally.wrongNotes, q.what + " returned " + text + ", " + Identify(value, queries) + " (" +
+                                         std::to_string(i - lastFailure) + " queries after a failure)");
         continue;
       }
-      ++tally.wrong;
-      if (tally.wrongNotes.size() >= 10) continue;
-      char text[64];
-      std::snprintf(text, sizeof text, "%.17g", value);
-      tally.note(tally.wrongNotes, q.what + " returned " + text + ", " + Identify(value, queries) + " (" +
-                                       std::to_string(i - lastFailure) + " calls after a failure)");
-      continue;
+      ++tally.described;
+      ++tally.failed[kind];
+      if (vatolbo::chaos::must_answer(q.fault)) {
+        ++tally.missed;
+        tally.note(q.what + ": failed, though its reply came " + vatolbo::chaos::kind_name(q.fault) + ": " + error);
+      }
     }
-    ++tally.described;
-    ++tally.failed[kind];
-    if (vatolbo::chaos::must_answer(q.fault)) {
-      ++tally.missed;
-      tally.note(q.what + ": failed, though its reply came " + vatolbo::chaos::kind_name(q.fault) + ": " +
-                 lastError);
-    }
-  }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) threads.emplace_back(worker);
+  for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
   const std::string received = peer.finish();
 
-  std::printf("chaos: %d queries, seed %llu, timeout %d ms: ", queries,
-              static_cast<unsigned long long>(kSeed), kTimeoutMs);
+  std::printf("chaos: %d queries (every fourth data point raw), %d threads, seed %llu, timeout %d ms: ", queries,
+              kThreads, static_cast<unsigned long long>(kSeed), kTimeoutMs);
   std::printf("own reply %lld, described failure %lld, wrong value %lld, slowest call %lld ms\n",
               static_cast<long long>(tally.own), static_cast<long long>(tally.described),
               static_cast<long long>(tally.wrong), static_cast<long long>(tally.slowest.count()));

@@ -1,6 +1,8 @@
 // Raw bytes through vatolbo_viWrite and vatolbo_viRead against the
-// instrument: their failures come with the driver's I/O statuses and a
-// text, and the next command after a fault starts on a fresh line.
+// instrument: a raw write is a new command on a clean line, a raw read
+// gives at most its count by the timeout, their failures come with the
+// driver's I/O statuses and a text, and the next command after a fault
+// starts on a fresh line.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,14 +21,130 @@ using vatolbo::test::RunningEmulator;
 namespace fault = vatolbo::emulator::fault;
 
 using DirectIoOnEmulator = IvicTest;
+using Clock = std::chrono::steady_clock;
 
-std::string Query(ViSession vi, const std::string& command) {
+constexpr const char* kPoint = "WAVE:DATA:POIN?";
+
+ViStatus Write(ViSession vi, const std::string& command) {
   std::vector<ViByte> bytes(command.begin(), command.end());
   ViInt64 count = 0;
-  EXPECT_EQ(vatolbo_viWrite(vi, static_cast<ViInt64>(bytes.size()), bytes.data(), &count), VI_SUCCESS);
-  ViByte reply[256] = {};
-  EXPECT_EQ(vatolbo_viRead(vi, sizeof reply, reply, &count), VI_SUCCESS);
-  return std::string(reinterpret_cast<const char*>(reply), static_cast<size_t>(count));
+  return vatolbo_viWrite(vi, static_cast<ViInt64>(bytes.size()), bytes.data(), &count);
+}
+
+struct ReadResult {
+  ViStatus status;
+  std::string bytes;
+};
+
+ReadResult Read(ViSession vi, ViInt32 count) {
+  std::vector<ViByte> reply(static_cast<size_t>(count) + 1);
+  ViInt64 got = -1;
+  const ViStatus status = vatolbo_viRead(vi, count, reply.data(), &got);
+  return {status, std::string(reply.begin(), reply.begin() + std::max<ViInt64>(got, 0))};
+}
+
+std::string Query(ViSession vi, const std::string& command) {
+  EXPECT_EQ(Write(vi, command), VI_SUCCESS);
+  const ReadResult reply = Read(vi, 256);
+  EXPECT_EQ(reply.status, VI_SUCCESS);
+  return reply.bytes;
+}
+
+ViReal64 DataPoint(ViSession vi, ViReal64 point) {
+  ViReal64 value = -1;
+  EXPECT_EQ(vatolbo_QueryDataPoint(vi, "Bank4", point, &value), VI_SUCCESS) << TakeError(vi).text;
+  return value;
+}
+
+class RawExchanges : public DirectIoOnEmulator {
+ protected:
+  void SetUp() override {
+    DirectIoOnEmulator::SetUp();
+    vi = OpenSession(emulator.resource(), "");
+    ASSERT_NE(vi, VI_NULL);
+    ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 200), VI_SUCCESS);
+  }
+  void TearDown() override {
+    EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+    DirectIoOnEmulator::TearDown();
+  }
+  RunningEmulator emulator;
+  ViSession vi = VI_NULL;
+};
+
+// A reply with a line too many: the raw query after it reads its own reply,
+// though that comes later than the stale line, and so does the next call.
+TEST_F(RawExchanges, ARawWriteStartsOnACleanLine) {
+  emulator->add_fault(fault::raw_reply(kPoint, "1.25\n9000001.5\n"));
+  EXPECT_EQ(DataPoint(vi, 1), 1.25);
+  std::this_thread::sleep_for(50ms);
+  emulator->add_fault(fault::raw_reply(kPoint, "2.25\n"));
+  emulator->add_fault(fault::delay(kPoint, 30ms));
+  EXPECT_EQ(Query(vi, "WAVE:DATA:POIN? 4,2\n"), "2.25\n");
+  emulator->add_fault(fault::raw_reply(kPoint, "3.25\n"));
+  EXPECT_EQ(DataPoint(vi, 3), 3.25);
+}
+
+// What a raw read leaves of a message goes to the next read when no
+// command comes between; the next command drops it, on the same connection
+// when all of it is here, else on a new one.
+TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
+  emulator->add_fault(fault::raw_reply(kPoint, "11.25\n"));
+  ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
+  ReadResult head = Read(vi, 3);
+  EXPECT_EQ(Hex(head.status), Hex(VI_SUCCESS_MAX_CNT));
+  EXPECT_EQ(head.bytes, "11.");
+  const ReadResult rest = Read(vi, 64);
+  EXPECT_EQ(rest.status, VI_SUCCESS);
+  EXPECT_EQ(rest.bytes, "25\n");
+
+  struct Case {
+    const char* name;
+    bool restOnItsWay;
+  };
+  for (const Case c : {Case{"the rest here", false}, Case{"the rest on its way", true}}) {
+    SCOPED_TRACE(c.name);
+    emulator->add_fault(fault::raw_reply(kPoint, "11.25\n"));
+    if (c.restOnItsWay) emulator->add_fault(fault::split_at(kPoint, 4, 100ms));
+    ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
+    head = Read(vi, 3);
+    EXPECT_EQ(head.bytes, "11.");
+    std::this_thread::sleep_for(20ms);
+    const std::size_t connections = emulator->accepted_connections();
+    emulator->add_fault(fault::raw_reply(kPoint, "12.25\n"));
+    EXPECT_EQ(DataPoint(vi, 12), 12.25);
+    EXPECT_EQ(emulator->accepted_connections(), connections + (c.restOnItsWay ? 1 : 0));
+    std::this_thread::sleep_for(150ms);  // whatever was on its way came
+    const ReadResult stale = Read(vi, 64);
+    EXPECT_EQ(Hex(stale.status), Hex(VATOLBO_ERROR_IO_TIMEOUT)) << stale.bytes;
+    TakeError(vi);
+  }
+}
+
+// A read ends at its count at once, however long the message; the whole
+// message reads of the COM interface end by the timeout (tested with the
+// session), and a read of no bytes reads nothing.
+TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
+  emulator->add_fault(fault::stream(kPoint, 3s));
+  ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,1\n"), VI_SUCCESS);
+  auto start = Clock::now();
+  const ReadResult piece = Read(vi, 64);
+  EXPECT_LT(Clock::now() - start, 150ms);
+  EXPECT_EQ(Hex(piece.status), Hex(VI_SUCCESS_MAX_CNT));
+  EXPECT_EQ(piece.bytes.size(), 64u);
+  EXPECT_EQ(piece.bytes.find_first_not_of("0123456789"), std::string::npos) << piece.bytes;
+
+  // The stream is cut short by the next command: a new connection.
+  emulator->add_fault(fault::raw_reply(kPoint, "5.25\n"));
+  ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,5\n"), VI_SUCCESS);
+  start = Clock::now();
+  ReadResult none = Read(vi, 0);
+  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_EQ(none.status, VI_SUCCESS);
+  EXPECT_TRUE(none.bytes.empty());
+  EXPECT_EQ(Read(vi, 64).bytes, "5.25\n");
+  none = Read(vi, 0);  // nothing pending: still at once
+  EXPECT_EQ(none.status, VI_SUCCESS);
 }
 
 TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNextCommandIsAnswered) {

@@ -448,7 +448,7 @@ TEST_F(MethodFunctionsOnEmulator, FirstItemOutputsAreConvertedForC) {
   EXPECT_EQ(ramps[2], -1);
 }
 
-TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadKeepsWhatDidNotFit) {
+TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadGivesAtMostItsCount) {
   RunningEmulator emulator;
   Open(emulator);
   const std::string query = "*IDN?\n";
@@ -462,23 +462,25 @@ TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadKeepsWhatDidNot
   EXPECT_EQ(vatolbo_viWrite(vi_, 0, bytes.data(), &none), VI_SUCCESS) << TakeError(vi_).text;
   EXPECT_EQ(none, 0);
 
+  // Pieces of five bytes, each but the last ended by the count.
   std::string reply;
   ViByte part[5];
   ViInt64 got = -1;
-  EXPECT_EQ(vatolbo_viRead(vi_, 5, part, &got), VI_SUCCESS) << TakeError(vi_).text;
-  EXPECT_EQ(got, 5);
-  reply.append(part, part + got);
-  for (int guard = 0; guard < 40 && (reply.empty() || reply.back() != '\n'); ++guard) {
-    ASSERT_EQ(vatolbo_viRead(vi_, 5, part, &got), VI_SUCCESS);
-    ASSERT_GT(got, 0);
+  ViStatus status = VI_SUCCESS_MAX_CNT;
+  for (int guard = 0; guard < 40 && status == VI_SUCCESS_MAX_CNT; ++guard) {
+    status = vatolbo_viRead(vi_, 5, part, &got);
+    ASSERT_GE(status, 0) << TakeError(vi_).text;
+    ASSERT_EQ(got, status == VI_SUCCESS_MAX_CNT ? 5 : got);
     reply.append(part, part + got);
   }
-  EXPECT_EQ(emulator.commands(), Commands{"*IDN?"});  // the rest came from what was kept
+  EXPECT_EQ(status, VI_SUCCESS);
+  EXPECT_EQ(reply.back(), '\n');
+  EXPECT_EQ(emulator.commands(), Commands{"*IDN?"});  // the rest came from what the session held
   EXPECT_GT(reply.size(), 10u) << reply;
 
   // A write drops what a read left: the next read answers the new query.
   EXPECT_EQ(vatolbo_viWrite(vi_, static_cast<ViInt64>(bytes.size()), bytes.data(), &written), VI_SUCCESS);
-  EXPECT_EQ(vatolbo_viRead(vi_, 3, part, &got), VI_SUCCESS);
+  EXPECT_EQ(vatolbo_viRead(vi_, 3, part, &got), VI_SUCCESS_MAX_CNT);
   EXPECT_EQ(vatolbo_viWrite(vi_, static_cast<ViInt64>(bytes.size()), bytes.data(), &written), VI_SUCCESS);
   ViByte whole[256];
   EXPECT_EQ(vatolbo_viRead(vi_, sizeof whole, whole, &got), VI_SUCCESS);

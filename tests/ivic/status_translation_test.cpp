@@ -95,6 +95,7 @@ TEST(StatusMessages, FixedTextsAsTheTableHoldsThem) {
        "You must use the \"All Phases\" channel name."},
       {0x3FFA0069, "Firmware revision query is not supported by this instrument."},
       {0xBFFF009C, "The calling thread does not hold the session lock."},
+      {0x3FFF0006, "The read ended at the count asked for; the message goes on."},
       {0x80000000, "The driver gave a result that has no status of its own."},
       {0x00000001, ""},
   };
@@ -102,11 +103,11 @@ TEST(StatusMessages, FixedTextsAsTheTableHoldsThem) {
   std::set<ViStatus> statuses;
   for (const StatusTextRow& row : StatusTextRows())
     EXPECT_TRUE(statuses.insert(row.status).second) << Hex(row.status);
-  EXPECT_EQ(statuses.size(), 67u);
+  EXPECT_EQ(statuses.size(), 68u);
 }
 
 TEST(StatusMessages, EveryStatusTheLibraryGivesHasAText) {
-  std::set<ViStatus> given = {kUnmappedStatus, kIviSessionInvalidHandle, kIviSessionNotLocked,
+  std::set<ViStatus> given = {kUnmappedStatus, kIviSessionInvalidHandle, kIviSessionNotLocked, VI_SUCCESS_MAX_CNT,
                               kIviSessionNullPointer, kIviSessionCannotRecover};
   for (const StatusMapRow& row : StatusMapRows()) given.insert(row.status);
   for (const ViStatus status : given) EXPECT_FALSE(GetStatusMessage(status).empty()) << Hex(status);

@@ -1,18 +1,28 @@
-// The direct I/O view: VISA-COM's interfaces handed out, and whole-message
-// transfers straight to VISA-COM's IMessage, read in pieces of 4096.
+// The direct I/O view: VISA-COM's interfaces handed out, and raw transfers:
+// writes on a clean line, whole messages read in pieces of 4096 by one
+// deadline and up to a limit.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/bstr.h"
 #include "platform/safearray.h"
 #include "platform/visa/visa_constants.h"
+#include "session/session_limits.h"
 #include "session_fixture.h"
+#include "tests/support/error_text.h"
+#include "typed_test_replies.h"
 #include "visa_com_recording_fixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using vatolbo::emulator::fault::long_reply;
 using vatolbo::emulator::fault::raw_reply;
+using vatolbo::emulator::fault::stream;
+using vatolbo::test::TakeErrorDescription;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -172,6 +182,60 @@ TEST_F(DirectIo, WriteBytesOfNoArrayAnswersTheBoundQuerysResultAndSendsNothing) 
   ASSERT_EQ(direct->WriteBytes(&array, &written), S_OK);
   WaitForMessages(1);
   EXPECT_THAT(Wire(), ElementsAre("*CLS\n"));
+}
+
+// A peer that keeps sending holds a whole-message read no longer than the
+// timeout; the next command is answered on a fresh line.
+TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
+  ASSERT_EQ(session.SetTimeout(300), S_OK);
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  for (const bool asText : {false, true}) {
+    SCOPED_TRACE(asText ? "ReadString" : "ReadBytes");
+    emulator->add_fault(stream("*IDN?", 3s));
+    ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
+    const auto start = Clock::now();
+    SafeArray bytes;
+    BStr text;
+    EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), VISA_E_TMO);
+    EXPECT_LT(Clock::now() - start, 800ms);
+    EXPECT_FALSE(bytes);
+    EXPECT_FALSE(text.Get());
+    ASSERT_EQ(direct->WriteString(BStr(u"*OPC?\n")), S_OK);
+    EXPECT_EQ(direct->ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+    EXPECT_EQ(BytesOf(bytes), "1\n");
+  }
+}
+
+TEST_F(DirectIo, AWholeMessageBeyondTheLimitIsRefusedAsAnUnexpectedResponse) {
+  ASSERT_EQ(session.SetTimeout(20000), S_OK);
+  emulator->add_fault(long_reply("*IDN?", static_cast<size_t>(session_limits::kMaxReadBytes)));
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
+  SafeArray bytes;
+  EXPECT_EQ(direct->ReadBytes(bytes.Receive()), kUnexpectedResponse);
+  EXPECT_FALSE(bytes);
+  EXPECT_NE(TakeErrorDescription().find("longer than the limit of 268435456 bytes"), std::string::npos);
+  ASSERT_EQ(direct->WriteString(BStr(u"*OPC?\n")), S_OK);
+  EXPECT_EQ(direct->ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_EQ(BytesOf(bytes), "1\n");
+}
+
+// A raw write drops what an earlier reply left, in the session's buffer
+// and on the line; a raw read takes the bytes the buffer holds first.
+TEST_F(DirectIo, RawTransfersShareTheSessionsReadBuffer) {
+  emulator->add_fault(raw_reply("*IDN?", "one,two\nstale\n"));
+  ASSERT_EQ(session.WriteString(std::string("*IDN?"), true, kKeepTimeout), S_OK);
+  char word[8] = {};
+  ASSERT_EQ(session.ScanfNoFlush("%7[^,]", word), IO_S_MORE_DATA);  // the reply goes on
+  EXPECT_STREQ(word, "one");
+  IVisaComDirectIo* direct = session.GetDirectIo();
+  SafeArray bytes;
+  EXPECT_EQ(direct->ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_EQ(BytesOf(bytes), ",two\n");
+
+  ASSERT_EQ(direct->WriteString(BStr(u"*OPC?\n")), S_OK);
+  EXPECT_EQ(direct->ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_EQ(BytesOf(bytes), "1\n");
 }
 
 using DirectIoPieces = RecordingSession;

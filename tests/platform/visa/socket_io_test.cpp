@@ -139,9 +139,11 @@ TEST_F(SocketIo, CoalescedRepliesStayForTheNextRead) {
   EXPECT_EQ(ReadBytes(message, 100).hr, VISA_E_TMO);
 }
 
-// Before a command, whole messages an earlier read left behind go; part of
-// a message, a fault, or a request for it gives a fresh connection, so that
-// nothing of an earlier reply can answer the next query.
+// Before a command, whole messages an earlier read left behind go, and so
+// does the rest of a reply read in part once all of it is here; part of a
+// message, a fault, or a request for it gives a fresh connection, so that
+// nothing of an earlier reply can answer the next query. A message written
+// through IMessage is a command too.
 TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingElse) {
   auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
   ASSERT_NE(direct, nullptr);
@@ -155,7 +157,8 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
   const Case cases[] = {
       {"a whole message behind the reply", "1\n2\n", 100, false, 0},
       {"part of a message behind the reply", "1\n2", 100, false, 1},
-      {"the reply read only in part", "12345\n", 2, false, 1},
+      {"the reply read only in part, its rest here", "12345\n", 2, false, 0},
+      {"the reply read only in part, its rest not all here", "12345", 2, false, 1},
       {"a reply that timed out", "12", 100, false, 1},
       {"a fresh line asked for", "1\n", 100, true, 1},
   };
@@ -172,6 +175,15 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
     EXPECT_EQ(direct->StartCommand(c.fresh, nullptr), S_OK);
     EXPECT_EQ(Query("*IDN?").bytes, kIdn);
     EXPECT_EQ(emulator.accepted_connections(), before + c.newConnections);
+    if (c.fresh) continue;
+    // The same through a write of IMessage, which starts a command itself.
+    emulator.add_fault(fault::raw_reply("*IDN?", c.reply));
+    EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+    direct->ReadInto(bytes.data(), c.readCount, &got, nullptr);
+    std::this_thread::sleep_for(20ms);
+    const std::size_t again = emulator.accepted_connections();
+    EXPECT_EQ(Query("*IDN?").bytes, kIdn);
+    EXPECT_EQ(emulator.accepted_connections(), again + c.newConnections);
   }
 }
 
