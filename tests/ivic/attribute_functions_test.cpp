@@ -458,21 +458,7 @@ TEST_F(OutputPhaseResolvers, AskTheClassCompliantCollection) {
 
 // The attribute functions by name against the instrument: each sends its
 // attribute's command and reads what the typed function reads.
-class AttributesOnEmulator : public IvicTest {
- protected:
-  void SetUp() override {
-    IvicTest::SetUp();
-    vi_ = OpenSession(emulator_.resource(), "");
-    emulator_->clear_received();
-  }
-  void TearDown() override {
-    EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
-    IvicTest::TearDown();
-  }
-
-  RunningEmulator emulator_;
-  ViSession vi_ = VI_NULL;
-};
+using AttributesOnEmulator = SessionOnEmulator;
 
 TEST_F(AttributesOnEmulator, EachFunctionByNameIsItsTypedFunction) {
 

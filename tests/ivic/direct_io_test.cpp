@@ -56,45 +56,38 @@ ViReal64 DataPoint(ViSession vi, ViReal64 point) {
   return value;
 }
 
-class RawExchanges : public DirectIoOnEmulator {
+class RawExchanges : public SessionOnEmulator {
  protected:
   void SetUp() override {
-    DirectIoOnEmulator::SetUp();
-    vi = OpenSession(emulator.resource(), "");
-    ASSERT_NE(vi, VI_NULL);
-    ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 200), VI_SUCCESS);
+    SessionOnEmulator::SetUp();
+    ASSERT_NE(vi_, VI_NULL);
+    ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 200), VI_SUCCESS);
   }
-  void TearDown() override {
-    EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
-    DirectIoOnEmulator::TearDown();
-  }
-  RunningEmulator emulator;
-  ViSession vi = VI_NULL;
 };
 
 // A reply with a line too many: the raw query after it reads its own reply,
 // though that comes later than the stale line, and so does the next call.
 TEST_F(RawExchanges, ARawWriteStartsOnACleanLine) {
-  emulator->add_fault(fault::raw_reply(kPoint, "1.25\n9000001.5\n"));
-  EXPECT_EQ(DataPoint(vi, 1), 1.25);
+  emulator_->add_fault(fault::raw_reply(kPoint, "1.25\n9000001.5\n"));
+  EXPECT_EQ(DataPoint(vi_, 1), 1.25);
   std::this_thread::sleep_for(50ms);
-  emulator->add_fault(fault::raw_reply(kPoint, "2.25\n"));
-  emulator->add_fault(fault::delay(kPoint, 30ms));
-  EXPECT_EQ(Query(vi, "WAVE:DATA:POIN? 4,2\n"), "2.25\n");
-  emulator->add_fault(fault::raw_reply(kPoint, "3.25\n"));
-  EXPECT_EQ(DataPoint(vi, 3), 3.25);
+  emulator_->add_fault(fault::raw_reply(kPoint, "2.25\n"));
+  emulator_->add_fault(fault::delay(kPoint, 30ms));
+  EXPECT_EQ(Query(vi_, "WAVE:DATA:POIN? 4,2\n"), "2.25\n");
+  emulator_->add_fault(fault::raw_reply(kPoint, "3.25\n"));
+  EXPECT_EQ(DataPoint(vi_, 3), 3.25);
 }
 
 // What a raw read leaves of a message goes to the next read when no
 // command comes between; the next command drops it, on the same connection
 // when all of it is here, else on a new one.
 TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
-  emulator->add_fault(fault::raw_reply(kPoint, "11.25\n"));
-  ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
-  ReadResult head = Read(vi, 3);
+  emulator_->add_fault(fault::raw_reply(kPoint, "11.25\n"));
+  ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
+  ReadResult head = Read(vi_, 3);
   EXPECT_EQ(Hex(head.status), Hex(VI_SUCCESS_MAX_CNT));
   EXPECT_EQ(head.bytes, "11.");
-  const ReadResult rest = Read(vi, 64);
+  const ReadResult rest = Read(vi_, 64);
   EXPECT_EQ(rest.status, VI_SUCCESS);
   EXPECT_EQ(rest.bytes, "25\n");
 
@@ -104,20 +97,20 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
   };
   for (const Case c : {Case{"the rest here", false}, Case{"the rest on its way", true}}) {
     SCOPED_TRACE(c.name);
-    emulator->add_fault(fault::raw_reply(kPoint, "11.25\n"));
-    if (c.restOnItsWay) emulator->add_fault(fault::split_at(kPoint, 4, 100ms));
-    ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
-    head = Read(vi, 3);
+    emulator_->add_fault(fault::raw_reply(kPoint, "11.25\n"));
+    if (c.restOnItsWay) emulator_->add_fault(fault::split_at(kPoint, 4, 100ms));
+    ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
+    head = Read(vi_, 3);
     EXPECT_EQ(head.bytes, "11.");
     std::this_thread::sleep_for(20ms);
-    const std::size_t connections = emulator->accepted_connections();
-    emulator->add_fault(fault::raw_reply(kPoint, "12.25\n"));
-    EXPECT_EQ(DataPoint(vi, 12), 12.25);
-    EXPECT_EQ(emulator->accepted_connections(), connections + (c.restOnItsWay ? 1 : 0));
+    const std::size_t connections = emulator_->accepted_connections();
+    emulator_->add_fault(fault::raw_reply(kPoint, "12.25\n"));
+    EXPECT_EQ(DataPoint(vi_, 12), 12.25);
+    EXPECT_EQ(emulator_->accepted_connections(), connections + (c.restOnItsWay ? 1 : 0));
     std::this_thread::sleep_for(150ms);  // whatever was on its way came
-    const ReadResult stale = Read(vi, 64);
+    const ReadResult stale = Read(vi_, 64);
     EXPECT_EQ(Hex(stale.status), Hex(VATOLBO_ERROR_IO_TIMEOUT)) << stale.bytes;
-    TakeError(vi);
+    TakeError(vi_);
   }
 }
 
@@ -125,25 +118,25 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
 // message reads of the COM interface end by the timeout (tested with the
 // session), and a read of no bytes reads nothing.
 TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
-  emulator->add_fault(fault::stream(kPoint, 3s));
-  ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,1\n"), VI_SUCCESS);
+  emulator_->add_fault(fault::stream(kPoint, 3s));
+  ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,1\n"), VI_SUCCESS);
   auto start = Clock::now();
-  const ReadResult piece = Read(vi, 64);
+  const ReadResult piece = Read(vi_, 64);
   EXPECT_LT(Clock::now() - start, 150ms);
   EXPECT_EQ(Hex(piece.status), Hex(VI_SUCCESS_MAX_CNT));
   EXPECT_EQ(piece.bytes.size(), 64u);
   EXPECT_EQ(piece.bytes.find_first_not_of("0123456789"), std::string::npos) << piece.bytes;
 
   // The stream is cut short by the next command: a new connection.
-  emulator->add_fault(fault::raw_reply(kPoint, "5.25\n"));
-  ASSERT_EQ(Write(vi, "WAVE:DATA:POIN? 4,5\n"), VI_SUCCESS);
+  emulator_->add_fault(fault::raw_reply(kPoint, "5.25\n"));
+  ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,5\n"), VI_SUCCESS);
   start = Clock::now();
-  ReadResult none = Read(vi, 0);
+  ReadResult none = Read(vi_, 0);
   EXPECT_LT(Clock::now() - start, 100ms);
   EXPECT_EQ(none.status, VI_SUCCESS);
   EXPECT_TRUE(none.bytes.empty());
-  EXPECT_EQ(Read(vi, 64).bytes, "5.25\n");
-  none = Read(vi, 0);  // nothing pending: still at once
+  EXPECT_EQ(Read(vi_, 64).bytes, "5.25\n");
+  none = Read(vi_, 0);  // nothing pending: still at once
   EXPECT_EQ(none.status, VI_SUCCESS);
 }
 

@@ -54,3 +54,14 @@ void IvicTest::TearDown() {
   IviSession_ClearError(VI_NULL);
   SetErrorInfo(0, nullptr);
 }
+
+void SessionOnEmulator::SetUp() {
+  IvicTest::SetUp();
+  vi_ = OpenSession(emulator_.resource(), "");
+  emulator_->clear_received();
+}
+
+void SessionOnEmulator::TearDown() {
+  EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
+  IvicTest::TearDown();
+}

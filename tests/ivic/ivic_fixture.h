@@ -10,6 +10,7 @@
 #include "include/vatolbo.h"
 #include "platform/com_runtime.h"
 #include "platform/unknown.h"
+#include "tests/support/running_emulator.h"
 
 // The recorded error of a session (or the thread's, for VI_NULL), taken.
 struct RecordedError {
@@ -49,4 +50,15 @@ class IvicTest : public ::testing::Test {
   void TearDown() override;
 
   long baselineObjects_ = 0;
+};
+
+// A C session on a running emulator, opened before each test (its
+// received messages cleared) and closed after it.
+class SessionOnEmulator : public IvicTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  vatolbo::test::RunningEmulator emulator_;
+  ViSession vi_ = VI_NULL;
 };
