@@ -125,18 +125,19 @@ bench::Batch MemberPairs(const std::vector<ComPtr<Item>>& items, Walk walk, HRES
   });
 }
 
+// The sides in the order AttributeRows adds them.
 enum SideIndex : size_t {
   kCPhase,
   kMemberPhase,
   kCPhases,
   kMemberPhases,
-  kCRange,
-  kCRanges,
-  kMemberRange,
   kCStep,
   kMemberStep,
   kCSteps,
   kMemberSteps,
+  kCRange,
+  kCRanges,
+  kMemberRange,
   kCRoot,
   kMemberRoot
 };
@@ -172,28 +173,30 @@ void AttributeRows(benchmark::State& state) {
   constexpr auto kGetReal = vatolbo_GetAttributeViReal64;
   constexpr auto kSetBool = vatolbo_SetAttributeViBoolean;
   constexpr auto kGetBool = vatolbo_GetAttributeViBoolean;
-  const Walk phase1 = Fixed("OutputPhase1", {0}), range = Fixed("OutputPhase1-OutputPhase3", {0, 1, 2});
-  const Walk step7 = Fixed("Step7", {7}), rootWalk = Fixed(VI_NULL, {0});
-  bench::Interleaving turns(
-      {
-          {"c_phase", CPairs<kSetReal, kGetReal>(vi, phase1, kVolts, Volts)},
-          {"member_phase", MemberPairs(phases, phase1, &Phase::put_VoltageLevel, &Phase::get_VoltageLevel, Volts)},
-          {"c_phases", CPairs<kSetReal, kGetReal>(vi, PhaseSpellings(), kVolts, Volts)},
-          {"member_phases",
-           MemberPairs(phases, PhaseSpellings(), &Phase::put_VoltageLevel, &Phase::get_VoltageLevel, Volts)},
-          {"c_range", CPairs<kSetReal, nullptr>(vi, range, kVolts, Volts)},
-          {"c_ranges", CPairs<kSetReal, nullptr>(vi, PhaseLists(), kVolts, Volts)},
-          {"member_range", MemberPairs(phases, range, &Phase::put_VoltageLevel, nullptr, Volts)},
-          {"c_step", CPairs<kSetBool, kGetBool>(vi, step7, kImpState, COn)},
-          {"member_step", MemberPairs(steps, step7, &Step::put_EditImpState, &Step::get_EditImpState, MemberOn)},
-          {"c_steps", CPairs<kSetBool, kGetBool>(vi, StepNames(), kImpState, COn)},
-          {"member_steps",
-           MemberPairs(steps, StepNames(), &Step::put_EditImpState, &Step::get_EditImpState, MemberOn)},
-          {"c_root", CPairs<kSetReal, kGetReal>(vi, rootWalk, VATOLBO_ATTR_RISE_TIME, Volts)},
-          {"member_root", MemberPairs(root, rootWalk, &IVarndelTolboOutputPhasesSoftStart::put_RiseTime,
-                                      &IVarndelTolboOutputPhasesSoftStart::get_RiseTime, Volts)},
-      },
-      kBatch);
+  // The C pair and the member pair on the same walk, as c_<name> and member_<name>.
+  std::vector<bench::Side> sides;
+  const auto phasePairs = [&](const std::string& name, const Walk& walk) {
+    sides.push_back({"c_" + name, CPairs<kSetReal, kGetReal>(vi, walk, kVolts, Volts)});
+    sides.push_back({"member_" + name,
+                     MemberPairs(phases, walk, &Phase::put_VoltageLevel, &Phase::get_VoltageLevel, Volts)});
+  };
+  const auto stepPairs = [&](const std::string& name, const Walk& walk) {
+    sides.push_back({"c_" + name, CPairs<kSetBool, kGetBool>(vi, walk, kImpState, COn)});
+    sides.push_back({"member_" + name,
+                     MemberPairs(steps, walk, &Step::put_EditImpState, &Step::get_EditImpState, MemberOn)});
+  };
+  phasePairs("phase", Fixed("OutputPhase1", {0}));
+  phasePairs("phases", PhaseSpellings());
+  stepPairs("step", Fixed("Step7", {7}));
+  stepPairs("steps", StepNames());
+  const Walk range = Fixed("OutputPhase1-OutputPhase3", {0, 1, 2}), rootWalk = Fixed(VI_NULL, {0});
+  sides.push_back({"c_range", CPairs<kSetReal, nullptr>(vi, range, kVolts, Volts)});
+  sides.push_back({"c_ranges", CPairs<kSetReal, nullptr>(vi, PhaseLists(), kVolts, Volts)});
+  sides.push_back({"member_range", MemberPairs(phases, range, &Phase::put_VoltageLevel, nullptr, Volts)});
+  sides.push_back({"c_root", CPairs<kSetReal, kGetReal>(vi, rootWalk, VATOLBO_ATTR_RISE_TIME, Volts)});
+  sides.push_back({"member_root", MemberPairs(root, rootWalk, &IVarndelTolboOutputPhasesSoftStart::put_RiseTime,
+                                              &IVarndelTolboOutputPhasesSoftStart::get_RiseTime, Volts)});
+  bench::Interleaving turns(std::move(sides), kBatch);
   if (!bench::RunRounds(state, turns)) return;
 
   const char* phasePair = "put_VoltageLevel+get_VoltageLevel on the item";
