@@ -113,18 +113,23 @@ TEST_F(FaultInjection, UnsolicitedBytesFollowTheReplyOnTheirOwn) {
   EXPECT_TRUE(emulator->wait_for_quiet(2s));
 }
 
+// The generated part is its pattern over and over, in phase also where a
+// send took only part of a piece.
 TEST_F(FaultInjection, GeneratedRepliesAreMadeAsTheyGoOut) {
   const std::size_t big = std::size_t{3} << 20;  // several rounds of the server loop
   struct Case {
     const char* name;
     FaultRule rule;
     std::string head;
-    std::size_t digits;  // 0: any number
+    std::string pattern;
+    std::size_t bytes;  // of the pattern; 0: any number
   };
   const Case cases[] = {
-      {"long reply", fault::long_reply("*IDN?", big), "", big},
-      {"block header", fault::padded_reply("*IDN?", "#9999999999", 10), "#9999999999", 10},
-      {"stream", fault::stream("*IDN?", 100ms), "", 0},
+      {"long reply", fault::long_reply("*IDN?", big), "", "1", big},
+      {"block header", fault::padded_reply("*IDN?", "#9999999999", 10), "#9999999999", "1", 10},
+      {"stream", fault::stream("*IDN?", 100ms), "", "1", 0},
+      {"repeated list", fault::repeated_reply("*IDN?", "7", ",1", big / 2), "7", ",1", big},
+      {"repeated stream", fault::repeated_stream("*IDN?", "0,\"", "abc", 100ms), "0,\"", "abc", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,10 +139,13 @@ TEST_F(FaultInjection, GeneratedRepliesAreMadeAsTheyGoOut) {
     ASSERT_EQ(got.end, End::Complete);
     ASSERT_GT(got.bytes.size(), c.head.size() + 1);
     EXPECT_EQ(got.bytes.substr(0, c.head.size()), c.head);
-    const std::string digits = got.bytes.substr(c.head.size(), got.bytes.size() - c.head.size() - 1);
-    EXPECT_EQ(digits.find_first_not_of('1'), std::string::npos);
-    if (c.digits != 0) {
-      EXPECT_EQ(digits.size(), c.digits);
+    const std::string generated = got.bytes.substr(c.head.size(), got.bytes.size() - c.head.size() - 1);
+    size_t outOfPhase = 0;
+    for (size_t i = 0; i < generated.size(); ++i)
+      if (generated[i] != c.pattern[i % c.pattern.size()]) ++outOfPhase;
+    EXPECT_EQ(outOfPhase, 0u);
+    if (c.bytes != 0) {
+      EXPECT_EQ(generated.size(), c.bytes);
     }
     EXPECT_EQ(client.query("*OPC?"), "1");  // the next reply follows at once
   }

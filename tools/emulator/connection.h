@@ -62,10 +62,14 @@ class Connection {
     std::string bytes;
     ReplyPlan::End end = ReplyPlan::End::Keep;
     std::size_t sent = 0;  // of `bytes`
-    // Digits made as they go out: this many, or, with `fill_until`, as
-    // many as go out before it.
+    // Bytes of a repeated pattern made as they go out: this many, or, with
+    // `fill_until`, as many as go out before it. `fill` holds the pattern
+    // over and over, `fill_period` long each; `fill_sent` keeps its phase.
     std::size_t fill_left = 0;
     std::optional<Clock::time_point> fill_until;
+    std::string fill;
+    std::size_t fill_period = 1;
+    std::size_t fill_sent = 0;
   };
   static Chunk bytes_chunk(Clock::time_point due, std::string bytes);
   void end_connection();

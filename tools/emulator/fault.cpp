@@ -78,6 +78,17 @@ FaultRule padded_reply(std::string command, std::string head, std::size_t digits
   r.byte_count = digits;
   return r;
 }
+FaultRule repeated_reply(std::string command, std::string head, std::string pattern, std::size_t times) {
+  FaultRule r = padded_reply(std::move(command), std::move(head), times * pattern.size());
+  r.pattern = std::move(pattern);
+  return r;
+}
+FaultRule repeated_stream(std::string command, std::string head, std::string pattern, milliseconds duration) {
+  FaultRule r = stream(std::move(command), duration);
+  r.bytes = std::move(head);
+  r.pattern = std::move(pattern);
+  return r;
+}
 }  // namespace fault
 
 void apply_fault(const FaultRule& rule, ReplyPlan& plan) {
@@ -128,6 +139,7 @@ void apply_fault(const FaultRule& rule, ReplyPlan& plan) {
       plan.bytes = rule.bytes;
       plan.fill_count = rule.byte_count;
       plan.fill_for = rule.delay;
+      plan.fill_pattern = rule.pattern;
       plan.fill_tail.assign(1, '\n');
       break;
   }

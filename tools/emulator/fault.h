@@ -22,8 +22,9 @@ enum class FaultKind {
   Reset,          // send `byte_count` bytes of the reply, then reset (RST)
   StopReading,    // read nothing more for `delay` (0: until resume_reading)
   Unsolicited,    // after the reply, send `bytes` on their own `delay` later
-  Generated,      // in place of the reply: `bytes`, then `byte_count` digits
-                  // (or digits for `delay`, when `delay` is set), then "\n"
+  Generated,      // in place of the reply: `bytes`, then `byte_count` bytes
+                  // of `pattern` repeated (or as many as go out during
+                  // `delay`, when `delay` is set), then "\n"
 };
 
 struct FaultRule {
@@ -32,6 +33,7 @@ struct FaultRule {
   std::chrono::milliseconds delay{0};
   std::size_t byte_count = 0;
   std::string bytes;
+  std::string pattern;  // of Generated; empty: the digit 1
   int times = 1;  // matching messages it applies to; -1: every one
 };
 
@@ -55,6 +57,11 @@ FaultRule long_reply(std::string command, std::size_t digits);
 FaultRule stream(std::string command, milliseconds duration);
 // `head` (a block header, say), `digits` digits, then a line feed.
 FaultRule padded_reply(std::string command, std::string head, std::size_t digits);
+// `head`, then `pattern` `times` times, then a line feed ("1" and ",1"
+// make a list of times + 1 ones).
+FaultRule repeated_reply(std::string command, std::string head, std::string pattern, std::size_t times);
+// `head`, then `pattern` over and over for `duration`, then a line feed.
+FaultRule repeated_stream(std::string command, std::string head, std::string pattern, milliseconds duration);
 }  // namespace fault
 
 // How one reply goes out, built from the composed reply and the matching
@@ -72,10 +79,12 @@ struct ReplyPlan {
   std::size_t end_after = 0;         // bytes sent before End applies
   bool stop_reading = false;
   std::chrono::milliseconds stop_for{0};
-  // Digits generated after `bytes` as they are sent: `fill_count` of them,
-  // or as many as go out during `fill_for`; then `fill_tail`.
+  // Bytes of `fill_pattern` repeated (empty: the digit 1) generated after
+  // `bytes` as they are sent: `fill_count` of them, or as many as go out
+  // during `fill_for`; then `fill_tail`.
   std::size_t fill_count = 0;
   std::chrono::milliseconds fill_for{0};
+  std::string fill_pattern;
   std::string fill_tail;
   // Sent on their own, `after_delay` after the reply.
   std::string after;
