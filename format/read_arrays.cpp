@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "format/formatted_io.h"
+#include "format/list_room.h"
 #include "format/list_scratch.h"
 #include "format/read_handlers.h"
 #include "format/read_held.h"
+#include "format/read_limits.h"
 #include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
@@ -96,18 +98,41 @@ HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& se
                               [&](auto& src) { return ScanSeparator(src, separators, goesOn); });
 }
 
+// How many elements of a list a new array takes: the room its caller told
+// (the rest is passed over), else the element limit (a longer list is
+// refused).
+struct NewArrayRoom {
+  int64_t elements = 0;
+  bool passOver = false;
+
+  static NewArrayRoom For(SAFEARRAY** target) {
+    const int64_t limit = read_limits::InForce().listElements;
+    const int64_t told = CListRoomScope::RoomFor(target);
+    if (told >= 0 && told <= limit) return {told, true};
+    return {limit, false};
+  }
+  // Whether the element at `index` is stored, passed over (S_FALSE) or
+  // refused.
+  HRESULT Admits(int64_t index) const {
+    if (index < elements) return S_OK;
+    return passOver ? S_FALSE : IO_E_LIST_OVER_LIMIT;
+  }
+};
+
 // Where the elements of a number list go: the caller's array, the
 // thread's list room and then a new SAFEARRAY, or nowhere (suppressed).
 template <class T>
 class NumberSink {
  public:
   // The caller's array is as long as the caller's count, which bounds the
-  // list.
-  NumberSink(T* elements, bool collect) : slots_(elements), collect_(collect) {
-    if (elements != nullptr) room_ = std::numeric_limits<int32_t>::max();
+  // list; without elements the list goes nowhere.
+  explicit NumberSink(T* elements) : slots_(elements) {
+    if (elements != nullptr) room_ = std::numeric_limits<int64_t>::max();
   }
+  // A new array of at most `room` elements.
+  explicit NumberSink(const NewArrayRoom& room) : collect_(true), newArray_(room) {}
 
-  HRESULT Put(int32_t index, T value) {
+  HRESULT Put(int64_t index, T value) {
     if (index < room_) {
       slots_[index] = value;
       return S_OK;
@@ -115,22 +140,29 @@ class NumberSink {
     return collect_ ? PutGrowing(index, value) : S_OK;
   }
 
+  // The elements stored of the `read` elements of the list.
+  int64_t Stored(int64_t read) const { return collect_ ? std::min(read, newArray_.elements) : read; }
+
   // The SAFEARRAY of the first `count` elements collected.
-  HRESULT Finish(int32_t count, SAFEARRAY** out) { return collected_.template Finish<T>(count, out); }
+  HRESULT Finish(int64_t count, SAFEARRAY** out) {
+    return collected_.template Finish<T>(static_cast<int32_t>(count), out);
+  }
 
  private:
-  HRESULT PutGrowing(int32_t index, T value) {
-    if (!collected_.Reserve((int64_t{index} + 1) * int64_t{sizeof(T)})) return E_OUTOFMEMORY;
+  HRESULT PutGrowing(int64_t index, T value) {
+    if (const HRESULT admitted = newArray_.Admits(index); admitted != S_OK)
+      return admitted == S_FALSE ? S_OK : admitted;
+    if (!collected_.Reserve((index + 1) * int64_t{sizeof(T)})) return E_OUTOFMEMORY;
     slots_ = reinterpret_cast<T*>(collected_.Bytes());
-    room_ = static_cast<int32_t>(
-        std::min<int64_t>(collected_.Capacity() / int64_t{sizeof(T)}, std::numeric_limits<int32_t>::max()));
+    room_ = std::min(collected_.Capacity() / int64_t{sizeof(T)}, newArray_.elements);
     slots_[index] = value;
     return S_OK;
   }
 
-  T* slots_;
-  int32_t room_ = 0;
-  bool collect_;
+  T* slots_ = nullptr;
+  int64_t room_ = 0;
+  bool collect_ = false;
+  NewArrayRoom newArray_;
   ListScratch collected_;
 };
 
@@ -142,7 +174,7 @@ enum class QuickEnd { kListDone, kElementNext, kSeparatorNext };
 // below; the bytes taken are delivered before any other read. Returns a
 // failure or the status of the last step taken.
 template <class T>
-HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int32_t* read,
+HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int64_t* read,
                    NumberSink<T>& sink, QuickEnd* end) {
   bool ends = false;
   const std::string_view held = window->HeldBytes(&ends);
@@ -191,8 +223,9 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if (FAILED(hr)) return hr;
   }
   IReplyWindow* const window = ReplyWindowOf(buffer);
-  NumberSink<T> sink(elements, head.array != nullptr);
-  int32_t read = 0;
+  NumberSink<T> sink =
+      head.array != nullptr ? NumberSink<T>(NewArrayRoom::For(head.array)) : NumberSink<T>(elements);
+  int64_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
   // Plain reals are read in place from the held bytes between the steps
   // that need the general readers.
@@ -227,14 +260,15 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if (!goesOn) break;
   }
   if (head.suppress) return status;
+  const int64_t stored = sink.Stored(read);
   if (head.array != nullptr && read > 0) {
     SAFEARRAY* fresh = nullptr;
-    hr = sink.Finish(read, &fresh);
+    hr = sink.Finish(stored, &fresh);
     if (FAILED(hr)) return hr;
     hr = ReplaceArray(head.array, fresh);
     if (FAILED(hr)) return hr;
   }
-  if (head.countArg != nullptr) *head.countArg = read;
+  if (head.countArg != nullptr) *head.countArg = static_cast<int32_t>(stored);
   return status;
 }
 
@@ -280,7 +314,9 @@ HRESULT ListGoesOn(IIoBuffer* buffer, const ArrayHead& head, const TokenScan& sc
 class ElementStore {
  public:
   ElementStore(Member member, IEnumFormatter* enums, const ArrayHead& head)
-      : member_(member), enums_(enums), head_(head) {}
+      : member_(member), enums_(enums), head_(head) {
+    if (head.array != nullptr) newArray_ = NewArrayRoom::For(head.array);
+  }
 
   HRESULT TakeTargetOf(ArgCursor& args) {
     if (head_.suppress || head_.array != nullptr) return S_OK;
@@ -294,16 +330,25 @@ class ElementStore {
     return E_INVALIDARG;
   }
 
+  // The elements stored of the `read` elements of the list.
+  int64_t Stored(int64_t read) const {
+    return head_.array != nullptr ? std::min(read, newArray_.elements) : read;
+  }
+
   // Only BSTR, VARIANT_BOOL and enum lists come as a SAFEARRAY.
   bool ArrayAllowed() const { return member_ != Member::kPlain && member_ != Member::kString; }
 
-  HRESULT Store(int32_t index, std::string_view token) {
+  HRESULT Store(int64_t index, std::string_view token) {
     int32_t value = 0;
     if (member_ == Member::kBool || member_ == Member::kEnum) {
       const HRESULT hr = enums_->ParseEnumValue(head_.typeName, token, &value);
       if (FAILED(hr)) return hr;
     }
     const bool collect = head_.array != nullptr;
+    if (collect) {
+      if (const HRESULT admitted = newArray_.Admits(index); admitted != S_OK)
+        return admitted == S_FALSE ? S_OK : admitted;
+    }
     try {
       switch (member_) {
         case Member::kPlain: {
@@ -363,6 +408,7 @@ class ElementStore {
   Member member_;
   IEnumFormatter* enums_;
   const ArrayHead& head_;
+  NewArrayRoom newArray_;
   char** plain_ = nullptr;
   BSTR* bstrs_ = nullptr;
   std::string* strings_ = nullptr;
@@ -412,7 +458,7 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
 
   const uint32_t flags = ElementFlags(head, isEnum);
   const TokenDelimiter ends = TokenDelimiter::Of(head.separatorText);
-  int32_t read = 0;
+  int64_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
   while (head.count != 0 && status == IO_S_MORE_DATA) {
     std::string token;
@@ -435,6 +481,6 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
     hr = store.Finish();
     if (FAILED(hr)) return hr;
   }
-  if (head.countArg != nullptr) *head.countArg = read;
+  if (head.countArg != nullptr) *head.countArg = static_cast<int32_t>(store.Stored(read));
   return status;
 }

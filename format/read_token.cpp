@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "format/formatted_io.h"
+#include "format/read_limits.h"
 #include "platform/ascii.h"
 
 namespace formatted_read {
@@ -44,8 +45,10 @@ TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& deli
   if (count == 0) return r;
   const bool quoteAware = (flags & QuoteAware) != 0;
   const bool keepQuotes = (flags & DropQuotes) == 0;
+  // Without a count the target takes at most the text limit.
+  const int64_t room = count >= 0 ? count : read_limits::InForce().textBytes;
   bool started = false, inDouble = false, inSingle = false;
-  int32_t consumed = 0;
+  int64_t consumed = 0;
   while (r.status == IO_S_MORE_DATA) {
     char c;
     r.status = buffer->Read(&c);
@@ -62,10 +65,16 @@ TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& deli
       r.end = TokenEnd::kDelimiter;
       return r;
     }
-    if (target.Present() && (count < 0 || target.Stored() < count)) {
-      const bool quote = c == '"' || c == '\'';
-      if (!quoteAware || (inDouble && c != '"') || (inSingle && c != '\'') || (quote && keepQuotes))
-        target.Put(c);
+    if (target.Present()) {
+      if (target.Stored() < room) {
+        const bool quote = c == '"' || c == '\'';
+        if (!quoteAware || (inDouble && c != '"') || (inSingle && c != '\'') || (quote && keepQuotes))
+          target.Put(c);
+      } else if (count < 0) {
+        r.status = IO_E_TEXT_OVER_LIMIT;
+        r.end = TokenEnd::kFailed;
+        return r;
+      }
     }
     if (quoteAware) {
       inDouble = inDouble ? c != '"' : (c == '"' && !inSingle);

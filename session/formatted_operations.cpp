@@ -3,6 +3,7 @@
 #include <string>
 
 #include "format/formatted_io.h"
+#include "format/read_limits.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 
@@ -20,6 +21,8 @@
   return hr
 
 HRESULT CIoSession::DescribedRead(HRESULT hr, const std::string& format) {
+  if (hr == IO_E_TEXT_OVER_LIMIT || hr == IO_E_LIST_OVER_LIMIT)
+    return Described(E_UNEXPECTED, read_limits::OverLimitText(hr));
   if (hr != E_UNEXPECTED) return hr;
   return Described(hr, "The reply does not hold what the read format '" + format + "' reads.");
 }

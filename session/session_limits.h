@@ -2,15 +2,19 @@
 // Storage grows with the data that arrives, at most one step ahead of it,
 // and never past these limits; a request or a reply beyond them is refused
 // with a report before anything is allocated or read. Block lengths and the
-// room reserved for block data follow format/block_data.h.
+// room reserved for block data follow format/block_data.h, texts and lists
+// of formatted reads format/read_limits.h.
 #pragma once
 
 #include <cstdint>
 
+#include "format/read_limits.h"
+
 namespace session_limits {
 
-// The most bytes one read of bytes or of a whole reply as text delivers.
-constexpr int64_t kMaxReadBytes = int64_t{256} << 20;
+// The most bytes one read of bytes or of a whole reply as text delivers:
+// the one text limit of every read.
+constexpr int64_t kMaxReadBytes = read_limits::kMaxTextBytes;
 // The largest read or write buffer capacity SetBufferSize accepts.
 constexpr int32_t kMaxBufferBytes = int32_t{64} << 20;
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "format/formatted_io.h"
+#include "format/read_limits.h"
 #include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "session/io_session_core.h"
@@ -83,6 +84,7 @@ HRESULT ReadStrings(IIoBuffer& buffer, const std::string& readTerminator, BSTR* 
                     std::string_view separators, ListEnd* end) {
   *end = {};
   HRESULT hr = IO_S_MORE_DATA;
+  const int64_t textLimit = read_limits::InForce().textBytes;
   std::string token;
   while (end->stored < count) {
     token.clear();
@@ -91,8 +93,13 @@ HRESULT ReadStrings(IIoBuffer& buffer, const std::string& readTerminator, BSTR* 
       char c = '\0';
       int32_t got = 0;
       if (FAILED(hr = buffer.Read(&c, 1, &got, false))) return hr;
-      if (got == 1 && IsSeparator(separators, c)) separator = c;
-      else if (got == 1) token += c;
+      if (got == 0) continue;
+      if (IsSeparator(separators, c))
+        separator = c;
+      else if (static_cast<int64_t>(token.size()) == textLimit)
+        return IO_E_TEXT_OVER_LIMIT;
+      else
+        token += c;
     } while (separator == '\0' && hr == IO_S_MORE_DATA);
     if (!token.empty()) {
       const bool last = end->stored + 1 == count || hr != IO_S_MORE_DATA;
@@ -127,6 +134,13 @@ HRESULT ReadStrings(IIoBuffer& buffer, const std::string& readTerminator, BSTR* 
   return S_OK;
 }
 
+// A text or a list beyond its limit, reported (message 23); any other
+// result as it is.
+HRESULT ReportOverLimit(IErrorReporter& reporter, HRESULT hr) {
+  if (hr != IO_E_TEXT_OVER_LIMIT && hr != IO_E_LIST_OVER_LIMIT) return hr;
+  return reporter.ReportUnexpectedResponse(read_limits::OverLimitText(hr));
+}
+
 // The list read of a typed buffer: count read and the discard of the rest
 // of the reply once the list ended without failure.
 template <class Read>
@@ -139,10 +153,12 @@ HRESULT FinishList(CIoSession& session, int32_t* countRead, Read&& read) {
 }
 
 // A new vector grown while the reply holds more values than it has room
-// for; `read(data, room, &end)` fills the free part.
+// for, up to the element limit; `read(data, room, &end)` fills the free
+// part.
 template <class T, class Read>
 HRESULT ReadIntoNewArray(VARTYPE vt, IErrorReporter& reporter, SAFEARRAY** out, Read&& read) {
-  int32_t capacity = kListChunk<T>;
+  const int64_t limit = read_limits::InForce().listElements;
+  auto capacity = static_cast<int32_t>(std::min<int64_t>(kListChunk<T>, limit));
   SAFEARRAY* array = SafeArrayCreateVectorEx(vt, 0, static_cast<ULONG>(capacity), nullptr);
   if (array == nullptr) return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadList.");
   int32_t total = 0;
@@ -156,11 +172,11 @@ HRESULT ReadIntoNewArray(VARTYPE vt, IErrorReporter& reporter, SAFEARRAY** out, 
     if (FAILED(hr)) break;
     total += end.stored;
     if (end.finished || total < capacity) break;
-    if (capacity > INT32_MAX / 2) {
-      hr = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadList.");
+    if (capacity >= limit) {
+      hr = IO_E_LIST_OVER_LIMIT;
       break;
     }
-    capacity *= 2;
+    capacity = static_cast<int32_t>(std::min<int64_t>(int64_t{capacity} * 2, limit));
     SAFEARRAYBOUND bound{static_cast<ULONG>(capacity), 0};
     if (FAILED(SafeArrayRedim(array, &bound))) {
       hr = reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadList.");
@@ -229,9 +245,9 @@ HRESULT CIoSession::ReadListNoPoll(BSTR* strings, int32_t count, int32_t* countR
   if (const HRESULT refused = CheckCount(count); FAILED(refused)) return refused;
   if (strings == nullptr && count > 0) return Reporter()->ReportCurrentNullPointer("pValues", "");
   CTimeoutGuard guard(this, timeout);
-  return FinishList(*this, countRead, [&](ListEnd* end) {
+  return ReportOverLimit(*Reporter(), FinishList(*this, countRead, [&](ListEnd* end) {
     return ReadStrings(*Buffer(), GetReadTerminator(), strings, std::max(count, 0), separators, end);
-  });
+  }));
 }
 
 HRESULT CIoSession::ReadList(BSTR* strings, int32_t count, int32_t* countRead, const std::string& separators,
@@ -268,7 +284,7 @@ HRESULT CIoSession::ReadListNoPoll(SAFEARRAY** values, IoElementType type, const
       });
     });
   }
-  if (FAILED(hr)) return Described(hr, kNoNumber);
+  if (FAILED(hr)) return Described(ReportOverLimit(reporter, hr), kNoNumber);
   hr = FlushRead(kKeepTimeout);
   if (FAILED(hr)) {
     SafeArrayDestroy(array);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "format/formatted_io.h"
+#include "format/list_room.h"
+#include "format/read_limits.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
 #include "tests/support/scripted_io_buffer.h"
@@ -228,6 +230,129 @@ TEST(ReadEnumArrays, TokensAreTrimmedAndUnquoted) {
 
   ScriptedIoBuffer noFormatter("UP");
   EXPECT_EQ(CFormattedIo::Read(&noFormatter, nullptr, "%{Ramp},$Ss", &psa), E_INVALIDARG);
+}
+
+// The room a caller tells for the array it passes bounds the list read into
+// that array: the elements past it are read (a garbled one still fails the
+// read) but not stored. Lists into other arrays, and reads after the scope,
+// are not bound by it. Both the read in place and single reads.
+TEST(ListRoom, AListIntoTheToldArrayStoresItsRoomOnly) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held bytes" : "single reads");
+    SAFEARRAY* told = nullptr;
+    SAFEARRAY* other = nullptr;
+    {
+      const CListRoomScope room(&told, 2);
+      ScriptedIoBuffer buffer("1,2,3,4;5,6,7");
+      buffer.OfferHeldBytes(held);
+      // The ";" ends the first list.
+      EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%,$Slf%,$Slf", &told, &other), kEnd);
+      EXPECT_EQ(Elements<double>(told, VT_R8), (std::vector<double>{1, 2}));
+      EXPECT_EQ(Elements<double>(other, VT_R8), (std::vector<double>{5, 6, 7}));
+
+      ScriptedIoBuffer garbled("8,9,10,x");
+      garbled.OfferHeldBytes(held);
+      SAFEARRAY* const kept = told;
+      EXPECT_EQ(CFormattedIo::Read(&garbled, nullptr, "%,$Slf", &told), E_UNEXPECTED);
+      EXPECT_EQ(told, kept);
+
+      const CListRoomScope none(&other, 0);
+      ScriptedIoBuffer nothingKept("1,2");
+      EXPECT_EQ(CFormattedIo::Read(&nothingKept, nullptr, "%,$Sd", &other), kEnd);
+      EXPECT_EQ(SafeArrayElementCount(other), 0u);
+    }
+    EXPECT_EQ(CListRoomScope::RoomFor(&told), -1);
+    ScriptedIoBuffer after("1,2,3");
+    EXPECT_EQ(CFormattedIo::Read(&after, nullptr, "%,$Slf", &told), kEnd);
+    EXPECT_EQ(SafeArrayElementCount(told), 3u);
+    SafeArrayDestroy(told);
+    SafeArrayDestroy(other);
+  }
+}
+
+// Scopes nest: the innermost for a target wins, and each ending puts back
+// what was told before it.
+TEST(ListRoom, ScopesNestAndEndInOrder) {
+  SAFEARRAY* a = nullptr;
+  SAFEARRAY* b = nullptr;
+  const CListRoomScope outer(&a, 5);
+  {
+    const CListRoomScope other(&b, 1);
+    const CListRoomScope inner(&a, 2);
+    EXPECT_EQ(CListRoomScope::RoomFor(&a), 2);
+    EXPECT_EQ(CListRoomScope::RoomFor(&b), 1);
+  }
+  EXPECT_EQ(CListRoomScope::RoomFor(&a), 5);
+  EXPECT_EQ(CListRoomScope::RoomFor(&b), -1);
+}
+
+// String and enum lists into a new array keep to the room as number lists
+// do; an unknown enum token past it still fails the read.
+TEST(ListRoom, StringAndEnumListsKeepToTheRoom) {
+  TableEnumFormatter enums;
+  SAFEARRAY* psa = nullptr;
+  const CListRoomScope room(&psa, 2);
+  ScriptedIoBuffer texts("a,b,c");
+  EXPECT_EQ(CFormattedIo::Read(&texts, nullptr, "%,$S$Bs", &psa), kEnd);
+  EXPECT_EQ(Texts(psa), (std::vector<std::string>{"a", "b"}));
+  SafeArrayDestroy(psa);
+  psa = nullptr;
+
+  int32_t count = 10;
+  ScriptedIoBuffer ramps("UP,DOWN,HOLD");
+  EXPECT_EQ(CFormattedIo::Read(&ramps, &enums, "%{Ramp},#$Ss", &count, &psa), kEnd);
+  EXPECT_EQ(Elements<int32_t>(psa, VT_I4), (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(count, 2);
+  ScriptedIoBuffer unknown("UP,DOWN,SIDEWAYS");
+  EXPECT_EQ(CFormattedIo::Read(&unknown, &enums, "%{Ramp},$Ss", &psa), TableEnumFormatter::kUnknownToken);
+  SafeArrayDestroy(psa);
+}
+
+// A list into a new array stores at most the element limit (narrowed here to
+// 3) and is refused past it, leaving the caller's array; a room told above
+// the limit does not lift it. A caller's array of a stated count is bounded
+// by that count alone.
+TEST(ListLimit, AListPastTheElementLimitIsRefused) {
+  const read_limits::CNarrowedLimits narrowed({.listElements = 3});
+  TableEnumFormatter enums;
+  const struct {
+    const char* format;
+    const char* fits;
+    const char* past;
+    IEnumFormatter* enums;
+  } cases[] = {
+      {"%,$Slf", "1,2,3", "1,2,3,4", nullptr},
+      {"%,$Sd", "1,2,3", "1,2,3,4", nullptr},
+      {"%,$S$Bs", "a,b,c", "a,b,c,d", nullptr},
+      {"%{Ramp},$Ss", "UP,UP,UP", "UP,UP,UP,UP", &enums},
+  };
+  for (const auto& c : cases) {
+    for (const char* reply : {c.fits, c.past}) {
+      SCOPED_TRACE(std::string(c.format) + " on " + reply);
+      const bool over = reply == c.past;
+      ScriptedIoBuffer buffer(reply);
+      SAFEARRAY* psa = nullptr;
+      EXPECT_EQ(CFormattedIo::Read(&buffer, c.enums, c.format, &psa), over ? IO_E_LIST_OVER_LIMIT : kEnd);
+      if (over) {
+        EXPECT_EQ(psa, nullptr);
+      } else {
+        EXPECT_EQ(SafeArrayElementCount(psa), 3u);
+      }
+      SafeArrayDestroy(psa);
+    }
+  }
+
+  SAFEARRAY* psa = nullptr;
+  const CListRoomScope wide(&psa, 10);
+  ScriptedIoBuffer past("1,2,3,4");
+  EXPECT_EQ(CFormattedIo::Read(&past, nullptr, "%,$Slf", &psa), IO_E_LIST_OVER_LIMIT);
+  EXPECT_EQ(psa, nullptr);
+  SafeArrayDestroy(psa);
+
+  ScriptedIoBuffer counted("1,2,3,4,5");
+  double values[5] = {};
+  EXPECT_EQ(CFormattedIo::Read(&counted, nullptr, "%,5lf", static_cast<double*>(values)), kEnd);
+  EXPECT_EQ(values[4], 5);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "format/formatted_io.h"
+#include "format/read_limits.h"
 #include "format/read_token.h"
 #include "platform/bstr.h"
+#include "platform/safearray.h"
 #include "tests/support/scripted_io_buffer.h"
 #include "tests/support/table_enum_formatter.h"
 
@@ -147,6 +149,60 @@ TEST(ReadStrings, SuppressedAndNullTargets) {
     EXPECT_EQ(hr, E_INVALIDARG);
     EXPECT_EQ(nothingRead.Consumed(), 0u);
   }
+}
+
+// A text with no width stores at most the text limit (narrowed here to 6
+// bytes) into any target and is refused beyond it; a width or a suppressed
+// text is not bound by it.
+TEST(ReadStrings, TextsWithoutAWidthStopAtTheTextLimit) {
+  const read_limits::CNarrowedLimits narrowed({.textBytes = 6});
+  const struct {
+    const char* format;
+    const char* target;  // "string", "bstr", "chars" or "none"
+  } cases[] = {
+      {"%$Ct", "string"}, {"%$Bt", "bstr"},    {"%$Cs", "string"}, {"%$C[^,]", "string"},
+      {"%$BT", "bstr"},   {"%[a-z]", "chars"}, {"%s", "chars"},    {"%,$S$Bs", "array"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string reply : {"abcdef", "abcdefg"}) {
+      SCOPED_TRACE(std::string(c.format) + " on " + reply);
+      const bool over = reply.size() > 6;
+      ScriptedIoBuffer buffer(reply);
+      std::string text = "old";
+      BSTR bstr = nullptr;
+      char chars[16] = "old";
+      SAFEARRAY* array = nullptr;
+      const std::string target = c.target;
+      HRESULT hr;
+      if (target == "string")
+        hr = CFormattedIo::Read(&buffer, nullptr, c.format, &text);
+      else if (target == "bstr")
+        hr = CFormattedIo::Read(&buffer, nullptr, c.format, &bstr);
+      else if (target == "array")
+        hr = CFormattedIo::Read(&buffer, nullptr, c.format, &array);
+      else
+        hr = CFormattedIo::Read(&buffer, nullptr, c.format, static_cast<char*>(chars));
+      EXPECT_EQ(hr, over ? IO_E_TEXT_OVER_LIMIT : kEnd);
+      EXPECT_EQ(buffer.Consumed(), over ? 7u : 6u);  // refused at the first byte past the limit
+      if (over) {
+        EXPECT_EQ(bstr, nullptr);
+        EXPECT_EQ(array, nullptr);
+      } else if (target == "string") {
+        EXPECT_EQ(text, "abcdef");
+      } else if (target == "chars") {
+        EXPECT_STREQ(chars, "abcdef");
+      }
+      SysFreeString(bstr);
+      SafeArrayDestroy(array);
+    }
+  }
+
+  ScriptedIoBuffer wide("abcdefghij");
+  std::string text;
+  EXPECT_EQ(CFormattedIo::Read(&wide, nullptr, "%11$Cs", &text), kEnd);
+  EXPECT_EQ(text, "abcdefghij");
+  ScriptedIoBuffer skipped("abcdefghij");
+  EXPECT_EQ(CFormattedIo::Read(&skipped, nullptr, "%*t"), kEnd);
 }
 
 TEST(ReadEnums, TokensAreBoundedByTheLongestKeyword) {

@@ -2,6 +2,7 @@
 // wire and the replies read back.
 #include <functional>
 
+#include "format/read_limits.h"
 #include "session_fixture.h"
 
 namespace {
@@ -134,6 +135,46 @@ TEST_F(FormattedWire, ScanfNoFlushKeepsTheRestAndSaysSo) {
   EXPECT_EQ(session.ScanfNoFlush(",%d", &b), S_OK);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 2);
+}
+
+// A text with no width past the text limit and a list into a new array
+// past the element limit (both narrowed here) are refused: E_UNEXPECTED
+// with message 23 naming the limit, and the next query reads its own reply.
+TEST_F(FormattedWire, ATextOrAListPastItsLimitIsRefusedNamingTheLimit) {
+  const read_limits::CNarrowedLimits narrowed({.textBytes = 10, .listElements = 4});
+  const struct {
+    const char* reply;
+    const char* format;
+    const char* refusal;  // null: read
+  } cases[] = {
+      {"-100,\"01234567\"\n", "%d,%$Ct", nullptr},
+      {"-100,\"012345678\"\n", "%d,%$Ct", "text longer than the limit of 10 bytes"},
+      {"1,2,3,4\n", "%,$Slf", nullptr},
+      {"1,2,3,4,5\n", "%,$Slf", "list longer than the limit of 4 elements"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    emulator->add_fault(vatolbo::emulator::fault::raw_reply("*IDN?", c.reply));
+    TakeErrorDescription();  // no error object of an earlier call
+    int32_t code = 0;
+    std::string text;
+    SAFEARRAY* list = nullptr;
+    const HRESULT hr = c.format[1] == ',' ? session.QueryfNoPoll("*IDN?", c.format, &list)
+                                          : session.QueryfNoPoll("*IDN?", c.format, &code, &text);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(hr, S_OK) << TakeErrorDescription();
+    } else {
+      EXPECT_EQ(hr, E_UNEXPECTED);
+      const std::string description = TakeErrorDescription();
+      EXPECT_EQ(description.rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
+      EXPECT_NE(description.find(c.refusal), std::string::npos) << description;
+      EXPECT_EQ(list, nullptr);
+    }
+    SafeArrayDestroy(list);
+    std::string reply;
+    EXPECT_EQ(session.QueryString("*IDN?", &reply, -2), S_OK);
+    EXPECT_EQ(reply, "Varndel,TOL1000BO,SN000001,1.0");
+  }
 }
 
 TEST_F(FormattedWire, ThePollReplacesTheStatusOfTheOperationItFollows) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "format/read_limits.h"
 #include "typed_test_arrays.h"
 #include "typed_test_replies.h"
 
@@ -236,6 +237,49 @@ TEST_F(TypedReads, StringLists) {
   EXPECT_EQ(texts[0], "CH0");
   EXPECT_EQ(texts[699], "CH699");
   SafeArrayDestroy(array);
+}
+
+// A SAFEARRAY list stops at the element limit and a string element at the
+// text limit (both narrowed here): a longer one is refused with message 23
+// naming the limit, and nothing is handed out.
+TEST_F(TypedReads, ListsAndTheirStringsStopAtTheirLimits) {
+  const read_limits::CNarrowedLimits narrowed({.textBytes = 8, .listElements = 600});
+  std::string fits;
+  for (int i = 0; i < 600; ++i) fits += (i ? "," : "") + std::to_string(i);
+  const struct {
+    std::string reply;
+    IoElementType type;
+    const char* refusal;  // null: read whole
+  } cases[] = {
+      {fits, IoElementInt32, nullptr},
+      {fits + ",600", IoElementInt32, "list longer than the limit of 600 elements"},
+      {fits + ",600", IoElementString, "list longer than the limit of 600 elements"},
+      {"ABCDEFGH,I", IoElementString, nullptr},
+      {"ABCDEFGHI,J", IoElementString, "text longer than the limit of 8 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply.size() > 12 ? c.reply.substr(c.reply.size() - 12) : c.reply);
+    Reply(c.reply + "\n");
+    SAFEARRAY* array = nullptr;
+    const HRESULT hr = session.ReadListNoPoll(&array, c.type, ",", 2000);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(hr, S_OK) << TakeErrorDescription();
+      EXPECT_NE(array, nullptr);
+    } else {
+      EXPECT_EQ(hr, kUnexpectedResponse);
+      EXPECT_NE(TakeErrorDescription().find(c.refusal), std::string::npos);
+      EXPECT_EQ(array, nullptr);
+    }
+    SafeArrayDestroy(array);
+    EXPECT_EQ(NextQuery(), "next");
+  }
+  Reply("ABCDEFGHI,J\n");
+  BSTR values[2] = {};
+  EXPECT_EQ(session.ReadListNoPoll(values, 2, nullptr, ",", 2000), kUnexpectedResponse);
+  EXPECT_NE(TakeErrorDescription().find("text longer than the limit of 8 bytes"), std::string::npos);
+  EXPECT_EQ(values[0], nullptr);
+  for (BSTR value : values) SysFreeString(value);
+  EXPECT_EQ(NextQuery(), "next");
 }
 
 TEST_F(TypedReads, WholeStringsKeepEveryByte) {
