@@ -9,7 +9,9 @@
 //   Out             out: null-tested first; the member's local starts from
 //                   the caller's value and is stored when the call did not fail
 //   ArrayOut        out: the actual size null-tested, the buffer size
-//                   refused when negative; elements copied up to the buffer
+//                   refused when negative; the member's list read stores
+//                   no more elements than the buffer takes, and they are
+//                   copied
 //   ArrayIn         in: the count refused when negative; a new zero-based
 //                   one-dimensional array for every call
 //   TextOut         out: the IVI-C copy rule
@@ -22,6 +24,7 @@
 #include <string>
 #include <type_traits>
 
+#include "format/list_room.h"
 #include "include/vatolbo.h"
 #include "ivic/status_tables.h"
 #include "ivic/status_translation.h"
@@ -206,10 +209,12 @@ class Argument<T*, Out<C>> {
   T value_;
 };
 
+// The member's list read into the array stores no more elements than the
+// buffer takes (format/list_room.h), for as long as the call lasts.
 template <class E>
 class Argument<SAFEARRAY**, ArrayOut<E>> {
  public:
-  explicit Argument(const ArrayOut<E>& out) : out_(out) {}
+  explicit Argument(const ArrayOut<E>& out) : out_(out), room_(array_.Receive(), out.bufferSize) {}
   SAFEARRAY** Com() { return array_.Receive(); }
   // A missing buffer or an unreadable array turns success into the
   // generic failure, recorded with its cause; a warning stays.
@@ -228,6 +233,7 @@ class Argument<SAFEARRAY**, ArrayOut<E>> {
  private:
   ArrayOut<E> out_;
   SafeArray array_;
+  CListRoomScope room_;
 };
 
 // An input array, as the array itself or as a pointer to it.
