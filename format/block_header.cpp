@@ -31,28 +31,55 @@ int64_t DigitsLength(std::string_view text) {
 
 }  // namespace
 
+HRESULT formatted_read::StartOfHeader(IIoBuffer& buffer) {
+  char none;
+  const HRESULT st = buffer.Read(&none, 0, nullptr, false);
+  if (FAILED(st) || st == IO_S_MORE_DATA) return st;
+  return buffer.FlushRead();
+}
+
+HRESULT formatted_read::ReadHeaderByte(IIoBuffer& buffer, char* c) {
+  int32_t got = 0;
+  const HRESULT st = buffer.ReadBinary(reinterpret_cast<uint8_t*>(c), 1, &got, false);
+  if (FAILED(st)) return st;
+  if (got == 1 && *c != '\n') return st;
+  *c = '\0';
+  return S_FALSE;
+}
+
+HRESULT formatted_read::EndOfHeader(IIoBuffer& buffer, HRESULT status) {
+  if (status != IO_S_MORE_DATA) return status;
+  char next;
+  int32_t got = 0;
+  status = buffer.Read(&next, 1, &got, false);
+  if (FAILED(status) || got == 0) return status;
+  const HRESULT back = buffer.PushBack();
+  return FAILED(back) ? back : IO_S_MORE_DATA;
+}
+
 HRESULT formatted_read::ReadBlockHeader(IIoBuffer* buffer, BlockLengthRule rule, int64_t* length) {
   *length = -1;
+  HRESULT st = StartOfHeader(*buffer);
+  if (FAILED(st)) return st;
   char c;
-  HRESULT st = buffer->Read(&c);
-  if (FAILED(st)) return st;
+  if (FAILED(st = ReadHeaderByte(*buffer, &c))) return st;
   if (c != '#' || st != IO_S_MORE_DATA) return E_UNEXPECTED;
-  st = buffer->Read(&c);
-  if (FAILED(st)) return st;
+  if (FAILED(st = ReadHeaderByte(*buffer, &c))) return st;
   if (!ascii::IsDigit(c)) return E_UNEXPECTED;
   const int32_t n = c - '0';
-  if (n == 0) return rule == BlockLengthRule::kAtoi ? st : E_UNEXPECTED;
-  if (st != IO_S_MORE_DATA) return E_UNEXPECTED;
+  if (n == 0) return rule == BlockLengthRule::kAtoi ? EndOfHeader(*buffer, st) : E_UNEXPECTED;
   char digits[9];
-  int32_t got = 0;
-  st = buffer->Read(digits, n, &got, false);
-  if (FAILED(st)) return st;
-  if (got < n) return E_UNEXPECTED;
+  for (int32_t i = 0; i < n; ++i) {
+    if (st != IO_S_MORE_DATA) return E_UNEXPECTED;
+    if (FAILED(st = ReadHeaderByte(*buffer, &digits[i]))) return st;
+    if (st == S_FALSE || (rule == BlockLengthRule::kDecimalDigits && !ascii::IsDigit(digits[i])))
+      return E_UNEXPECTED;
+  }
   const std::string_view text(digits, static_cast<size_t>(n));
   const int64_t stated = rule == BlockLengthRule::kAtoi ? AtoiLength(text) : DigitsLength(text);
   if (rule == BlockLengthRule::kDecimalDigits && stated < 0) return E_UNEXPECTED;
   // Refused before a byte of room is taken or of data read.
   if (stated > block_data::kMaxBlockBytes) return E_UNEXPECTED;
   *length = stated;
-  return st;
+  return EndOfHeader(*buffer, st);
 }

@@ -18,8 +18,28 @@ namespace formatted_read {
 
 // Reads a block header by `rule` into `*length` (-1: unstated). A header
 // that breaks the rule, ends with the reply, or states more than
-// block_data::kMaxBlockBytes is refused with E_UNEXPECTED before a byte of
-// data is read. Returns a failure or the status of the last read.
+// block_data::kMaxBlockBytes is refused with E_UNEXPECTED as soon as its
+// bytes are in, before a byte of data is read. Returns a failure or the
+// status after the header (see EndOfHeader).
 HRESULT ReadBlockHeader(IIoBuffer* buffer, BlockLengthRule rule, int64_t* length);
+
+// The steps every reader of a header takes, so that the length is judged
+// as soon as the header's bytes are in: a text read's transfer waits for a
+// whole buffer or the terminator, which a header followed by endless data
+// never sends.
+//
+// Before the first byte: what is left of a reply that has ended (its
+// terminator) is dropped, so that the header is read from the next one.
+HRESULT StartOfHeader(IIoBuffer& buffer);
+// One byte of the header: held bytes first, else a transfer of this one
+// byte. Returns a failure, the status after the byte, or S_FALSE (and
+// '\0') when the reply ended before it: a line feed, which ends a text
+// transfer, ends the reply here too.
+HRESULT ReadHeaderByte(IIoBuffer& buffer, char* c);
+// Once the header is judged, with `status` that of its last byte: the
+// first transfer of what follows as a text read makes it, so that a short
+// block arrives with its terminator and the reply is seen to end. Returns
+// a failure or the status after the header.
+HRESULT EndOfHeader(IIoBuffer& buffer, HRESULT status);
 
 }  // namespace formatted_read

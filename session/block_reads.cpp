@@ -7,6 +7,7 @@
 
 #include "format/array_builder.h"
 #include "format/block_data.h"
+#include "format/block_header.h"
 #include "platform/ascii.h"
 #include "platform/number_text.h"
 #include "session/io_session_core.h"
@@ -28,23 +29,26 @@ HRESULT HeaderNotFound(IErrorReporter& reporter) {
 
 // "#", one digit n and n digits of byte count; with `seekHash` everything
 // before the first "#" is skipped, also across replies. A header cut short
-// by the end of the reply, "#0" and negative counts are refused. Returns
-// the status of the last read.
+// by the end of the reply, "#0" and negative counts are refused, as soon as
+// the header's bytes are in (formatted_read::ReadHeaderByte). Returns the
+// status after the header.
 HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHash, int64_t* length) {
+  HRESULT hr = formatted_read::StartOfHeader(buffer);
+  if (FAILED(hr)) return hr;
   char c = '\0';
-  int32_t got = 0;
-  HRESULT hr;
   do {
-    c = '\0';
-    if (FAILED(hr = buffer.Read(&c, 1, &got, false))) return hr;
-  } while (seekHash && !(got == 1 && c == '#'));
-  if (got != 1 || c != '#' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
-  if (FAILED(hr = buffer.Read(&c, 1, &got, false))) return hr;
-  if (got != 1 || !ascii::IsDigit(c) || c == '0' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
+    if (FAILED(hr = formatted_read::ReadHeaderByte(buffer, &c))) return hr;
+  } while (seekHash && c != '#');
+  if (c != '#' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
+  if (FAILED(hr = formatted_read::ReadHeaderByte(buffer, &c))) return hr;
+  if (!ascii::IsDigit(c) || c == '0' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
   const int32_t digits = c - '0';
   char count[9];
-  if (FAILED(hr = buffer.Read(count, digits, &got, false))) return hr;
-  if (got != digits) return HeaderNotFound(reporter);
+  for (int32_t i = 0; i < digits; ++i) {
+    if (i > 0 && hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
+    if (FAILED(hr = formatted_read::ReadHeaderByte(buffer, &count[i]))) return hr;
+    if (hr == S_FALSE) return HeaderNotFound(reporter);
+  }
   const auto parsed = number_text::ParseInt32(count, count + digits, 10);
   if (!parsed.ok(count) || parsed.value < 0) return HeaderNotFound(reporter);
   // Refused before a byte of it is read or a byte of room is taken.
@@ -53,7 +57,7 @@ HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHa
                                              " bytes, more than the limit of " +
                                              std::to_string(block_data::kMaxBlockBytes) + ".");
   *length = parsed.value;
-  return hr;
+  return formatted_read::EndOfHeader(buffer, hr);
 }
 
 // Consumes the `remaining` bytes of a block and the one byte after it

@@ -61,7 +61,7 @@ TEST(ReadBlocks, WidthLimitsWhatIsStoredButTheWholeBlockIsRead) {
   count = 10;
   EXPECT_EQ(CFormattedIo::Read(&shorter, nullptr, "%#hb", &count, static_cast<int16_t*>(room)), kMore);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(shorter.calls().binary_requested, 4);  // exactly the block's bytes
+  EXPECT_EQ(shorter.calls().largest_binary_request, 4);  // exactly the block's bytes
   EXPECT_EQ(shorter.RestOfReply(), ";");
 }
 
@@ -223,7 +223,6 @@ TEST(ReadBlocks, StatedLengthsPastTheLimitAreRefusedBeforeAnyData) {
     else
       hr = CFormattedIo::Read(&buffer, nullptr, format, static_cast<uint8_t*>(two));
     EXPECT_EQ(hr, E_UNEXPECTED);
-    EXPECT_EQ(buffer.calls().binary_reads, 0);
     EXPECT_EQ(buffer.Consumed(), pastLimit.size());
     EXPECT_EQ(psa, nullptr);
     EXPECT_EQ(two[0], 7);
@@ -266,7 +265,7 @@ TEST(ReadBlocks, BlockLengthRules) {
       const HRESULT hr = CFormattedIo::FormattedRead(&buffer, nullptr, "%$Shb", args, rule);
       if (expected < 0) {
         EXPECT_EQ(hr, E_UNEXPECTED);
-        EXPECT_EQ(buffer.calls().binary_reads, 0);
+        EXPECT_LE(buffer.Consumed(), c.header.size());  // no data byte
         EXPECT_EQ(psa, held);
       } else {
         EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;

@@ -1,6 +1,7 @@
 // Definite-length blocks read from the emulator through a real socket:
 // line-feed data bytes, blocks across the 4096-byte read buffer, byte
 // order, the drain of the rest, and refused headers.
+#include <chrono>
 #include <functional>
 
 #include "typed_test_arrays.h"
@@ -110,6 +111,29 @@ TEST_F(BlockReads, ShortTargetsDeliverWholeElementsAndTheDrainTakesTheRest) {
   Reply(Block("AB\n") + "\n");
   EXPECT_EQ(session.ReadBinaryBlockNoPoll(reinterpret_cast<uint8_t*>(text), 2, &count, false, false, -2),
             IO_S_MORE_DATA);
+}
+
+// A header past the limit with data and no end behind it is refused as
+// soon as its digits are in, not after the 10 s timeout; by both forms,
+// with or without the seek for '#'.
+TEST_F(BlockReads, AHeaderPastTheLimitIsRefusedWithoutWaitingForMore) {
+  for (const bool seek : {false, true}) {
+    for (const bool intoArray : {false, true}) {
+      SCOPED_TRACE(std::string(seek ? "seek " : "") + (intoArray ? "array" : "buffer"));
+      Reply((seek ? "PRE" : "") + std::string("#9999999999") + std::string(16, 'x'));
+      uint8_t bytes[8] = {};
+      SAFEARRAY* array = nullptr;
+      const auto start = std::chrono::steady_clock::now();
+      const HRESULT hr = intoArray ? session.ReadBinaryBlockNoPoll(&array, IoElementInt16, seek, true, 10000)
+                                   : session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, seek, true, 10000);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      EXPECT_EQ(hr, kUnexpectedResponse);
+      EXPECT_NE(TakeErrorDescription().find("claims 999999999 bytes, more than the limit"),
+                std::string::npos);
+      EXPECT_EQ(array, nullptr);
+      EXPECT_EQ(NextQuery(), "next");
+    }
+  }
 }
 
 TEST_F(BlockReads, RefusedHeaders) {
