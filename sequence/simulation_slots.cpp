@@ -1,6 +1,6 @@
 #include "sequence/simulation_slots.h"
 
-#include <string>
+#include <string_view>
 
 #include "core/member_template.h"
 #include "core/node.h"
@@ -13,11 +13,13 @@ HRESULT QuerySimulationExecutionState(CNode& root, VarndelTolboSimulationStateEn
   }
   IIoSession* session = root.GetIoSession();
   if (session == nullptr) return member_detail::ReportNotInitialized(root);
-  // The word takes what the reply holds, however long; a reply without one
-  // leaves it empty.
-  std::string word;
-  const HRESULT hr = session->Queryf(":SIM:EXEC?", "%$C[^,],%ld", &word, loop);
+  // The word goes into its 16 bytes (the '#' argument): a longer word fails
+  // at the ',' the read then expects. A reply without a word leaves it
+  // empty.
+  char word[kStateWordBytes] = {};
+  int32_t room = kStateWordBytes;
+  const HRESULT hr = session->Queryf(":SIM:EXEC?", "%#[^,],%ld", &room, word, loop);
   if (FAILED(hr)) return hr;
-  *state = word == "RUN" ? VarndelTolboSimulationStateRun : VarndelTolboSimulationStateStop;
+  *state = std::string_view(word) == "RUN" ? VarndelTolboSimulationStateRun : VarndelTolboSimulationStateStop;
   return S_OK;
 }

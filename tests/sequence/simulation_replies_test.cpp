@@ -55,9 +55,9 @@ TEST_F(SimulationReplies, OnlyTheWordRunExactlyGivesRun) {
       // A reply without the count leaves Loop as it was.
       {"RUN\n", "1 -1"},
       {"STOP\n", "0 -1"},
-      // A word far longer than any state is read whole and is no "RUN".
-      {std::string(40, 'R') + ",4\n", "0 4"},
-      {"RUN" + std::string(37, ' ') + ",5\n", "0 5"},
+      // A word that fills its 16 bytes (15 characters) is no "RUN" either.
+      {std::string(15, 'R') + ",4\n", "0 4"},
+      {"RUN" + std::string(12, ' ') + ",5\n", "0 5"},
       // An empty word is Stop.
       {",6\n", "0 6"},
       // What follows the count is dropped.
@@ -77,10 +77,13 @@ TEST_F(SimulationReplies, OnlyTheWordRunExactlyGivesRun) {
   }
 }
 
-// A reply that holds no word and a count that is no number fail the read:
-// State stays as the caller passed it and the next query reads its own reply.
+// A reply that holds no word, a word longer than its 16 bytes take, and a
+// count that is no number fail the read: State stays as the caller passed it
+// and the next query reads its own reply.
 TEST_F(SimulationReplies, AnUnreadableReplyLeavesTheStateAsItWas) {
-  for (const char* reply : {"\n", "RUN,many\n"}) {
+  const std::string replies[] = {"\n", "RUN,many\n", std::string(16, 'R') + ",4\n",
+                                 "RUN" + std::string(37, ' ') + ",5\n"};
+  for (const std::string& reply : replies) {
     SCOPED_TRACE(reply);
     emulator->add_fault(fault::raw_reply(":SIM:EXEC?", reply));
     VarndelTolboSimulationStateEnum state = static_cast<VarndelTolboSimulationStateEnum>(7);
