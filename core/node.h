@@ -121,6 +121,10 @@ class CNode : public IUnknown,
     (void)physicalName;
     (void)index;
   }
+  // That physical name; null for a node that is no item. Collections look
+  // items up by it: one virtual call per item, where a cast to the item's
+  // class walks every base of the final class.
+  virtual const std::string* GetRepCapPhysicalName() const { return nullptr; }
 
   // The pushed command text, written as it stands (never read as a format,
   // so the arguments after the first are not used).

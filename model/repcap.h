@@ -21,6 +21,7 @@ class CRepCap : public CNode {
   // Set once by the tree builder.
   void SetRepCapIdentity(std::string_view physicalName, int32_t index) override;
   const std::string& GetPhysicalName() const { return m_physicalName; }
+  const std::string* GetRepCapPhysicalName() const override { return &m_physicalName; }
   int32_t GetIndex() const { return m_index; }
 
   // The root's answers; null without a root (the missing root is never

@@ -33,8 +33,8 @@ HRESULT GetRepCapItem(CNode& root, BSTR name, TInterface** item) {
   } else {
     const std::string physical = root.ResolveVirtualName(trimmed);
     for (CNode* node : *items) {
-      const auto* repCap = dynamic_cast<const CRepCap*>(node);
-      if (repCap != nullptr && ascii::EqualsNoCase(repCap->GetPhysicalName(), physical)) {
+      const std::string* nodeName = node->GetRepCapPhysicalName();
+      if (nodeName != nullptr && ascii::EqualsNoCase(*nodeName, physical)) {
         found = node;
         break;
       }
@@ -65,9 +65,9 @@ HRESULT GetRepCapName(CNode& root, int32_t index, BSTR* name) {
   if (items == nullptr) return E_UNEXPECTED;
   if (index < 1 || static_cast<uint64_t>(index) > items->size())
     return root.GetErrorReporter()->ReportCurrentInvalidValueInteger("Index", index, "%d", "");
-  const auto* repCap = dynamic_cast<const CRepCap*>((*items)[static_cast<size_t>(index) - 1]);
-  if (repCap == nullptr) return E_UNEXPECTED;
-  const std::string qualified = root.GetQualifiedVirtualName(TItem::kRepCapName, repCap->GetPhysicalName());
+  const std::string* physical = (*items)[static_cast<size_t>(index) - 1]->GetRepCapPhysicalName();
+  if (physical == nullptr) return E_UNEXPECTED;
+  const std::string qualified = root.GetQualifiedVirtualName(TItem::kRepCapName, *physical);
   BSTR text = SysAllocStringUtf8(qualified);
   if (text == nullptr) return E_OUTOFMEMORY;
   *name = text;
