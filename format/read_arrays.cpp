@@ -102,20 +102,19 @@ HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& se
 // (the rest is passed over), else the element limit (a longer list is
 // refused).
 struct NewArrayRoom {
-  int64_t elements = 0;
+  int32_t elements = 0;
   bool passOver = false;
 
   static NewArrayRoom For(SAFEARRAY** target) {
     const int64_t limit = read_limits::InForce().listElements;
     const int64_t told = CListRoomScope::RoomFor(target);
-    if (told >= 0 && told <= limit) return {told, true};
-    return {limit, false};
+    if (told >= 0 && told <= limit) return {static_cast<int32_t>(told), true};
+    return {static_cast<int32_t>(limit), false};
   }
-  // Whether the element at `index` is stored, passed over (S_FALSE) or
-  // refused.
-  HRESULT Admits(int64_t index) const {
-    if (index < elements) return S_OK;
-    return passOver ? S_FALSE : IO_E_LIST_OVER_LIMIT;
+  // An element at `index`, past the room: passed over (S_OK), or refused.
+  // Passing over stops short of the end of the count's range.
+  [[gnu::cold]] HRESULT PastRoom(int32_t index) const {
+    return passOver && index < std::numeric_limits<int32_t>::max() - 1 ? S_OK : IO_E_LIST_OVER_LIMIT;
   }
 };
 
@@ -125,14 +124,13 @@ template <class T>
 class NumberSink {
  public:
   // The caller's array is as long as the caller's count, which bounds the
-  // list; without elements the list goes nowhere.
-  explicit NumberSink(T* elements) : slots_(elements) {
-    if (elements != nullptr) room_ = std::numeric_limits<int64_t>::max();
+  // list; a new array for `target` takes the room NewArrayRoom gives it.
+  NumberSink(T* elements, SAFEARRAY** target) : slots_(elements), collect_(target != nullptr) {
+    if (elements != nullptr) room_ = std::numeric_limits<int32_t>::max();
+    if (collect_) newArray_ = NewArrayRoom::For(target);
   }
-  // A new array of at most `room` elements.
-  explicit NumberSink(const NewArrayRoom& room) : collect_(true), newArray_(room) {}
 
-  HRESULT Put(int64_t index, T value) {
+  HRESULT Put(int32_t index, T value) {
     if (index < room_) {
       slots_[index] = value;
       return S_OK;
@@ -141,29 +139,27 @@ class NumberSink {
   }
 
   // The elements stored of the `read` elements of the list.
-  int64_t Stored(int64_t read) const { return collect_ ? std::min(read, newArray_.elements) : read; }
+  int32_t Stored(int32_t read) const { return collect_ ? std::min(read, newArray_.elements) : read; }
 
   // The SAFEARRAY of the first `count` elements collected.
-  HRESULT Finish(int64_t count, SAFEARRAY** out) {
-    return collected_.template Finish<T>(static_cast<int32_t>(count), out);
-  }
+  HRESULT Finish(int32_t count, SAFEARRAY** out) { return collected_.template Finish<T>(count, out); }
 
  private:
-  HRESULT PutGrowing(int64_t index, T value) {
-    if (const HRESULT admitted = newArray_.Admits(index); admitted != S_OK)
-      return admitted == S_FALSE ? S_OK : admitted;
-    if (!collected_.Reserve((index + 1) * int64_t{sizeof(T)})) return E_OUTOFMEMORY;
+  HRESULT PutGrowing(int32_t index, T value) {
+    if (index >= newArray_.elements) return newArray_.PastRoom(index);
+    if (!collected_.Reserve((int64_t{index} + 1) * int64_t{sizeof(T)})) return E_OUTOFMEMORY;
     slots_ = reinterpret_cast<T*>(collected_.Bytes());
-    room_ = std::min(collected_.Capacity() / int64_t{sizeof(T)}, newArray_.elements);
+    room_ = static_cast<int32_t>(
+        std::min<int64_t>(collected_.Capacity() / int64_t{sizeof(T)}, newArray_.elements));
     slots_[index] = value;
     return S_OK;
   }
 
   T* slots_ = nullptr;
-  int64_t room_ = 0;
+  int32_t room_ = 0;
   bool collect_ = false;
-  NewArrayRoom newArray_;
   ListScratch collected_;
+  NewArrayRoom newArray_;
 };
 
 // Where the quick steps over the held bytes stopped.
@@ -174,7 +170,7 @@ enum class QuickEnd { kListDone, kElementNext, kSeparatorNext };
 // below; the bytes taken are delivered before any other read. Returns a
 // failure or the status of the last step taken.
 template <class T>
-HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int64_t* read,
+HRESULT QuickReals(IReplyWindow* window, const CharSet& separators, int32_t count, int32_t* read,
                    NumberSink<T>& sink, QuickEnd* end) {
   bool ends = false;
   const std::string_view held = window->HeldBytes(&ends);
@@ -223,9 +219,8 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if (FAILED(hr)) return hr;
   }
   IReplyWindow* const window = ReplyWindowOf(buffer);
-  NumberSink<T> sink =
-      head.array != nullptr ? NumberSink<T>(NewArrayRoom::For(head.array)) : NumberSink<T>(elements);
-  int64_t read = 0;
+  NumberSink<T> sink(elements, head.array);
+  int32_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
   // Plain reals are read in place from the held bytes between the steps
   // that need the general readers.
@@ -260,7 +255,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     if (!goesOn) break;
   }
   if (head.suppress) return status;
-  const int64_t stored = sink.Stored(read);
+  const int32_t stored = sink.Stored(read);
   if (head.array != nullptr && read > 0) {
     SAFEARRAY* fresh = nullptr;
     hr = sink.Finish(stored, &fresh);
@@ -268,7 +263,7 @@ HRESULT ReadNumbers(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args, 
     hr = ReplaceArray(head.array, fresh);
     if (FAILED(hr)) return hr;
   }
-  if (head.countArg != nullptr) *head.countArg = static_cast<int32_t>(stored);
+  if (head.countArg != nullptr) *head.countArg = stored;
   return status;
 }
 
@@ -331,24 +326,21 @@ class ElementStore {
   }
 
   // The elements stored of the `read` elements of the list.
-  int64_t Stored(int64_t read) const {
+  int32_t Stored(int32_t read) const {
     return head_.array != nullptr ? std::min(read, newArray_.elements) : read;
   }
 
   // Only BSTR, VARIANT_BOOL and enum lists come as a SAFEARRAY.
   bool ArrayAllowed() const { return member_ != Member::kPlain && member_ != Member::kString; }
 
-  HRESULT Store(int64_t index, std::string_view token) {
+  HRESULT Store(int32_t index, std::string_view token) {
     int32_t value = 0;
     if (member_ == Member::kBool || member_ == Member::kEnum) {
       const HRESULT hr = enums_->ParseEnumValue(head_.typeName, token, &value);
       if (FAILED(hr)) return hr;
     }
     const bool collect = head_.array != nullptr;
-    if (collect) {
-      if (const HRESULT admitted = newArray_.Admits(index); admitted != S_OK)
-        return admitted == S_FALSE ? S_OK : admitted;
-    }
+    if (collect && index >= newArray_.elements) return newArray_.PastRoom(index);
     try {
       switch (member_) {
         case Member::kPlain: {
@@ -458,7 +450,7 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
 
   const uint32_t flags = ElementFlags(head, isEnum);
   const TokenDelimiter ends = TokenDelimiter::Of(head.separatorText);
-  int64_t read = 0;
+  int32_t read = 0;
   HRESULT status = IO_S_MORE_DATA;
   while (head.count != 0 && status == IO_S_MORE_DATA) {
     std::string token;
@@ -481,6 +473,6 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
     hr = store.Finish();
     if (FAILED(hr)) return hr;
   }
-  if (head.countArg != nullptr) *head.countArg = static_cast<int32_t>(store.Stored(read));
+  if (head.countArg != nullptr) *head.countArg = store.Stored(read);
   return status;
 }
