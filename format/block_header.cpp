@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "format/block_data.h"
+#include "format/read_source.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -40,7 +41,9 @@ HRESULT formatted_read::StartOfHeader(IIoBuffer& buffer) {
 
 HRESULT formatted_read::ReadHeaderByte(IIoBuffer& buffer, char* c) {
   int32_t got = 0;
-  const HRESULT st = buffer.ReadBinary(reinterpret_cast<uint8_t*>(c), 1, &got, false);
+  IReplyWindow* window = ReplyWindowOf(&buffer);
+  const HRESULT st = window != nullptr ? window->ReadOneByte(c, &got)
+                                       : buffer.ReadBinary(reinterpret_cast<uint8_t*>(c), 1, &got, false);
   if (FAILED(st)) return st;
   if (got == 1 && *c != '\n') return st;
   *c = '\0';

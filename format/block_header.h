@@ -32,9 +32,11 @@ HRESULT ReadBlockHeader(IIoBuffer* buffer, BlockLengthRule rule, int64_t* length
 // terminator) is dropped, so that the header is read from the next one.
 HRESULT StartOfHeader(IIoBuffer& buffer);
 // One byte of the header: held bytes first, else a transfer of this one
-// byte. Returns a failure, the status after the byte, or S_FALSE (and
-// '\0') when the reply ended before it: a line feed, which ends a text
-// transfer, ends the reply here too.
+// byte (with the read terminator on, where the buffer has a reply window,
+// so that a line feed ends the reply for the buffer too). Returns a
+// failure, the status after the byte, or S_FALSE (and '\0') when the reply
+// ended before it: a line feed, which ends a text transfer, ends it here
+// too.
 HRESULT ReadHeaderByte(IIoBuffer& buffer, char* c);
 // Once the header is judged, with `status` that of its last byte: the
 // first transfer of what follows as a text read makes it, so that a short

@@ -21,6 +21,11 @@ class IReplyWindow {
   virtual std::string_view HeldBytes(bool* endsReply) = 0;
   // Delivers the first `count` held bytes as `count` single reads would.
   virtual void DeliverHeld(size_t count) = 0;
+  // One byte of the reply, a read terminator included: a held one, else one
+  // transfer that asks for that byte alone, so that it returns as soon as
+  // the byte comes and a terminator ends the reply as a text read's would.
+  // `*got` is 0 or 1; the statuses of a read.
+  virtual HRESULT ReadOneByte(char* c, int32_t* got) = 0;
 
  protected:
   ~IReplyWindow() = default;

@@ -161,8 +161,7 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
     hr = ReadBytesNoPoll(scratch.data(), capacity, &got, false, kKeepTimeout);
     if (FAILED(hr)) return hr;
     if (static_cast<int64_t>(text->size()) + got > session_limits::kMaxReadBytes)
-      return Reporter()->ReportUnexpectedResponse("The reply is longer than the limit of " +
-                                                  std::to_string(session_limits::kMaxReadBytes) + " bytes.");
+      return Reporter()->ReportUnexpectedResponse(session_limits::ReplyOverLimitText());
     text->append(scratch.data(), static_cast<size_t>(got));
   } while (hr == IO_S_MORE_DATA);
   return hr;

@@ -66,6 +66,7 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
     return {readStorage_.data() + readPosition_, static_cast<size_t>(dataCount_)};
   }
   void DeliverHeld(size_t count) override { Consume(static_cast<int32_t>(count)); }
+  HRESULT ReadOneByte(char* c, int32_t* got) override;
 
   // The core read of up to `count` bytes into `bytes`, which grows with
   // the bytes that come (a large count costs nothing until they do); the

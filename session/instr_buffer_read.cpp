@@ -107,6 +107,26 @@ HRESULT CInstrBuffer::Read(char* dest, int32_t count, int32_t* delivered, bool f
   return dataCount_ > 0 || !messageEnded_ ? IO_S_MORE_DATA : S_OK;
 }
 
+HRESULT CInstrBuffer::ReadOneByte(char* c, int32_t* got) {
+  fetched_ = false;
+  *got = 0;
+  if (rawCount_ > 0) {
+    *c = readStorage_[static_cast<size_t>(readPosition_)];
+    Consume(1);
+    *got = 1;
+    return rawCount_ > 0 || !messageEndedAtTransfer_ ? IO_S_MORE_DATA : S_OK;
+  }
+  HRESULT status = CheckDeadline();
+  if (SUCCEEDED(status)) status = ReadTransfer(c, 1, got);
+  if (FAILED(status)) {
+    CutShort();
+    return status;
+  }
+  messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
+  awaitingReply_ = false;
+  return status;
+}
+
 int32_t CInstrBuffer::TakeHeld(char* dest, int32_t count, bool* ended) {
   const int32_t k = std::clamp(rawCount_, 0, std::max(count, 0));
   if (k > 0) {

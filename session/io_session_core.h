@@ -147,8 +147,9 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public
   // described) gets message 23's description with `detail`; the result
   // stays `hr`.
   HRESULT Described(HRESULT hr, std::string_view detail);
-  // The same for a formatted read; the text names the read format and is
-  // made only for an unreadable reply.
+  // The same for a formatted read; the text names the read format for an
+  // unreadable reply, or the limit a text or list went past
+  // (read_limits::OverLimitText), and is made only then.
   HRESULT DescribedRead(HRESULT hr, const std::string& format);
   CInstrBuffer* Buffer() const { return buffer_.get(); }
 

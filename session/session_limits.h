@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "format/read_limits.h"
 
@@ -17,5 +18,10 @@ namespace session_limits {
 constexpr int64_t kMaxReadBytes = read_limits::kMaxTextBytes;
 // The largest read or write buffer capacity SetBufferSize accepts.
 constexpr int32_t kMaxBufferBytes = int32_t{64} << 20;
+
+// The detail of message 23 for a whole reply past kMaxReadBytes.
+inline std::string ReplyOverLimitText() {
+  return "The reply is longer than the limit of " + std::to_string(kMaxReadBytes) + " bytes.";
+}
 
 }  // namespace session_limits

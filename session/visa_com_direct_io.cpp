@@ -154,8 +154,7 @@ HRESULT CVisaComSession::ReadMessage(std::string* bytes) {
   if (hr != VISA_S_MAX_CNT) return hr;
   Buffer()->NeedFreshLine();
   bytes->clear();
-  return Reporter()->ReportUnexpectedResponse("The reply is longer than the limit of " + std::to_string(kLimit) +
-                                              " bytes.");
+  return Reporter()->ReportUnexpectedResponse(session_limits::ReplyOverLimitText());
 }
 
 HRESULT CVisaComSession::ReadUpTo(int32_t count, std::string* bytes) {

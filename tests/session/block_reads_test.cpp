@@ -136,14 +136,31 @@ TEST_F(BlockReads, AHeaderPastTheLimitIsRefusedWithoutWaitingForMore) {
   }
 }
 
+// A refused header leaves the reply known to have ended where its line
+// feed came: dropping the rest waits for nothing.
 TEST_F(BlockReads, RefusedHeaders) {
   for (const char* reply : {"#0\n", "#A5\n", "#312\n", "#3\n", "#2-5abcde\n", "XYZ#15HELLO\n", "\n"}) {
     SCOPED_TRACE(reply);
     Reply(reply);
     uint8_t bytes[8];
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, false, true, 500), kUnexpectedResponse);
     EXPECT_NE(TakeErrorDescription().find("Binary block header not found."), std::string::npos);
     session.FlushRead(500);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_EQ(NextQuery(), "next");
+  }
+  // The formatted reader of blocks likewise ("#0" and a negative length
+  // are data of no stated length to it).
+  for (const char* reply : {"#A5\n", "#312\n", "#3\n", "\n"}) {
+    SCOPED_TRACE(reply);
+    Reply(reply);
+    uint8_t bytes[8];
+    int32_t size = sizeof bytes;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(FAILED(session.ScanfWithTimeout("%#b", 500, &size, bytes)));
+    TakeErrorDescription();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     EXPECT_EQ(NextQuery(), "next");
   }
   Reply("XYZ#15HELLO\n");
