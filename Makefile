@@ -6,8 +6,9 @@
 # make fuzz        clang build of every fuzz target as a libFuzzer binary, the
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
-# make chaos       20,000 queries through the C API against the fault-injecting
-#                  peer (tools/chaos_peer); prints the counts
+# make chaos       20,000 queries through the C API from four threads on one
+#                  session, every fourth data point a raw exchange, against the
+#                  fault-injecting peer (tools/chaos_peer); prints the counts
 # make install PREFIX=<dir>
 #                  release build, then the C API (shared library, static
 #                  archive, header, vatolbo.pc) installed under <dir>
