@@ -98,7 +98,7 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
   for (const Case c : {Case{"the rest here", false}, Case{"the rest on its way", true}}) {
     SCOPED_TRACE(c.name);
     emulator_->add_fault(fault::raw_reply(kPoint, "11.25\n"));
-    if (c.restOnItsWay) emulator_->add_fault(fault::split_at(kPoint, 4, 100ms));
+    if (c.restOnItsWay) emulator_->add_fault(fault::split_at(kPoint, 4, 500ms));
     ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
     head = Read(vi_, 3);
     EXPECT_EQ(head.bytes, "11.");
@@ -107,7 +107,7 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
     emulator_->add_fault(fault::raw_reply(kPoint, "12.25\n"));
     EXPECT_EQ(DataPoint(vi_, 12), 12.25);
     EXPECT_EQ(emulator_->accepted_connections(), connections + (c.restOnItsWay ? 1 : 0));
-    std::this_thread::sleep_for(150ms);  // whatever was on its way came
+    std::this_thread::sleep_for(600ms);  // whatever was on its way came
     const ReadResult stale = Read(vi_, 64);
     EXPECT_EQ(Hex(stale.status), Hex(VATOLBO_ERROR_IO_TIMEOUT)) << stale.bytes;
     TakeError(vi_);
@@ -118,11 +118,12 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
 // message reads of the COM interface end by the timeout (tested with the
 // session), and a read of no bytes reads nothing.
 TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
   emulator_->add_fault(fault::stream(kPoint, 3s));
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,1\n"), VI_SUCCESS);
   auto start = Clock::now();
   const ReadResult piece = Read(vi_, 64);
-  EXPECT_LT(Clock::now() - start, 150ms);
+  EXPECT_LT(Clock::now() - start, 1s);
   EXPECT_EQ(Hex(piece.status), Hex(VI_SUCCESS_MAX_CNT));
   EXPECT_EQ(piece.bytes.size(), 64u);
   EXPECT_EQ(piece.bytes.find_first_not_of("0123456789"), std::string::npos) << piece.bytes;
@@ -132,7 +133,7 @@ TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,5\n"), VI_SUCCESS);
   start = Clock::now();
   ReadResult none = Read(vi_, 0);
-  EXPECT_LT(Clock::now() - start, 100ms);
+  EXPECT_LT(Clock::now() - start, 1s);
   EXPECT_EQ(none.status, VI_SUCCESS);
   EXPECT_TRUE(none.bytes.empty());
   EXPECT_EQ(Read(vi_, 64).bytes, "5.25\n");

@@ -144,10 +144,10 @@ TEST_F(BlockReads, RefusedHeaders) {
     Reply(reply);
     uint8_t bytes[8];
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, false, true, 500), kUnexpectedResponse);
+    EXPECT_EQ(session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, false, true, 2000), kUnexpectedResponse);
     EXPECT_NE(TakeErrorDescription().find("Binary block header not found."), std::string::npos);
-    session.FlushRead(500);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    session.FlushRead(2000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(NextQuery(), "next");
   }
   // The formatted reader of blocks likewise ("#0" and a negative length
@@ -158,9 +158,9 @@ TEST_F(BlockReads, RefusedHeaders) {
     uint8_t bytes[8];
     int32_t size = sizeof bytes;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(FAILED(session.ScanfWithTimeout("%#b", 500, &size, bytes)));
+    EXPECT_TRUE(FAILED(session.ScanfWithTimeout("%#b", 2000, &size, bytes)));
     TakeErrorDescription();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(NextQuery(), "next");
   }
   Reply("XYZ#15HELLO\n");

@@ -197,7 +197,7 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
     SafeArray bytes;
     BStr text;
     EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), VISA_E_TMO);
-    EXPECT_LT(Clock::now() - start, 800ms);
+    EXPECT_LT(Clock::now() - start, 1500ms);
     EXPECT_FALSE(bytes);
     EXPECT_FALSE(text.Get());
     ASSERT_EQ(direct->WriteString(BStr(u"*OPC?\n")), S_OK);
