@@ -111,6 +111,8 @@ struct NewArrayRoom {
     if (told >= 0 && told <= limit) return {static_cast<int32_t>(told), true};
     return {static_cast<int32_t>(limit), false};
   }
+  // The elements stored of the `read` elements of the list.
+  int32_t Stored(int32_t read) const { return std::min(read, elements); }
   // An element at `index`, past the room: passed over (S_OK), or refused.
   // Passing over stops short of the end of the count's range.
   [[gnu::cold]] HRESULT PastRoom(int32_t index) const {
@@ -139,7 +141,7 @@ class NumberSink {
   }
 
   // The elements stored of the `read` elements of the list.
-  int32_t Stored(int32_t read) const { return collect_ ? std::min(read, newArray_.elements) : read; }
+  int32_t Stored(int32_t read) const { return collect_ ? newArray_.Stored(read) : read; }
 
   // The SAFEARRAY of the first `count` elements collected.
   HRESULT Finish(int32_t count, SAFEARRAY** out) { return collected_.template Finish<T>(count, out); }
@@ -327,7 +329,7 @@ class ElementStore {
 
   // The elements stored of the `read` elements of the list.
   int32_t Stored(int32_t read) const {
-    return head_.array != nullptr ? std::min(read, newArray_.elements) : read;
+    return head_.array != nullptr ? newArray_.Stored(read) : read;
   }
 
   // Only BSTR, VARIANT_BOOL and enum lists come as a SAFEARRAY.

@@ -58,6 +58,10 @@ constexpr HRESULT IO_E_LIST_OVER_LIMIT = VATOLBO_HR(0x8004F0FDu);
 
 namespace read_limits {
 
+inline bool IsOverLimit(HRESULT status) {
+  return status == IO_E_TEXT_OVER_LIMIT || status == IO_E_LIST_OVER_LIMIT;
+}
+
 // The description of a refusal with one of the statuses above, naming the
 // limit in force; empty for any other status.
 inline std::string OverLimitText(HRESULT status) {

@@ -446,7 +446,9 @@ ViStatus vatolbo_GetNextInterchangeWarning(ViSession Vi, ViInt32 BufferSize, ViC
 ViStatus vatolbo_GetError(ViSession Vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[]);
 ViStatus vatolbo_ClearError(ViSession Vi);
 
-/* Session lock: recursive per thread; CallerHasLock may be VI_NULL */
+/* Session lock: recursive per thread; CallerHasLock may be VI_NULL. Every
+ * call that reaches the driver holds it while it runs, so the holder's calls
+ * run as one unit. */
 ViStatus vatolbo_LockSession(ViSession Vi, ViBoolean* CallerHasLock);
 ViStatus vatolbo_UnlockSession(ViSession Vi, ViBoolean* CallerHasLock);
 

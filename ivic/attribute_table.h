@@ -4,6 +4,7 @@
 
 #include "include/vatolbo.h"
 #include "ivic/attribute_row.h"
+#include "ivic/driver_link.h"
 
 // The row of an id, or null.
 const AttributeRow* FindAttribute(ViAttr id);
@@ -14,7 +15,8 @@ ViStatus ReportAttributeError(ViSession vi, ViStatus status);
 
 // The typed functions' common body: the id must have a row (checked
 // first), of type T (then), with the callback the direction needs; that
-// callback's status is returned.
+// callback runs under the session lock, and its status is returned. The
+// checks need no live session.
 template <AttributeType T>
 ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
                            typename AttributeValue<T>::Out value) {
@@ -22,7 +24,7 @@ ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString 
   if (row->type != T) return ReportAttributeError(vi, VATOLBO_ERROR_TYPES_DO_NOT_MATCH);
   const AttributeGetter<T> getter = row->get.template Of<T>();
   if (getter == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_ATTR_NOT_READABLE);
-  return getter(*row, vi, repCapIdentifier, value);
+  return WithSessionLock(vi, [&] { return getter(*row, vi, repCapIdentifier, value); });
 }
 
 template <AttributeType T>
@@ -32,7 +34,7 @@ ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString 
   if (row->type != T) return ReportAttributeError(vi, VATOLBO_ERROR_TYPES_DO_NOT_MATCH);
   const AttributeSetter<T> setter = row->set.template Of<T>();
   if (setter == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_ATTR_NOT_WRITABLE);
-  return setter(*row, vi, repCapIdentifier, value);
+  return WithSessionLock(vi, [&] { return setter(*row, vi, repCapIdentifier, value); });
 }
 
 template <AttributeType T>

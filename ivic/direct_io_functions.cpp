@@ -72,11 +72,11 @@ ViStatus WriteImpl(ViSession vi, ViInt64 count, ViByte* buffer, ViInt64* returnC
 extern "C" {
 
 ViStatus vatolbo_viRead(ViSession Vi, ViInt32 Count, ViByte Buffer[], ViInt64* ReturnCount) {
-  return GuardedExport(Vi, [&] { return ReadImpl(Vi, Count, Buffer, ReturnCount); });
+  return SessionExport(Vi, [&] { return ReadImpl(Vi, Count, Buffer, ReturnCount); });
 }
 
 ViStatus vatolbo_viWrite(ViSession Vi, ViInt64 Count, ViByte Buffer[], ViInt64* ReturnCount) {
-  return GuardedExport(Vi, [&] { return WriteImpl(Vi, Count, Buffer, ReturnCount); });
+  return SessionExport(Vi, [&] { return WriteImpl(Vi, Count, Buffer, ReturnCount); });
 }
 
 }  // extern "C"

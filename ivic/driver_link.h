@@ -10,21 +10,39 @@
 #include "platform/ivi_session/ivi_session.h"
 
 // Holds the session lock for a scope (nothing for VI_NULL or a handle the
-// lock refused); released on every path.
+// lock refused); released on every path. Status() is the lock's: 0, or the
+// session library's refusal of a closed or unknown handle.
 class CSessionLockGuard {
  public:
   explicit CSessionLockGuard(ViSession vi)
-      : vi_(vi != VI_NULL && IviSession_Lock(vi, nullptr) == VI_SUCCESS ? vi : VI_NULL) {}
+      : status_(vi != VI_NULL ? IviSession_Lock(vi, nullptr) : VI_SUCCESS),
+        vi_(vi != VI_NULL && status_ == VI_SUCCESS ? vi : VI_NULL) {}
   ~CSessionLockGuard() {
     if (vi_ != VI_NULL) IviSession_Unlock(vi_, nullptr);
   }
   bool Held() const { return vi_ != VI_NULL; }
+  ViStatus Status() const { return status_; }
   CSessionLockGuard(const CSessionLockGuard&) = delete;
   CSessionLockGuard& operator=(const CSessionLockGuard&) = delete;
 
  private:
+  ViStatus status_;
   ViSession vi_;  // VI_NULL when nothing is held
 };
+
+// Runs body() under vi's session lock, from before the driver is fetched
+// until its member calls have returned and their statuses are translated:
+// a caller holding vatolbo_LockSession thus runs several calls as one
+// unit, and a call already running keeps another thread's lock waiting. A
+// handle whose lock is refused (closed or unknown, also while the call
+// waited for it) gives the session library's status, as a fetch would;
+// VI_NULL has no lock and runs body() as it is.
+template <class Body>
+ViStatus WithSessionLock(ViSession vi, Body&& body) {
+  const CSessionLockGuard lock(vi);
+  if (lock.Status() != VI_SUCCESS) return lock.Status();
+  return body();
+}
 
 HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table);
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "include/vatolbo.h"
+#include "ivic/driver_link.h"
 
 ViStatus StatusOfCurrentException(ViSession vi) noexcept;
 // RecordFailure, without exceptions.
@@ -18,4 +19,11 @@ ViStatus GuardedExport(ViSession vi, Body&& body) noexcept {
   } catch (...) {
     return StatusOfCurrentException(vi);
   }
+}
+
+// A function that reaches the session's driver: its body runs under the
+// session lock (WithSessionLock).
+template <class Body>
+ViStatus SessionExport(ViSession vi, Body&& body) noexcept {
+  return GuardedExport(vi, [&] { return WithSessionLock(vi, body); });
 }

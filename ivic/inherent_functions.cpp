@@ -57,34 +57,34 @@ ViStatus RevisionQueryImpl(ViSession vi, ViChar* driverRev, ViChar* instrRev) {
 extern "C" {
 
 ViStatus vatolbo_reset(ViSession Vi) {
-  return GuardedExport(Vi, [&] { return CallOnDriver<IIviDriverUtility>(Vi, &IIviDriverUtility::Reset); });
+  return SessionExport(Vi, [&] { return CallOnDriver<IIviDriverUtility>(Vi, &IIviDriverUtility::Reset); });
 }
 
 ViStatus vatolbo_ResetWithDefaults(ViSession Vi) {
-  return GuardedExport(
+  return SessionExport(
       Vi, [&] { return CallOnDriver<IIviDriverUtility>(Vi, &IIviDriverUtility::ResetWithDefaults); });
 }
 
 ViStatus vatolbo_Disable(ViSession Vi) {
-  return GuardedExport(Vi, [&] { return CallOnDriver<IIviDriverUtility>(Vi, &IIviDriverUtility::Disable); });
+  return SessionExport(Vi, [&] { return CallOnDriver<IIviDriverUtility>(Vi, &IIviDriverUtility::Disable); });
 }
 
 ViStatus vatolbo_self_test(ViSession Vi, ViInt16* TestResult, ViChar TestMessage[256]) {
-  return GuardedExport(Vi, [&] {
+  return SessionExport(Vi, [&] {
     return NumberAndMessage(Vi, &IIviDriverUtility::SelfTest, TestResult, "Parameter TestResult is VI_NULL.",
                             TestMessage);
   });
 }
 
 ViStatus vatolbo_error_query(ViSession Vi, ViInt32* ErrorCode, ViChar ErrorMessage[256]) {
-  return GuardedExport(Vi, [&] {
+  return SessionExport(Vi, [&] {
     return NumberAndMessage(Vi, &IIviDriverUtility::ErrorQuery, ErrorCode, "Parameter ErrorCode is VI_NULL.",
                             ErrorMessage);
   });
 }
 
 ViStatus vatolbo_revision_query(ViSession Vi, ViChar DriverRev[256], ViChar InstrRev[256]) {
-  return GuardedExport(Vi, [&] { return RevisionQueryImpl(Vi, DriverRev, InstrRev); });
+  return SessionExport(Vi, [&] { return RevisionQueryImpl(Vi, DriverRev, InstrRev); });
 }
 
 ViStatus vatolbo_error_message(ViSession Vi, ViStatus ErrorCode, ViChar ErrorMessage[256]) {
@@ -92,31 +92,31 @@ ViStatus vatolbo_error_message(ViSession Vi, ViStatus ErrorCode, ViChar ErrorMes
 }
 
 ViStatus vatolbo_InvalidateAllAttributes(ViSession Vi) {
-  return GuardedExport(Vi, [&] {
+  return SessionExport(Vi, [&] {
     return CallOnDriver<IIviDriverOperation>(Vi, &IIviDriverOperation::InvalidateAllAttributes);
   });
 }
 
 ViStatus vatolbo_ClearInterchangeWarnings(ViSession Vi) {
-  return GuardedExport(Vi, [&] {
+  return SessionExport(Vi, [&] {
     return CallOnDriver<IIviDriverOperation>(Vi, &IIviDriverOperation::ClearInterchangeWarnings);
   });
 }
 
 ViStatus vatolbo_ResetInterchangeCheck(ViSession Vi) {
-  return GuardedExport(
+  return SessionExport(
       Vi, [&] { return CallOnDriver<IIviDriverOperation>(Vi, &IIviDriverOperation::ResetInterchangeCheck); });
 }
 
 ViStatus vatolbo_GetNextCoercionRecord(ViSession Vi, ViInt32 BufferSize, ViChar CoercionRecord[]) {
-  return GuardedExport(Vi, [&] {
+  return SessionExport(Vi, [&] {
     return ReadTextOnDriver<IIviDriverOperation>(Vi, &IIviDriverOperation::GetNextCoercionRecord, BufferSize,
                                                  CoercionRecord);
   });
 }
 
 ViStatus vatolbo_GetNextInterchangeWarning(ViSession Vi, ViInt32 BufferSize, ViChar InterchangeWarning[]) {
-  return GuardedExport(Vi, [&] {
+  return SessionExport(Vi, [&] {
     return ReadTextOnDriver<IIviDriverOperation>(Vi, &IIviDriverOperation::GetNextInterchangeWarning,
                                                  BufferSize, InterchangeWarning);
   });

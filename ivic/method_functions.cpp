@@ -22,7 +22,7 @@
 // clang-format off
 #define METHOD(Name, Params, Family, ...)                                                                    \
   ViStatus vatolbo_##Name Params {                                                                           \
-    return GuardedExport(Vi, [&] { return Family(Vi, "vatolbo_" #Name __VA_OPT__(,) __VA_ARGS__); });        \
+    return SessionExport(Vi, [&] { return Family(Vi, "vatolbo_" #Name __VA_OPT__(,) __VA_ARGS__); });        \
   }
 #define OUT VATOLBO_OUT
 #define ARRAY_OUT VATOLBO_ARRAY_OUT

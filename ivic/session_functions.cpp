@@ -16,7 +16,7 @@ ViStatus vatolbo_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoole
 }
 
 ViStatus vatolbo_close(ViSession Vi) {
-  return GuardedExport(Vi, [&] { return CloseImpl(Vi); });
+  return SessionExport(Vi, [&] { return CloseImpl(Vi); });
 }
 
 }  // extern "C"

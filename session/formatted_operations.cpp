@@ -21,8 +21,7 @@
   return hr
 
 HRESULT CIoSession::DescribedRead(HRESULT hr, const std::string& format) {
-  if (hr == IO_E_TEXT_OVER_LIMIT || hr == IO_E_LIST_OVER_LIMIT)
-    return Described(E_UNEXPECTED, read_limits::OverLimitText(hr));
+  if (read_limits::IsOverLimit(hr)) return Described(E_UNEXPECTED, read_limits::OverLimitText(hr));
   if (hr != E_UNEXPECTED) return hr;
   return Described(hr, "The reply does not hold what the read format '" + format + "' reads.");
 }

@@ -137,7 +137,7 @@ HRESULT ReadStrings(IIoBuffer& buffer, const std::string& readTerminator, BSTR* 
 // A text or a list beyond its limit, reported (message 23); any other
 // result as it is.
 HRESULT ReportOverLimit(IErrorReporter& reporter, HRESULT hr) {
-  if (hr != IO_E_TEXT_OVER_LIMIT && hr != IO_E_LIST_OVER_LIMIT) return hr;
+  if (!read_limits::IsOverLimit(hr)) return hr;
   return reporter.ReportUnexpectedResponse(read_limits::OverLimitText(hr));
 }
 

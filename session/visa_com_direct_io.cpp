@@ -157,14 +157,20 @@ HRESULT CVisaComSession::ReadMessage(std::string* bytes) {
   return Reporter()->ReportUnexpectedResponse(session_limits::ReplyOverLimitText());
 }
 
-HRESULT CVisaComSession::ReadUpTo(int32_t count, std::string* bytes) {
+HRESULT CVisaComSession::ReadUpTo(int32_t count, SAFEARRAY** data) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  if (bytes == nullptr) return RefuseNullPointer(Reporter(), "ReadUpTo", "pBuf");
-  bytes->clear();
+  if (data == nullptr) return RefuseNullPointer(Reporter(), "ReadUpTo", "ppsaData");
+  *data = nullptr;
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  if (count == 0) return S_OK;  // nothing asked, nothing read
-  CTimeoutGuard guard(this, kKeepTimeout);
-  return ReadPieces(bytes, static_cast<size_t>(count), kUpToPieceSize);
+  std::string bytes;
+  HRESULT hr = S_OK;  // nothing asked, nothing read
+  if (count > 0) {
+    CTimeoutGuard guard(this, kKeepTimeout);
+    hr = ReadPieces(&bytes, static_cast<size_t>(count), kUpToPieceSize);
+    if (FAILED(hr)) return hr;
+  }
+  const HRESULT made = ToByteArray(bytes, data);
+  return FAILED(made) ? made : hr;
 }
 
 HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data) {

@@ -125,7 +125,7 @@ class CVisaComSession : public CVisaSession,
   HRESULT GetIRegisterPointer(IRegister** registers) override;
   HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) override;
   HRESULT GetIEventManagerPointer(IEventManager** eventManager) override;
-  HRESULT ReadUpTo(int32_t count, std::string* bytes) override;
+  HRESULT ReadUpTo(int32_t count, SAFEARRAY** data) override;
   HRESULT ReadBytes(SAFEARRAY** data) override;
   HRESULT ReadString(std::string* text) override;
   HRESULT ReadString(BSTR* text) override;

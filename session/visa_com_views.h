@@ -69,10 +69,10 @@ class IVisaComDirectIo {
   virtual HRESULT GetIRegisterPointer(IRegister** registers) = 0;
   virtual HRESULT GetISharedRegisterPointer(ISharedRegister** sharedRegister) = 0;
   virtual HRESULT GetIEventManagerPointer(IEventManager** eventManager) = 0;
-  // At most `count` bytes into `bytes`, which grows with what comes: up to
-  // the termination character (VISA_S_TERM_CHAR), `count` of them
-  // (VISA_S_MAX_CNT), or the deadline. A count of 0 returns at once.
-  virtual HRESULT ReadUpTo(int32_t count, std::string* bytes) = 0;
+  // At most `count` bytes in a new byte array, its storage grown with what
+  // comes: up to the termination character (VISA_S_TERM_CHAR), `count` of
+  // them (VISA_S_MAX_CNT), or the deadline. A count of 0 returns at once.
+  virtual HRESULT ReadUpTo(int32_t count, SAFEARRAY** data) = 0;
   // The whole next message, at most the limit of a reply read as bytes
   // (message 23 beyond it).
   virtual HRESULT ReadBytes(SAFEARRAY** data) = 0;

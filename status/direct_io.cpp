@@ -1,13 +1,10 @@
 // Direct I/O and the I/O timeout of the system interface: straight to the
 // root's VISA-COM session.
-#include <cstring>
-#include <string>
 #include <string_view>
 
 #include "core/driver.h"
 #include "core/error_reporter.h"
 #include "core/node.h"
-#include "platform/safearray.h"
 #include "session/visa_com_session.h"
 #include "status/system_slots.h"
 
@@ -38,16 +35,8 @@ HRESULT DirectReadBytes(CNode& root, SAFEARRAY** val) {
 
 HRESULT DirectReadUpTo(CNode& root, LONG count, SAFEARRAY** val) {
   IVisaComDirectIo* direct = nullptr;
-  HRESULT hr = DirectIoOf(root, &direct);
-  if (FAILED(hr)) return hr;
-  std::string bytes;
-  hr = direct->ReadUpTo(count, &bytes);
-  if (FAILED(hr)) return hr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  if (array == nullptr) return E_OUTOFMEMORY;
-  if (!bytes.empty()) std::memcpy(array->pvData, bytes.data(), bytes.size());
-  *val = array;
-  return hr;
+  const HRESULT hr = DirectIoOf(root, &direct);
+  return FAILED(hr) ? hr : direct->ReadUpTo(count, val);
 }
 
 HRESULT DirectReadString(CNode& root, BSTR* val) {

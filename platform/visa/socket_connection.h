@@ -61,9 +61,6 @@ class SocketConnection {
   std::size_t buffered() const { return tail_ - head_; }
   // A read or write timed out or failed, or the peer is gone.
   bool Faulted() const { return faulted_ || lost_; }
-  // The last read stopped short of the termination character it looked for:
-  // the rest of that message may still come.
-  bool InMidMessage() const { return midMessage_; }
 
  private:
   // Bytes one receive into the buffer asks for at least.

@@ -24,9 +24,14 @@
 // Several threads share the session. Every fourth data point is asked raw:
 // vatolbo_viWrite of the query, then vatolbo_viRead until the line feed,
 // the exchange held with vatolbo_LockSession, as a client of its own would
-// do beside the driver's calls. Each query holds the session lock for its
-// calls and the reading of their errors, so that a recorded error is its
-// own.
+// do beside the driver's calls. The other data points are asked without
+// the lock: each call is one unit by itself. A voltage's setting and query
+// hold the lock, as the value set is the one read back. Where a query holds
+// the lock, it holds it for the reading of its errors too, so that a
+// recorded error is its own and must describe its failure, and the call
+// takes no more than three timeouts; an error read without the lock may be
+// another thread's, and a call without it may first wait for another
+// thread's unit.
 //
 // VATOLBO_CHAOS_QUERIES sets the number of queries (make chaos: 20,000).
 #include <gtest/gtest.h>
@@ -172,20 +177,21 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   // Runs one call; false when it failed (described or not). The caller
   // holds the session lock, so the error read is the call's own.
   const auto call = [&](int index, const std::string& what, const std::function<ViStatus()>& run,
-                        std::string* error) {
+                        std::string* error, bool locked = true) {
     const auto start = steady_clock::now();
     const ViStatus status = run();
     const auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
     const RecordedError recorded = status < 0 ? TakeError(vi) : RecordedError{};
     const std::lock_guard lock(tallyMutex);
-    tally.slowest = std::max(tally.slowest, took);
-    if (took >= 3 * T) {
+    // A call without the lock may first wait for another thread's unit.
+    if (locked) tally.slowest = std::max(tally.slowest, took);
+    if (locked && took >= 3 * T) {
       ++tally.pastThreeT;
       tally.note(what + ": took " + std::to_string(took.count()) + " ms");
     }
     if (status >= 0) return true;
     *error = recorded.text;
-    if (recorded.text.empty() || recorded.status == 0) {
+    if (locked && (recorded.text.empty() || recorded.status == 0)) {
       ++tally.undescribed;
       tally.note(what + ": failed " + Hex(status) + " with no description");
     }
@@ -222,12 +228,18 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
       const int kind = static_cast<int>(q.fault);
       ViReal64 value = -1;
       std::string error;
+      const bool locked = q.prepare || !q.raw.empty();
       ViBoolean held = VI_FALSE;
-      ASSERT_EQ(vatolbo_LockSession(vi, &held), VI_SUCCESS);
+      if (locked) {
+        ASSERT_EQ(vatolbo_LockSession(vi, &held), VI_SUCCESS);
+      }
       const bool prepared = !q.prepare || call(i, q.what + " (setting)", [&] { return q.prepare(vi); }, &error);
-      const bool answered = prepared && (q.raw.empty() ? call(i, q.what, [&] { return q.ask(vi, &value); }, &error)
-                                                       : rawExchange(i, q, &value, &error));
-      ASSERT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
+      const bool answered =
+          prepared && (q.raw.empty() ? call(i, q.what, [&] { return q.ask(vi, &value); }, &error, locked)
+                                     : rawExchange(i, q, &value, &error));
+      if (locked) {
+        ASSERT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
+      }
       const std::lock_guard lock(tallyMutex);
       if (vatolbo::chaos::must_answer(q.fault)) ++tally.mustAnswer;
       if (answered) {
