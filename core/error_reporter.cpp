@@ -87,6 +87,7 @@ HRESULT CErrorReporter::FormatErrorMessage(MessageId id, MessageInserts inserts,
 }
 
 HRESULT CErrorReporter::SetErrorInfoFromMessage(MessageId id, std::string_view text) {
+  if (id == msg::kUnexpectedResponse && refusalListener_ != nullptr) refusalListener_->OnReplyRefused();
   const MessageIdInfo info = LookUpMessageId(id);
   const CallContext* context = provider_ != nullptr ? provider_->GetCallContext() : nullptr;
   SetErrorObject(context != nullptr ? context->iid : GUID_NULL, text, info.helpContext);

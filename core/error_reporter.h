@@ -37,6 +37,9 @@ class CErrorReporter : public IErrorReporter {
   HRESULT FormatErrorMessage(MessageId id, MessageInserts inserts, std::string& text) override;
   HRESULT SetErrorInfoFromMessage(MessageId id, std::string_view text) override;
 
+  // Told of every report of message 23 (not owned; null: nobody).
+  void SetReplyRefusalListener(IReplyRefusalListener* listener) { refusalListener_ = listener; }
+
  protected:
   // The method name of the member now running; empty when none runs.
   std::string_view CurrentMethod();
@@ -47,6 +50,7 @@ class CErrorReporter : public IErrorReporter {
 
   const CLSID driverClsid_;
   ICallContextProvider* const provider_;
+  IReplyRefusalListener* refusalListener_ = nullptr;
 };
 
 // The driver's reporter: one operation per message.

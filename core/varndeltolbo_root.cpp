@@ -29,6 +29,8 @@ HRESULT CVarndelTolboRoot::FinalConstruct() {
       kVarndelTolboClsid, static_cast<ICallContextProvider*>(this)));
   if (!errorReporter_) return E_OUTOFMEMORY;
   OwnSession().AttachErrorReporter(errorReporter_.get());
+  // A refused reply leaves the line for a fresh one.
+  errorReporter_->SetReplyRefusalListener(&OwnSession());
   return CDriver::FinalConstruct();
 }
 

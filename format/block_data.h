@@ -1,7 +1,8 @@
 // The data of IEEE 488.2 definite-length blocks, as every block reader
-// receives them: the largest length a header may state, the rule that
-// reserves room ahead of the data, and the receive that reverses each piece
-// of big-endian elements as it lands (while it is in the cache).
+// receives them: the rule that reserves room ahead of the data, and the
+// receive that reverses each piece of big-endian elements as it lands
+// (while it is in the cache). The largest length a header may state is
+// read_bounds::kMaxBlockBytes.
 #pragma once
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 
 namespace block_data {
 
-// A header that states more bytes is refused before a byte of data is read.
-constexpr int64_t kMaxBlockBytes = int64_t{256} << 20;
 // Room for a block is reserved at most this far ahead of the data received.
 constexpr int64_t kGrowthStep = int64_t{64} << 20;
 // Bytes per read of block data (a multiple of every element size). Each

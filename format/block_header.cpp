@@ -2,8 +2,7 @@
 
 #include <string_view>
 
-#include "format/block_data.h"
-#include "format/read_source.h"
+#include "format/read_bounds.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -41,9 +40,7 @@ HRESULT formatted_read::StartOfHeader(IIoBuffer& buffer) {
 
 HRESULT formatted_read::ReadHeaderByte(IIoBuffer& buffer, char* c) {
   int32_t got = 0;
-  IReplyWindow* window = ReplyWindowOf(&buffer);
-  const HRESULT st = window != nullptr ? window->ReadOneByte(c, &got)
-                                       : buffer.ReadBinary(reinterpret_cast<uint8_t*>(c), 1, &got, false);
+  const HRESULT st = buffer.ReadOneByte(c, &got);
   if (FAILED(st)) return st;
   if (got == 1 && *c != '\n') return st;
   *c = '\0';
@@ -60,29 +57,31 @@ HRESULT formatted_read::EndOfHeader(IIoBuffer& buffer, HRESULT status) {
   return FAILED(back) ? back : IO_S_MORE_DATA;
 }
 
-HRESULT formatted_read::ReadBlockHeader(IIoBuffer* buffer, BlockLengthRule rule, int64_t* length) {
+HRESULT formatted_read::ReadBlockHeader(IIoBuffer* buffer, BlockHeaderRule rule, int64_t* length) {
   *length = -1;
   HRESULT st = StartOfHeader(*buffer);
   if (FAILED(st)) return st;
   char c;
-  if (FAILED(st = ReadHeaderByte(*buffer, &c))) return st;
+  do {
+    if (FAILED(st = ReadHeaderByte(*buffer, &c))) return st;
+  } while (rule.seekHash && c != '#');
   if (c != '#' || st != IO_S_MORE_DATA) return E_UNEXPECTED;
   if (FAILED(st = ReadHeaderByte(*buffer, &c))) return st;
   if (!ascii::IsDigit(c)) return E_UNEXPECTED;
   const int32_t n = c - '0';
-  if (n == 0) return rule == BlockLengthRule::kAtoi ? EndOfHeader(*buffer, st) : E_UNEXPECTED;
+  const bool atoi = rule.length == BlockLengthRule::kAtoi;
+  if (n == 0) return atoi ? EndOfHeader(*buffer, st) : E_UNEXPECTED;
   char digits[9];
   for (int32_t i = 0; i < n; ++i) {
     if (st != IO_S_MORE_DATA) return E_UNEXPECTED;
     if (FAILED(st = ReadHeaderByte(*buffer, &digits[i]))) return st;
-    if (st == S_FALSE || (rule == BlockLengthRule::kDecimalDigits && !ascii::IsDigit(digits[i])))
-      return E_UNEXPECTED;
+    if (st == S_FALSE || (!atoi && !ascii::IsDigit(digits[i]))) return E_UNEXPECTED;
   }
   const std::string_view text(digits, static_cast<size_t>(n));
-  const int64_t stated = rule == BlockLengthRule::kAtoi ? AtoiLength(text) : DigitsLength(text);
-  if (rule == BlockLengthRule::kDecimalDigits && stated < 0) return E_UNEXPECTED;
-  // Refused before a byte of room is taken or of data read.
-  if (stated > block_data::kMaxBlockBytes) return E_UNEXPECTED;
+  const int64_t stated = atoi ? AtoiLength(text) : DigitsLength(text);
+  if (!atoi && stated < 0) return E_UNEXPECTED;
   *length = stated;
+  // Refused before a byte of room is taken or of data read.
+  if (stated > read_bounds::kMaxBlockBytes) return IO_E_BLOCK_OVER_LIMIT;
   return EndOfHeader(*buffer, st);
 }

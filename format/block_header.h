@@ -14,14 +14,23 @@ enum class BlockLengthRule : uint8_t {
   kDecimalDigits,
 };
 
+// What a block reader accepts of a header.
+struct BlockHeaderRule {
+  BlockLengthRule length = BlockLengthRule::kAtoi;
+  // Everything before the first "#" is passed over, also across replies.
+  bool seekHash = false;
+};
+
 namespace formatted_read {
 
-// Reads a block header by `rule` into `*length` (-1: unstated). A header
-// that breaks the rule, ends with the reply, or states more than
-// block_data::kMaxBlockBytes is refused with E_UNEXPECTED as soon as its
-// bytes are in, before a byte of data is read. Returns a failure or the
-// status after the header (see EndOfHeader).
-HRESULT ReadBlockHeader(IIoBuffer* buffer, BlockLengthRule rule, int64_t* length);
+// The one reader of block headers: reads a header by `rule` into `*length`
+// (-1: unstated). As soon as its bytes are in, before a byte of data is
+// read, a header that breaks the rule or ends with the reply is refused
+// with E_UNEXPECTED, and one that states more than
+// read_bounds::kMaxBlockBytes with IO_E_BLOCK_OVER_LIMIT (`*length` is then
+// the length it states). Returns a failure or the status after the header
+// (see EndOfHeader).
+HRESULT ReadBlockHeader(IIoBuffer* buffer, BlockHeaderRule rule, int64_t* length);
 
 // The steps every reader of a header takes, so that the length is judged
 // as soon as the header's bytes are in: a text read's transfer waits for a
@@ -31,12 +40,11 @@ HRESULT ReadBlockHeader(IIoBuffer* buffer, BlockLengthRule rule, int64_t* length
 // Before the first byte: what is left of a reply that has ended (its
 // terminator) is dropped, so that the header is read from the next one.
 HRESULT StartOfHeader(IIoBuffer& buffer);
-// One byte of the header: held bytes first, else a transfer of this one
-// byte (with the read terminator on, where the buffer has a reply window,
-// so that a line feed ends the reply for the buffer too). Returns a
-// failure, the status after the byte, or S_FALSE (and '\0') when the reply
-// ended before it: a line feed, which ends a text transfer, ends it here
-// too.
+// One byte of the header (IIoBuffer::ReadOneByte: held bytes first, else
+// a transfer of this one byte with the read terminator on, so that a line
+// feed ends the reply for the buffer too). Returns a failure, the status
+// after the byte, or S_FALSE (and '\0') when the reply ended before it: a
+// line feed, which ends a text transfer, ends it here too.
 HRESULT ReadHeaderByte(IIoBuffer& buffer, char* c);
 // Once the header is judged, with `status` that of its last byte: the
 // first transfer of what follows as a text read makes it, so that a short

@@ -17,7 +17,7 @@ constexpr int32_t IO_BUFFER_READ = 0;
 constexpr int32_t IO_BUFFER_WRITE = 1;
 constexpr int32_t IO_BUFFER_BOTH = 2;
 
-// Nineteen operations in this order and no base interface. Counts are
+// Twenty operations in this order and no base interface. Counts are
 // 32-bit; every "taken"/"delivered" out pointer may be null.
 class IIoBuffer {
  public:
@@ -35,6 +35,13 @@ class IIoBuffer {
   virtual HRESULT PushBack() = 0;
   // Raw bytes with the termination character switched off.
   virtual HRESULT ReadBinary(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) = 0;
+  // One byte of the reply, a read terminator included. A buffer that holds
+  // none makes a transfer that asks for that byte alone, so that it returns
+  // as soon as the byte comes and a terminator ends the reply as a text
+  // read's would. `*got` is 0 or 1; the statuses of a read.
+  virtual HRESULT ReadOneByte(char* c, int32_t* got) {
+    return ReadBinary(reinterpret_cast<uint8_t*>(c), 1, got, false);
+  }
 
   // One byte.
   virtual HRESULT Write(char ch, bool flush) = 0;

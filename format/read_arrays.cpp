@@ -12,7 +12,7 @@
 #include "format/list_scratch.h"
 #include "format/read_handlers.h"
 #include "format/read_held.h"
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
@@ -106,17 +106,19 @@ struct NewArrayRoom {
   bool passOver = false;
 
   static NewArrayRoom For(SAFEARRAY** target) {
-    const int64_t limit = read_limits::InForce().listElements;
+    const int64_t limit = read_bounds::InForce().listElements;
     const int64_t told = CListRoomScope::RoomFor(target);
     if (told >= 0 && told <= limit) return {static_cast<int32_t>(told), true};
     return {static_cast<int32_t>(limit), false};
   }
   // The elements stored of the `read` elements of the list.
   int32_t Stored(int32_t read) const { return std::min(read, elements); }
-  // An element at `index`, past the room: passed over (S_OK), or refused.
-  // Passing over stops short of the end of the count's range.
-  [[gnu::cold]] HRESULT PastRoom(int32_t index) const {
-    return passOver && index < std::numeric_limits<int32_t>::max() - 1 ? S_OK : IO_E_LIST_OVER_LIMIT;
+  // An element at `index`, past the room: passed over, or refused.
+  [[gnu::cold]] HRESULT PastRoom(int32_t index) const { return passOver ? Counted(index) : IO_E_LIST_OVER_LIMIT; }
+  // An element at `index` that is passed over: S_OK while the list's count
+  // stays in its range, whatever the timeout lets through.
+  static HRESULT Counted(int32_t index) {
+    return index < read_bounds::InForce().countedElements ? S_OK : IO_E_LIST_PAST_COUNT;
   }
 };
 
@@ -137,7 +139,7 @@ class NumberSink {
       slots_[index] = value;
       return S_OK;
     }
-    return collect_ ? PutGrowing(index, value) : S_OK;
+    return collect_ ? PutGrowing(index, value) : NewArrayRoom::Counted(index);
   }
 
   // The elements stored of the `read` elements of the list.
@@ -460,6 +462,7 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
     const TokenScan scan = ScanToken(buffer, head.width > 0 ? head.width : -1, ends, flags, target);
     if (scan.end == TokenEnd::kFailed) return scan.status;
     status = scan.status;
+    if (head.suppress && FAILED(hr = NewArrayRoom::Counted(read))) return hr;
     ++read;
     if (!head.suppress) {
       if (head.array != nullptr && !store.ArrayAllowed()) return E_UNEXPECTED;

@@ -191,7 +191,7 @@ HRESULT ReadBinaryOf(IIoBuffer* buffer, const FormatItem& item, ArgCursor& args,
   r.countArg = spec.hashArg;
   r.width = BinaryWidth(spec.text);
   if (block) {
-    r.status = ReadBlockHeader(buffer, rule, &r.length);
+    r.status = ReadBlockHeader(buffer, BlockHeaderRule{rule}, &r.length);
     if (FAILED(r.status)) return r.status;
   }
   if (spec.suppress) return DropData(buffer, r, sizeof(T));

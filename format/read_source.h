@@ -11,6 +11,7 @@
 #include <typeinfo>
 
 #include "format/io_buffer.h"
+#include "format/read_bounds.h"
 
 // An optional second face of an IIoBuffer, found with ReplyWindowOf.
 class IReplyWindow {
@@ -21,21 +22,12 @@ class IReplyWindow {
   virtual std::string_view HeldBytes(bool* endsReply) = 0;
   // Delivers the first `count` held bytes as `count` single reads would.
   virtual void DeliverHeld(size_t count) = 0;
-  // One byte of the reply, a read terminator included: a held one, else one
-  // transfer that asks for that byte alone, so that it returns as soon as
-  // the byte comes and a terminator ends the reply as a text read's would.
-  // `*got` is 0 or 1; the statuses of a read.
-  virtual HRESULT ReadOneByte(char* c, int32_t* got) = 0;
 
  protected:
   ~IReplyWindow() = default;
 };
 
 namespace formatted_read {
-
-// A read from held bytes that needs more bytes than are held ends with
-// this; the read then runs again on the byte source.
-constexpr HRESULT kNeedsMoreBytes = VATOLBO_HR(0x8004F0FFu);
 
 class BufferSource {
  public:

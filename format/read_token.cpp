@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "format/formatted_io.h"
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "platform/ascii.h"
 
 namespace formatted_read {
@@ -46,7 +46,7 @@ TokenScan ScanToken(IIoBuffer* buffer, int32_t count, const TokenDelimiter& deli
   const bool quoteAware = (flags & QuoteAware) != 0;
   const bool keepQuotes = (flags & DropQuotes) == 0;
   // Without a count the target takes at most the text limit.
-  const int64_t room = count >= 0 ? count : read_limits::InForce().textBytes;
+  const int64_t room = count >= 0 ? count : read_bounds::InForce().textBytes;
   bool started = false, inDouble = false, inSingle = false;
   int64_t consumed = 0;
   while (r.status == IO_S_MORE_DATA) {

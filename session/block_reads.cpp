@@ -8,8 +8,7 @@
 #include "format/array_builder.h"
 #include "format/block_data.h"
 #include "format/block_header.h"
-#include "platform/ascii.h"
-#include "platform/number_text.h"
+#include "format/read_bounds.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 #include "session/typed_arrays.h"
@@ -23,41 +22,15 @@ using typed_io::Element;
 // this size.
 constexpr int32_t kDrainPiece = 1000;
 
-HRESULT HeaderNotFound(IErrorReporter& reporter) {
-  return reporter.ReportUnexpectedResponse("Binary block header not found.");
-}
-
 // "#", one digit n and n digits of byte count; with `seekHash` everything
 // before the first "#" is skipped, also across replies. A header cut short
-// by the end of the reply, "#0" and negative counts are refused, as soon as
-// the header's bytes are in (formatted_read::ReadHeaderByte). Returns the
-// status after the header.
+// by the end of the reply, "#0" and anything but digits are refused, as
+// soon as the header's bytes are in. Returns the status after the header.
 HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHash, int64_t* length) {
-  HRESULT hr = formatted_read::StartOfHeader(buffer);
-  if (FAILED(hr)) return hr;
-  char c = '\0';
-  do {
-    if (FAILED(hr = formatted_read::ReadHeaderByte(buffer, &c))) return hr;
-  } while (seekHash && c != '#');
-  if (c != '#' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
-  if (FAILED(hr = formatted_read::ReadHeaderByte(buffer, &c))) return hr;
-  if (!ascii::IsDigit(c) || c == '0' || hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
-  const int32_t digits = c - '0';
-  char count[9];
-  for (int32_t i = 0; i < digits; ++i) {
-    if (i > 0 && hr != IO_S_MORE_DATA) return HeaderNotFound(reporter);
-    if (FAILED(hr = formatted_read::ReadHeaderByte(buffer, &count[i]))) return hr;
-    if (hr == S_FALSE) return HeaderNotFound(reporter);
-  }
-  const auto parsed = number_text::ParseInt32(count, count + digits, 10);
-  if (!parsed.ok(count) || parsed.value < 0) return HeaderNotFound(reporter);
-  // Refused before a byte of it is read or a byte of room is taken.
-  if (parsed.value > block_data::kMaxBlockBytes)
-    return reporter.ReportUnexpectedResponse("Binary block header claims " + std::to_string(parsed.value) +
-                                             " bytes, more than the limit of " +
-                                             std::to_string(block_data::kMaxBlockBytes) + ".");
-  *length = parsed.value;
-  return formatted_read::EndOfHeader(buffer, hr);
+  const HRESULT hr = formatted_read::ReadBlockHeader(&buffer, {BlockLengthRule::kDecimalDigits, seekHash}, length);
+  if (hr == E_UNEXPECTED) return reporter.ReportUnexpectedResponse("Binary block header not found.");
+  if (hr == IO_E_BLOCK_OVER_LIMIT) return reporter.ReportUnexpectedResponse(read_bounds::BlockClaimText(*length));
+  return hr;
 }
 
 // Consumes the `remaining` bytes of a block and the one byte after it

@@ -8,8 +8,9 @@
 
 #include "platform/bstr.h"
 #include "session/error_reporting.h"
+#include "session/growing_read.h"
 #include "session/io_session_core.h"
-#include "session/session_limits.h"
+#include "format/read_bounds.h"
 #include "session/timeout_guard.h"
 
 namespace {
@@ -101,14 +102,15 @@ HRESULT CIoSession::ReadBytesNoPoll(SAFEARRAY** bytes, int32_t count, bool flush
   if (bytes == nullptr) return Reporter()->ReportCurrentNullPointer("ppsaBuf", "");
   *bytes = nullptr;
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
-  if (count > session_limits::kMaxReadBytes)
+  if (count > read_bounds::kMaxTextBytes)
     return Reporter()->ReportCurrentInvalidValueInteger(
         "lCount", count, "%d",
-        "One read delivers at most " + std::to_string(session_limits::kMaxReadBytes) + " bytes.");
+        "One read delivers at most " + std::to_string(read_bounds::kMaxTextBytes) + " bytes.");
   CTimeoutGuard guard(this, timeout);
   // The array is made for the bytes that came, not for the count asked.
   std::string data;
-  HRESULT hr = buffer_->ReadGrowing(&data, count, "Could not allocate SAFEARRAY memory for Read.");
+  HRESULT hr = ReadReply(&data, count);
+  if (hr == E_OUTOFMEMORY) hr = Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
   const auto got = static_cast<int32_t>(data.size());
   if (SUCCEEDED(hr) && flush) hr = buffer_->FlushRead();
   if (FAILED(hr)) return hr;
@@ -144,27 +146,23 @@ HRESULT CIoSession::ReadBytes(char* ch, int32_t timeout) { return PollAfter(Read
 HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
   if (!IsOpen()) return NotConnected();
   if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pstrResult", "");
-  text->clear();
-  int32_t capacity = 0;
-  buffer_->GetReadBufferSize(&capacity);
-  capacity = std::clamp(capacity, 1, kReadPiece);
-  std::vector<char> scratch;
-  try {
-    scratch.resize(static_cast<size_t>(capacity));
-  } catch (const std::bad_alloc&) {
-    return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
-  }
   CTimeoutGuard guard(this, timeout);
-  HRESULT hr;
-  do {
-    int32_t got = 0;
-    hr = ReadBytesNoPoll(scratch.data(), capacity, &got, false, kKeepTimeout);
-    if (FAILED(hr)) return hr;
-    if (static_cast<int64_t>(text->size()) + got > session_limits::kMaxReadBytes)
-      return Reporter()->ReportUnexpectedResponse(session_limits::ReplyOverLimitText());
-    text->append(scratch.data(), static_cast<size_t>(got));
-  } while (hr == IO_S_MORE_DATA);
+  // One byte past the limit tells a reply that goes beyond it.
+  HRESULT hr = ReadReply(text, read_bounds::kMaxTextBytes + 1);
+  if (hr == E_OUTOFMEMORY) return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
+  if (FAILED(hr)) return hr;
+  if (static_cast<int64_t>(text->size()) > read_bounds::kMaxTextBytes) {
+    text->clear();
+    return RefuseReply(IO_E_REPLY_OVER_LIMIT);
+  }
   return hr;
+}
+
+HRESULT CIoSession::ReadReply(std::string* bytes, int64_t limit) {
+  growing_read::TextStorage storage(bytes);
+  return growing_read::Read(storage, limit, kReadPiece, [&](char* dest, int32_t count, int32_t* got) {
+    return buffer_->Read(dest, count, got, false);
+  });
 }
 
 HRESULT CIoSession::ReadStringNoPoll(BSTR* text, int32_t timeout) {

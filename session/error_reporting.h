@@ -12,6 +12,16 @@
 // Inserts %1, %2, %3 of a message, in that order.
 using MessageInserts = std::span<const std::string_view>;
 
+// Told of every refusal of an instrument's reply (message 23): the reply
+// it was taken for, or its rest, may still arrive.
+class IReplyRefusalListener {
+ public:
+  virtual void OnReplyRefused() = 0;
+
+ protected:
+  ~IReplyRefusalListener() = default;
+};
+
 // Every report formats the message of its id with the inserts, appends
 // "\r\n" and the detail when the detail is not empty, sets the calling
 // thread's error object and returns the message's HRESULT. Not reference

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "format/formatted_io.h"
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 
@@ -20,8 +20,14 @@
   va_end(args);                                         \
   return hr
 
+HRESULT CIoSession::RefuseReply(HRESULT status) {
+  if (!read_bounds::IsOverLimit(status)) return status;
+  IErrorReporter* reporter = Reporter();
+  return reporter != nullptr ? reporter->ReportUnexpectedResponse(read_bounds::OverLimitText(status)) : E_UNEXPECTED;
+}
+
 HRESULT CIoSession::DescribedRead(HRESULT hr, const std::string& format) {
-  if (read_limits::IsOverLimit(hr)) return Described(E_UNEXPECTED, read_limits::OverLimitText(hr));
+  if (read_bounds::IsOverLimit(hr)) return Described(E_UNEXPECTED, read_bounds::OverLimitText(hr));
   if (hr != E_UNEXPECTED) return hr;
   return Described(hr, "The reply does not hold what the read format '" + format + "' reads.");
 }

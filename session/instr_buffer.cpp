@@ -6,37 +6,22 @@
 
 #include "session/error_reporting.h"
 #include "session/instr_line.h"
-#include "session/session_limits.h"
+#include "format/read_bounds.h"
 
 namespace {
 
-// Storage starts this large (or at the capacity, when that is smaller) and
-// doubles as the data fills it.
+// Write storage starts this large (or at the capacity, when that is
+// smaller) and doubles as the data fills it.
 constexpr int32_t kFirstStorage = 64 << 10;
 
 }  // namespace
 
-CInstrBuffer::CInstrBuffer(ILowLevelIo* transport, IErrorReporter* reporter, std::string readTerminator,
-                           std::string writeTerminator, IInstrLine* line)
-    : transport_(transport),
-      reporter_(reporter),
+CInstrBuffer::CInstrBuffer(IErrorReporter* reporter, std::string readTerminator, std::string writeTerminator,
+                           IInstrLine* line)
+    : reporter_(reporter),
       line_(line),
       readTerminator_(std::move(readTerminator)),
       writeTerminator_(std::move(writeTerminator)) {}
-
-int32_t CInstrBuffer::TransferTimeout() const { return line_ != nullptr ? line_->TransferTimeout() : kKeepTimeout; }
-
-HRESULT CInstrBuffer::CheckDeadline() const { return line_ != nullptr ? line_->CheckDeadline() : S_OK; }
-
-void CInstrBuffer::GrowReadStorage() {
-  const auto size = static_cast<int64_t>(readStorage_.size());
-  if (size >= readCapacity_) return;
-  try {
-    readStorage_.resize(static_cast<size_t>(std::min<int64_t>(size * 2, readCapacity_)));
-  } catch (const std::bad_alloc&) {
-    // The transfers stay as large as they were.
-  }
-}
 
 bool CInstrBuffer::MakeWriteRoom(int32_t fill) {
   const auto term = static_cast<int64_t>(writeTerminator_.size());
@@ -65,23 +50,13 @@ HRESULT CInstrBuffer::AccessByteArray(SAFEARRAY* array, int32_t count, const cha
   return FAILED(SafeArrayAccessData(array, data)) ? reporter_->ReportOutOfMemory(failure) : S_OK;
 }
 
-bool CInstrBuffer::EndsWith(const std::vector<char>& storage, int32_t length,
-                            const std::string& tail) const {
-  const auto n = static_cast<int32_t>(tail.size());
-  return n > 0 && length >= n && tail.compare(0, tail.size(), storage.data() + (length - n), tail.size()) == 0;
+bool CInstrBuffer::EndsWith(std::string_view bytes, const std::string& tail) const {
+  return !tail.empty() && bytes.ends_with(tail);
 }
 
 HRESULT CInstrBuffer::SetReadCapacity(int32_t size) {
-  readStorage_.clear();
-  readStorage_.shrink_to_fit();
-  readCapacity_ = rawCount_ = dataCount_ = readPosition_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = true;
-  try {
-    readStorage_.assign(static_cast<size_t>(std::min(size, kFirstStorage)), 0);
-  } catch (const std::bad_alloc&) {
-    return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O read buffer with a capacity of " +
-                                        std::to_string(size) + " bytes.");
-  }
+  // The stream's storage grows with what arrives: the capacity only bounds
+  // a transfer.
   readCapacity_ = size;
   return S_OK;
 }
@@ -116,10 +91,10 @@ HRESULT CInstrBuffer::SetWriteTerminator(const std::string& terminator) {
 HRESULT CInstrBuffer::SetBufferSize(int32_t which, int32_t size) {
   if (which != IO_BUFFER_READ && which != IO_BUFFER_WRITE && which != IO_BUFFER_BOTH) return S_OK;
   if (size < 1) return reporter_->ReportInvalidValueInteger("SetBufferSize", "size", size, "%d", "");
-  if (size > session_limits::kMaxBufferBytes)
+  if (size > read_bounds::kMaxBufferBytes)
     return reporter_->ReportInvalidValueInteger(
         "SetBufferSize", "size", size, "%d",
-        "The largest buffer is " + std::to_string(session_limits::kMaxBufferBytes) + " bytes.");
+        "The largest buffer is " + std::to_string(read_bounds::kMaxBufferBytes) + " bytes.");
   if (which != IO_BUFFER_WRITE) {
     HRESULT hr = FlushRead();
     if (SUCCEEDED(hr)) hr = SetReadCapacity(size);

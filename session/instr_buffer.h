@@ -1,9 +1,13 @@
-// The session's formatted-I/O buffer: replies are fetched from the transport
-// in transfers of the read capacity and handed out byte by byte or in
-// blocks; output is gathered until it is flushed as one message.
+// The session's formatted-I/O buffer. Replies are read from the session's
+// one stream of bytes received and not read (IInstrLine::Stream) in
+// transfers of at most the read capacity, parsed where they lie and handed
+// out byte by byte or in blocks; this buffer holds no bytes of a reply of
+// its own, so any other reader of the session (a raw read, the IO object of
+// the direct I/O members) takes the same bytes in the same order. Output is
+// gathered until it is flushed as one message.
 //
 // Every command starts on a clean line: before its first byte is gathered,
-// what is left of earlier replies (buffered here or pending on the
+// what is left of earlier replies (in the stream or pending on the
 // transport) is dropped, so that what is read afterwards is the reply to
 // this command. Storage grows with the data, up to the capacities.
 #pragma once
@@ -14,6 +18,7 @@
 
 #include "format/io_buffer.h"
 #include "format/read_source.h"
+#include "platform/visa/receive_stream.h"
 #include "session/io_session.h"
 
 class IErrorReporter;
@@ -23,12 +28,10 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
  public:
   static constexpr int32_t kDefaultCapacity = 4096;
 
-  // `transport`, `reporter` and `line` are not owned; without a line there
-  // is no deadline and nothing pending on the transport is dropped.
-  // Capacities start at 0: call SetReadCapacity and SetWriteCapacity
-  // before use.
-  CInstrBuffer(ILowLevelIo* transport, IErrorReporter* reporter, std::string readTerminator,
-               std::string writeTerminator, IInstrLine* line = nullptr);
+  // `reporter` and `line` are not owned. Capacities start at 0: call
+  // SetReadCapacity and SetWriteCapacity before use.
+  CInstrBuffer(IErrorReporter* reporter, std::string readTerminator, std::string writeTerminator,
+               IInstrLine* line);
   ~CInstrBuffer() = default;
   CInstrBuffer(const CInstrBuffer&) = delete;
   CInstrBuffer& operator=(const CInstrBuffer&) = delete;
@@ -41,6 +44,8 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   HRESULT Read(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) override;
   HRESULT PushBack() override;
   HRESULT ReadBinary(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) override;
+  // A held byte, else one transfer that asks for that byte alone.
+  HRESULT ReadOneByte(char* c, int32_t* got) override;
   HRESULT Write(char ch, bool flush) override;
   HRESULT Write(BSTR text, int32_t* taken, bool flush) override;
   HRESULT Write(SAFEARRAY* data, int32_t byteCount, int32_t* taken, bool flush) override;
@@ -54,28 +59,16 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   bool GetByteSwapEnabled() override { return byteSwap_; }
   void SetByteSwapEnabled(bool enabled) override { byteSwap_ = enabled; }
 
-  // IReplyWindow: the data bytes of the last transfer not handed out yet,
-  // parsed in place by the readers; they end the reply when the transfer
-  // ended the message. While the reply to a command is awaited, its first
-  // transfer is made here, so that it too is parsed in place; a failure
-  // of that transfer is what the next read returns.
-  std::string_view HeldBytes(bool* endsReply) override {
-    if (dataCount_ <= 0 && awaitingReply_) FetchReply();
-    *endsReply = messageEnded_;
-    if (dataCount_ <= 0) return {};
-    return {readStorage_.data() + readPosition_, static_cast<size_t>(dataCount_)};
-  }
+  // IReplyWindow: the data bytes of the current transfer not handed out
+  // yet, where they lie in the stream; they end the reply when the
+  // transfer ended the message. While the reply to a command is awaited,
+  // its first transfer is made here, so that it too is parsed in place; a
+  // failure of that transfer is what the next read returns.
+  std::string_view HeldBytes(bool* endsReply) override;
   void DeliverHeld(size_t count) override { Consume(static_cast<int32_t>(count)); }
-  HRESULT ReadOneByte(char* c, int32_t* got) override;
-
-  // The core read of up to `count` bytes into `bytes`, which grows with
-  // the bytes that come (a large count costs nothing until they do); the
-  // status of the core read. A failed allocation is reported with
-  // `outOfMemory`.
-  HRESULT ReadGrowing(std::string* bytes, int32_t count, const char* outOfMemory);
 
   // Set the capacities; a failure to allocate is reported and leaves that
-  // side without storage (its reads or writes then fail with a report).
+  // side without storage (its writes then fail with a report).
   HRESULT SetReadCapacity(int32_t size);
   HRESULT SetWriteCapacity(int32_t size);
   void SetReadTerminator(const std::string& terminator);
@@ -89,44 +82,35 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
     writeFill_ = 0;
     messageOpen_ = false;
   }
-  // True while a reply was cut short (a failed transfer or discard) or
-  // left unfinished: its rest may still arrive, so the next command goes
-  // out on a fresh line.
-  bool FreshLineNeeded() const { return freshLineNeeded_ || !messageEndedAtTransfer_; }
-  // A raw read stopped in a reply that goes on arriving.
-  void NeedFreshLine() { freshLineNeeded_ = true; }
 
   // A new command, formatted or raw: everything received before it is
-  // dropped (here and on the line), on a fresh line when one is needed.
+  // dropped (in the stream and on the line), on a fresh line where a
+  // reply may still come.
   HRESULT StartCommand();
-  // A raw read's first bytes: up to `count` of the bytes received and not
-  // handed out (a read terminator included), moved into `dest`; `*ended`
-  // tells whether they end the message. Whatever comes next is the raw
-  // reader's to take from the transport.
-  int32_t TakeHeld(char* dest, int32_t count, bool* ended);
 
  private:
-  // One transfer from the instrument into the start of the read storage.
+  // The stream, with this buffer's view of it brought up to date: when
+  // another reader or a new command moved it, the current transfer is gone.
+  ReceiveStream* Synced();
+  // The current transfer is gone; the stream's position is remembered.
+  void Forget(ReceiveStream* stream);
+  void Remember();
+  // One transfer from the instrument: the stream holds its bytes.
   HRESULT Transfer();
   // The first transfer of an awaited reply, for HeldBytes.
   void FetchReply();
-  // One raw read of up to `count` bytes under the operation's deadline.
-  HRESULT ReadTransfer(char* dest, int32_t count, int32_t* got);
-  // The transfer of `count` bytes into the read storage and its counts.
-  HRESULT Receive(int32_t count);
-  // A transfer failed: nothing buffered, the rest of the reply may come.
+  // One raw transfer of up to `count` bytes into `dest` under the
+  // operation's deadline.
+  HRESULT ReadTransfer(char* dest, int32_t count, bool binary, int32_t* got);
+  // A transfer failed: the transfer is gone, the rest of the reply may
+  // come.
   void CutShort();
   void Consume(int32_t count);
   HRESULT CheckCount(int32_t count);
-  int32_t TransferTimeout() const;
-  HRESULT CheckDeadline() const;
-  // After a transfer that filled the read storage: more room for the next
-  // one, up to the capacity.
-  void GrowReadStorage();
   // One transfer of the first `gathered` bytes of the write storage and
-  // `moreCount` bytes at `more` through the line's byte stream; true when
-  // the transfer went (the storage is empty then), with `*status` its
-  // result or the report of a short one.
+  // `moreCount` bytes at `more` through the line; true when the transfer
+  // went (the storage is empty then), with `*status` its result or the
+  // report of a short one.
   bool SendOut(int32_t gathered, const char* more, int32_t moreCount, HRESULT* status);
   HRESULT ReportShortFlush(int32_t sent, int32_t length);
   // Write storage for `fill` gathered bytes (and the terminator).
@@ -135,31 +119,30 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   // accessed (SafeArrayUnaccessData when done); `failure` is the detail
   // when the data cannot be reached.
   HRESULT AccessByteArray(SAFEARRAY* array, int32_t count, const char* failure, void** data);
-  bool EndsWith(const std::vector<char>& storage, int32_t length, const std::string& tail) const;
+  bool EndsWith(std::string_view bytes, const std::string& tail) const;
 
-  ILowLevelIo* transport_;
   IErrorReporter* reporter_;
   IInstrLine* line_;
-  std::vector<char> readStorage_;   // up to the read capacity, grown as transfers fill it
   std::vector<char> writeStorage_;  // up to the write capacity plus the terminator's length
   int32_t readCapacity_ = 0;
   int32_t writeCapacity_ = 0;
-  // Bytes received and not handed out, from the read position on; the
-  // read terminator at the end of an ended message stays counted here
-  // until the next transfer.
+  // The current transfer lies at the head of the stream: its bytes not
+  // handed out; the read terminator at the end of an ended message stays
+  // counted here until the next transfer.
   int32_t rawCount_ = 0;
   // The same without that read terminator.
   int32_t dataCount_ = 0;
+  // Bytes of the current transfer handed out (one can be given back).
+  int32_t taken_ = 0;
+  // The stream's mark after this buffer last moved it.
+  uint64_t mark_ = 0;
   int32_t writeFill_ = 0;
-  int32_t readPosition_ = 0;
   bool messageEnded_ = true;
   bool messageEndedAtTransfer_ = true;
-  // A command's bytes are being gathered (or partly sent without END).
+  // A command's bytes are being gathered (or partly sent).
   bool messageOpen_ = false;
-  // A command went out with END and no transfer has read its reply yet.
+  // A command went out and no transfer has read its reply yet.
   bool awaitingReply_ = false;
-  // A reply was cut short: the next command needs a fresh line.
-  bool freshLineNeeded_ = false;
   // FetchReply's transfer brought no data or failed: the next read takes
   // its status in place of a transfer of its own.
   bool fetched_ = false;

@@ -1,63 +1,80 @@
-// The read side of the instrument buffer.
+// The read side of the instrument buffer: transfers are views of the head of
+// the session's stream, and handing bytes out takes them from it.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "format/read_bounds.h"
 #include "platform/bstr.h"
 #include "session/error_reporting.h"
+#include "session/growing_read.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
-#include "session/session_limits.h"
 
 namespace {
 
-constexpr int32_t kDiscardChunk = 1000;
 // Bytes read per piece by the reads that make their own storage, so that
 // the storage grows with what arrives instead of with what was asked for.
 constexpr int32_t kReadPiece = 64 << 10;
 
 }  // namespace
 
-HRESULT CInstrBuffer::ReadTransfer(char* dest, int32_t count, int32_t* got) {
-  if (line_ != nullptr && line_->IsByteStream()) return line_->ReadStream(dest, count, got);
-  return transport_->LowLevelReadNoPoll(dest, count, got, TransferTimeout());
+ReceiveStream* CInstrBuffer::Synced() {
+  ReceiveStream* stream = line_->Stream();
+  if (stream != nullptr && stream->Mark() != mark_) Forget(stream);
+  return stream;
 }
 
-HRESULT CInstrBuffer::Receive(int32_t count) {
-  int32_t received = 0;
-  const HRESULT hr = ReadTransfer(readStorage_.data(), count, &received);
-  if (FAILED(hr)) return hr;
-  rawCount_ = std::clamp(received, 0, count);
-  readPosition_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = hr != IO_S_MORE_DATA;
-  const bool terminated = messageEnded_ && EndsWith(readStorage_, rawCount_, readTerminator_);
-  dataCount_ = terminated ? rawCount_ - static_cast<int32_t>(readTerminator_.size()) : rawCount_;
-  if (rawCount_ == count) GrowReadStorage();
+void CInstrBuffer::Forget(ReceiveStream* stream) {
+  rawCount_ = dataCount_ = taken_ = 0;
+  messageEnded_ = messageEndedAtTransfer_ = true;
+  awaitingReply_ = fetched_ = false;
+  mark_ = stream->Mark();
+}
+
+void CInstrBuffer::Remember() {
+  if (ReceiveStream* stream = line_->Stream()) mark_ = stream->Mark();
+}
+
+HRESULT CInstrBuffer::ReadTransfer(char* dest, int32_t count, bool binary, int32_t* got) {
+  HRESULT hr = line_->CheckDeadline();
+  if (SUCCEEDED(hr)) hr = line_->ReadStream(dest, count, binary, got);
+  Remember();
   return hr;
 }
 
 void CInstrBuffer::CutShort() {
-  rawCount_ = dataCount_ = readPosition_ = 0;
+  rawCount_ = dataCount_ = taken_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
   awaitingReply_ = false;
-  freshLineNeeded_ = true;
+  line_->AbandonReply();
+  Remember();
 }
 
 HRESULT CInstrBuffer::Transfer() {
   fetched_ = false;
-  if (readCapacity_ < 1 || readStorage_.empty())
+  ReceiveStream* stream = Synced();
+  if (stream == nullptr || readCapacity_ < 1)
     return reporter_->ReportOutOfMemory("Couldn't allocate formatted I/O read buffer with a capacity of " +
                                         std::to_string(readCapacity_) + " bytes.");
-  const auto room = static_cast<int32_t>(std::min<size_t>(readStorage_.size(), static_cast<size_t>(readCapacity_)));
-  HRESULT hr = CheckDeadline();
-  if (SUCCEEDED(hr)) hr = Receive(room);
+  // What is left of the last transfer (the terminator of an ended message)
+  // goes first.
+  if (rawCount_ > 0) stream->Take(static_cast<size_t>(rawCount_));
+  rawCount_ = dataCount_ = taken_ = 0;
+  int32_t length = 0;
+  HRESULT hr = line_->CheckDeadline();
+  if (SUCCEEDED(hr)) hr = line_->FillStream(readCapacity_, &length);
   if (FAILED(hr)) {
-    // Everything buffered was handed out before this transfer; the rest of
-    // the reply may still come, and the next command drops it.
+    // The rest of the reply may still come, and the next command drops it.
     CutShort();
     return hr;
   }
+  rawCount_ = std::clamp(length, 0, readCapacity_);
+  messageEnded_ = messageEndedAtTransfer_ = hr != IO_S_MORE_DATA;
+  const std::string_view transfer = stream->Held().substr(0, static_cast<size_t>(rawCount_));
+  const bool terminated = messageEnded_ && EndsWith(transfer, readTerminator_);
+  dataCount_ = terminated ? rawCount_ - static_cast<int32_t>(readTerminator_.size()) : rawCount_;
+  mark_ = stream->Mark();
   if (awaitingReply_) {
     awaitingReply_ = false;
     return messageEnded_ ? S_OK : IO_S_MORE_DATA;
@@ -73,15 +90,28 @@ void CInstrBuffer::FetchReply() {
   }
 }
 
+std::string_view CInstrBuffer::HeldBytes(bool* endsReply) {
+  ReceiveStream* stream = Synced();
+  if (dataCount_ <= 0 && awaitingReply_) FetchReply();
+  *endsReply = messageEnded_;
+  if (dataCount_ <= 0 || stream == nullptr) return {};
+  return stream->Held().substr(0, static_cast<size_t>(dataCount_));
+}
+
 void CInstrBuffer::Consume(int32_t count) {
-  readPosition_ += count;
+  if (count <= 0) return;
+  ReceiveStream* stream = line_->Stream();
+  stream->Take(static_cast<size_t>(count));
+  mark_ = stream->Mark();
   rawCount_ -= count;
   dataCount_ = std::max(0, dataCount_ - count);
+  taken_ += count;
 }
 
 HRESULT CInstrBuffer::Read(char* dest, int32_t count, int32_t* delivered, bool flush) {
   if (dest == nullptr) return reporter_->ReportCurrentNullPointer("pBuf", "");
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  ReceiveStream* stream = Synced();
   HRESULT status = S_OK;
   int32_t copied = 0;
   // A read at the end of a message starts on the instrument's next one. The
@@ -94,7 +124,7 @@ HRESULT CInstrBuffer::Read(char* dest, int32_t count, int32_t* delivered, bool f
   while (SUCCEEDED(status)) {
     const int32_t k = std::min(count - copied, dataCount_);
     if (k > 0) {
-      std::memcpy(dest + copied, readStorage_.data() + readPosition_, static_cast<size_t>(k));
+      std::memcpy(dest + copied, stream->Held().data(), static_cast<size_t>(k));
       Consume(k);
       copied += k;
     }
@@ -108,16 +138,16 @@ HRESULT CInstrBuffer::Read(char* dest, int32_t count, int32_t* delivered, bool f
 }
 
 HRESULT CInstrBuffer::ReadOneByte(char* c, int32_t* got) {
+  ReceiveStream* stream = Synced();
   fetched_ = false;
   *got = 0;
   if (rawCount_ > 0) {
-    *c = readStorage_[static_cast<size_t>(readPosition_)];
+    *c = stream->Held().front();
     Consume(1);
     *got = 1;
     return rawCount_ > 0 || !messageEndedAtTransfer_ ? IO_S_MORE_DATA : S_OK;
   }
-  HRESULT status = CheckDeadline();
-  if (SUCCEEDED(status)) status = ReadTransfer(c, 1, got);
+  const HRESULT status = ReadTransfer(c, 1, false, got);
   if (FAILED(status)) {
     CutShort();
     return status;
@@ -125,22 +155,6 @@ HRESULT CInstrBuffer::ReadOneByte(char* c, int32_t* got) {
   messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
   awaitingReply_ = false;
   return status;
-}
-
-int32_t CInstrBuffer::TakeHeld(char* dest, int32_t count, bool* ended) {
-  const int32_t k = std::clamp(rawCount_, 0, std::max(count, 0));
-  if (k > 0) {
-    std::memcpy(dest, readStorage_.data() + readPosition_, static_cast<size_t>(k));
-    Consume(k);
-  }
-  *ended = k > 0 && rawCount_ == 0 && messageEndedAtTransfer_;
-  if (rawCount_ == 0) {
-    // The transfers that follow are the raw reader's own.
-    readPosition_ = dataCount_ = 0;
-    messageEnded_ = messageEndedAtTransfer_ = true;
-    awaitingReply_ = fetched_ = false;
-  }
-  return k;
 }
 
 HRESULT CInstrBuffer::Read(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) {
@@ -158,10 +172,14 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
   if (text == nullptr) return reporter_->ReportCurrentNullPointer("pbstrBuf", "");
   *text = nullptr;
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
-  if (count > session_limits::kMaxReadBytes)
+  if (count > read_bounds::kMaxTextBytes)
     return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   std::string bytes;
-  HRESULT hr = ReadGrowing(&bytes, count, "Could not allocate BSTR memory for Read.");
+  growing_read::TextStorage storage(&bytes);
+  HRESULT hr = growing_read::Read(storage, count, kReadPiece, [&](char* dest, int32_t n, int32_t* got) {
+    return Read(dest, n, got, false);
+  });
+  if (hr == E_OUTOFMEMORY) hr = reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
   const auto got = static_cast<int32_t>(bytes.size());
   if (delivered != nullptr) *delivered = got;
   if (FAILED(hr)) return hr;
@@ -170,27 +188,6 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
   // The bytes as they came, without character conversion.
   *text = SysAllocStringByteLen(bytes.data(), static_cast<UINT>(got));
   if (*text == nullptr) return reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
-  return hr;
-}
-
-HRESULT CInstrBuffer::ReadGrowing(std::string* bytes, int32_t count, const char* outOfMemory) {
-  bytes->clear();
-  HRESULT hr = S_OK;
-  int32_t got = 0;
-  do {
-    const int32_t piece = std::min(count - got, kReadPiece);
-    try {
-      bytes->resize(static_cast<size_t>(got) + static_cast<size_t>(piece));
-    } catch (const std::bad_alloc&) {
-      bytes->resize(static_cast<size_t>(got));
-      return reporter_->ReportOutOfMemory(outOfMemory);
-    }
-    int32_t n = 0;
-    hr = Read(bytes->data() + got, piece, &n, false);
-    got += n;
-    if (FAILED(hr) || n < piece) break;
-  } while (got < count && hr == IO_S_MORE_DATA);
-  bytes->resize(static_cast<size_t>(got));
   return hr;
 }
 
@@ -205,11 +202,13 @@ HRESULT CInstrBuffer::Read(SAFEARRAY* data, int32_t count, int32_t* delivered, b
 }
 
 HRESULT CInstrBuffer::PushBack() {
-  if (readPosition_ == 0)
+  ReceiveStream* stream = Synced();
+  if (taken_ == 0 || stream == nullptr || !stream->GiveBack())
     return reporter_->ReportOutOfMemory(
         "Can't push character back into read buffer.  Buffer has not been read from.");
+  mark_ = stream->Mark();
   if (dataCount_ == 0) messageEnded_ = messageEndedAtTransfer_;
-  --readPosition_;
+  --taken_;
   ++rawCount_;
   ++dataCount_;
   return S_OK;
@@ -218,26 +217,21 @@ HRESULT CInstrBuffer::PushBack() {
 HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivered, bool flush) {
   if (dest == nullptr) return reporter_->ReportCurrentNullPointer("pBuf", "");
   if (const HRESULT hr = CheckCount(count); FAILED(hr)) return hr;
+  ReceiveStream* stream = Synced();
   fetched_ = false;
-  bool termCharWasOn = false;
-  HRESULT hr = transport_->GetTerminationCharacterEnabled(&termCharWasOn);
-  if (FAILED(hr)) return hr;
-  if (termCharWasOn && FAILED(hr = transport_->SetTerminationCharacterEnabled(false))) return hr;
-
-  // A buffered read terminator is data here.
+  // A read terminator of the transfer is data here.
   const int32_t k = std::min(count, rawCount_);
   if (k > 0) {
     // Taken as data, the terminator did not end the reply: it goes on.
     const bool tookTerminator = k > dataCount_;
-    std::memcpy(dest, readStorage_.data() + readPosition_, static_cast<size_t>(k));
+    std::memcpy(dest, stream->Held().data(), static_cast<size_t>(k));
     Consume(k);
     if (tookTerminator) messageEnded_ = messageEndedAtTransfer_ = false;
   }
   HRESULT status;
   if (count > k) {
     int32_t got = 0;
-    status = CheckDeadline();
-    if (SUCCEEDED(status)) status = ReadTransfer(reinterpret_cast<char*>(dest + k), count - k, &got);
+    status = ReadTransfer(reinterpret_cast<char*>(dest + k), count - k, true, &got);
     if (delivered != nullptr) *delivered = k + std::clamp(got, 0, count - k);
     if (SUCCEEDED(status)) {
       messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
@@ -253,28 +247,28 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
     const HRESULT flushed = FlushRead();
     if (SUCCEEDED(status)) status = flushed;
   }
-  if (termCharWasOn) {
-    const HRESULT restored = transport_->SetTerminationCharacterEnabled(true);
-    if (SUCCEEDED(status) && FAILED(restored)) status = restored;
-  }
   return status;
 }
 
 HRESULT CInstrBuffer::FlushRead() {
+  ReceiveStream* stream = Synced();
   fetched_ = false;
   HRESULT status = S_OK;
-  if (!messageEndedAtTransfer_) {
-    // The rest of the reply, read and dropped by the operation's deadline.
-    char dropped[kDiscardChunk];
-    int32_t got = 0;
+  if (stream != nullptr && rawCount_ > 0) stream->Take(static_cast<size_t>(rawCount_));
+  if (!messageEndedAtTransfer_ && stream != nullptr) {
+    // The rest of the reply, received and dropped by the operation's
+    // deadline.
     do {
-      status = CheckDeadline();
-      if (SUCCEEDED(status)) status = ReadTransfer(dropped, kDiscardChunk, &got);
+      int32_t length = 0;
+      status = line_->CheckDeadline();
+      if (SUCCEEDED(status)) status = line_->FillStream(std::max(readCapacity_, 1), &length);
+      if (SUCCEEDED(status)) stream->Take(static_cast<size_t>(length));
     } while (status == IO_S_MORE_DATA);
   }
-  rawCount_ = dataCount_ = readPosition_ = 0;
+  rawCount_ = dataCount_ = taken_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
+  Remember();
   // Whatever of the reply did not come in time may still arrive.
-  if (FAILED(status)) freshLineNeeded_ = true;
+  if (FAILED(status)) line_->AbandonReply();
   return status;
 }

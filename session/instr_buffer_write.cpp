@@ -9,16 +9,13 @@
 #include "session/instr_line.h"
 
 HRESULT CInstrBuffer::StartCommand() {
-  // What is left of an earlier reply, buffered or still on its way, is not
-  // the reply to this command.
-  const bool fresh = FreshLineNeeded();
-  rawCount_ = dataCount_ = readPosition_ = 0;
+  // What is left of an earlier reply, in the stream or still on its way, is
+  // not the reply to this command.
+  rawCount_ = dataCount_ = taken_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
   awaitingReply_ = fetched_ = false;
-  freshLineNeeded_ = fresh;
-  if (line_ == nullptr) return S_OK;
-  const HRESULT hr = line_->DropPendingInput(fresh);
-  if (SUCCEEDED(hr)) freshLineNeeded_ = false;
+  const HRESULT hr = line_->DropPendingInput();
+  Remember();
   return hr;
 }
 
@@ -34,7 +31,7 @@ HRESULT CInstrBuffer::Write(const uint8_t* bytes, int32_t count, int32_t* taken,
   }
   HRESULT status = S_OK;
   int32_t copied = 0;
-  if (int64_t{writeFill_} + count > writeCapacity_ && line_ != nullptr && line_->IsByteStream()) {
+  if (int64_t{writeFill_} + count > writeCapacity_) {
     // The full storages the loop below would flush one by one go out in
     // one transfer, the caller's part of them straight from its memory;
     // what would stay gathered is gathered.
@@ -112,45 +109,15 @@ HRESULT CInstrBuffer::FlushWrite(bool sendEnd) {
     return S_OK;
   }
   int32_t length = writeFill_;
-  if (sendEnd && !EndsWith(writeStorage_, writeFill_, writeTerminator_)) {
+  if (sendEnd && !EndsWith(std::string_view(writeStorage_.data(), static_cast<size_t>(writeFill_)), writeTerminator_)) {
     std::memcpy(writeStorage_.data() + writeFill_, writeTerminator_.data(), writeTerminator_.size());
     length += static_cast<int32_t>(writeTerminator_.size());
   }
+  // A byte stream has no END to switch.
   HRESULT status = S_OK;
-  if (line_ != nullptr && line_->IsByteStream()) {
-    // A byte stream has no END to switch.
-    if (SendOut(length, nullptr, 0, &status) && sendEnd) {
-      messageOpen_ = false;
-      awaitingReply_ = SUCCEEDED(status);
-    }
-    return status;
-  }
-  bool sendEndSwitchedOff = false;
-  if (!sendEnd) {
-    bool sendEndOn = false;
-    HRESULT hr = transport_->GetSendEndEnabled(&sendEndOn);
-    if (FAILED(hr)) return hr;
-    if (sendEndOn) {
-      if (FAILED(hr = transport_->SetSendEndEnabled(false))) {
-        transport_->SetSendEndEnabled(true);
-        return hr;
-      }
-      sendEndSwitchedOff = true;
-    }
-  }
-  int32_t sent = 0;
-  status = transport_->LowLevelWriteNoPoll(writeStorage_.data(), length, &sent, TransferTimeout());
-  if (SUCCEEDED(status)) {
-    if (sent < length) status = ReportShortFlush(sent, length);
-    writeFill_ = 0;
-    if (sendEnd) {
-      messageOpen_ = false;
-      awaitingReply_ = SUCCEEDED(status);
-    }
-  }
-  if (sendEndSwitchedOff) {
-    const HRESULT restored = transport_->SetSendEndEnabled(true);
-    if (SUCCEEDED(status) && FAILED(restored)) status = restored;
+  if (SendOut(length, nullptr, 0, &status) && sendEnd) {
+    messageOpen_ = false;
+    awaitingReply_ = SUCCEEDED(status);
   }
   return status;
 }

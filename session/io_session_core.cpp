@@ -62,7 +62,7 @@ HRESULT CIoSession::Open(const std::string&, IInstrErrorPoller* poller, IErrorRe
   if (poller == nullptr || reporter == nullptr || formatter == nullptr) return E_POINTER;
   buffer_.reset();
   std::unique_ptr<CInstrBuffer> buffer(new (std::nothrow)
-                                           CInstrBuffer(this, reporter, readTerminator_, writeTerminator_, this));
+                                           CInstrBuffer(reporter, readTerminator_, writeTerminator_, this));
   if (!buffer) return reporter->ReportOutOfMemory("Failed to create the formatted I/O read and write buffers.");
   HRESULT hr = buffer->SetReadCapacity(CInstrBuffer::kDefaultCapacity);
   if (SUCCEEDED(hr)) hr = buffer->SetWriteCapacity(CInstrBuffer::kDefaultCapacity);

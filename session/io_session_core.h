@@ -9,6 +9,7 @@
 
 #include "format/block_header.h"
 #include "session/call_deadline.h"
+#include "session/error_reporting.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
 #include "session/io_session.h"
@@ -18,7 +19,10 @@
 // not been established.").
 constexpr HRESULT kNotConnected = VATOLBO_HR(0x8004701Du);
 
-class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public IInstrLine {
+class CIoSession : public virtual IIoSession,
+                   public virtual ILowLevelIo,
+                   public IInstrLine,
+                   public IReplyRefusalListener {
  public:
   CIoSession() = default;
   CIoSession(const CIoSession&) = delete;
@@ -35,10 +39,12 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public
 
   // The deadline of the operation that runs now (see CTimeoutGuard).
   CCallDeadline& CallDeadline() { return deadline_; }
-  // IInstrLine: the transfer timeout under the deadline; dropping pending
-  // input is the transport's.
-  int32_t TransferTimeout() override { return deadline_.TransferTimeout(); }
+  // IInstrLine: the deadline; the stream and its transfers are the
+  // transport's.
   HRESULT CheckDeadline() override;
+  // A refused reply (message 23): the next command goes out on a fresh
+  // line.
+  void OnReplyRefused() override { AbandonReply(); }
 
   // The termination-character switch that the session and the raw
   // transport share; a transport implements it once.
@@ -148,9 +154,16 @@ class CIoSession : public virtual IIoSession, public virtual ILowLevelIo, public
   // stays `hr`.
   HRESULT Described(HRESULT hr, std::string_view detail);
   // The same for a formatted read; the text names the read format for an
-  // unreadable reply, or the limit a text or list went past
-  // (read_limits::OverLimitText), and is made only then.
+  // unreadable reply, or the bound a reply went past
+  // (read_bounds::OverLimitText), and is made only then.
   HRESULT DescribedRead(HRESULT hr, const std::string& format);
+  // A reply past a bound (read_bounds::IsOverLimit) refused with message
+  // 23 and the bound's text; any other status as it is.
+  HRESULT RefuseReply(HRESULT status);
+  // The formatted reply's data bytes, at most `limit`, into `bytes`, whose
+  // storage grows with them; the status of the last read (E_OUTOFMEMORY
+  // unreported).
+  HRESULT ReadReply(std::string* bytes, int64_t limit);
   CInstrBuffer* Buffer() const { return buffer_.get(); }
 
  private:

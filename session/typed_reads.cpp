@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "format/formatted_io.h"
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "session/io_session_core.h"
@@ -84,7 +84,7 @@ HRESULT ReadStrings(IIoBuffer& buffer, const std::string& readTerminator, BSTR* 
                     std::string_view separators, ListEnd* end) {
   *end = {};
   HRESULT hr = IO_S_MORE_DATA;
-  const int64_t textLimit = read_limits::InForce().textBytes;
+  const int64_t textLimit = read_bounds::InForce().textBytes;
   std::string token;
   while (end->stored < count) {
     token.clear();
@@ -134,13 +134,6 @@ HRESULT ReadStrings(IIoBuffer& buffer, const std::string& readTerminator, BSTR* 
   return S_OK;
 }
 
-// A text or a list beyond its limit, reported (message 23); any other
-// result as it is.
-HRESULT ReportOverLimit(IErrorReporter& reporter, HRESULT hr) {
-  if (!read_limits::IsOverLimit(hr)) return hr;
-  return reporter.ReportUnexpectedResponse(read_limits::OverLimitText(hr));
-}
-
 // The list read of a typed buffer: count read and the discard of the rest
 // of the reply once the list ended without failure.
 template <class Read>
@@ -157,7 +150,7 @@ HRESULT FinishList(CIoSession& session, int32_t* countRead, Read&& read) {
 // part.
 template <class T, class Read>
 HRESULT ReadIntoNewArray(VARTYPE vt, IErrorReporter& reporter, SAFEARRAY** out, Read&& read) {
-  const int64_t limit = read_limits::InForce().listElements;
+  const int64_t limit = read_bounds::InForce().listElements;
   auto capacity = static_cast<int32_t>(std::min<int64_t>(kListChunk<T>, limit));
   SAFEARRAY* array = SafeArrayCreateVectorEx(vt, 0, static_cast<ULONG>(capacity), nullptr);
   if (array == nullptr) return reporter.ReportOutOfMemory("Could not allocate SAFEARRAY memory for ReadList.");
@@ -245,7 +238,7 @@ HRESULT CIoSession::ReadListNoPoll(BSTR* strings, int32_t count, int32_t* countR
   if (const HRESULT refused = CheckCount(count); FAILED(refused)) return refused;
   if (strings == nullptr && count > 0) return Reporter()->ReportCurrentNullPointer("pValues", "");
   CTimeoutGuard guard(this, timeout);
-  return ReportOverLimit(*Reporter(), FinishList(*this, countRead, [&](ListEnd* end) {
+  return RefuseReply(FinishList(*this, countRead, [&](ListEnd* end) {
     return ReadStrings(*Buffer(), GetReadTerminator(), strings, std::max(count, 0), separators, end);
   }));
 }
@@ -284,7 +277,7 @@ HRESULT CIoSession::ReadListNoPoll(SAFEARRAY** values, IoElementType type, const
       });
     });
   }
-  if (FAILED(hr)) return Described(ReportOverLimit(reporter, hr), kNoNumber);
+  if (FAILED(hr)) return Described(RefuseReply(hr), kNoNumber);
   hr = FlushRead(kKeepTimeout);
   if (FAILED(hr)) {
     SafeArrayDestroy(array);

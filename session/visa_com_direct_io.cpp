@@ -11,7 +11,8 @@
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
-#include "session/session_limits.h"
+#include "session/growing_read.h"
+#include "format/read_bounds.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_refusals.h"
 #include "session/visa_com_session.h"
@@ -20,8 +21,7 @@ namespace {
 
 // Bytes asked of the instrument per piece of a whole-message read, and of
 // a read of a count.
-constexpr LONG kPieceSize = 4096;
-constexpr LONG kUpToPieceSize = 64 << 10;
+constexpr int32_t kPieceSize = 64 << 10;
 
 template <class I>
 HRESULT HandOut(IErrorReporter* reporter, const char* method, const char* parameter, I* held, I** out) {
@@ -42,6 +42,27 @@ HRESULT ToByteArray(std::string_view bytes, SAFEARRAY** out) {
   *out = array.Detach();
   return S_OK;
 }
+
+// A new byte array as the storage of a read (growing_read::Read): its data
+// grow with what comes.
+class ByteArrayStorage {
+ public:
+  ByteArrayStorage() : array_(SafeArrayCreateVector(VT_UI1, 0, 0)) {}
+  bool Made() const { return static_cast<bool>(array_); }
+  size_t Size() const { return size_; }
+  char* Data() { return static_cast<char*>(array_.Get()->pvData); }
+  bool Resize(size_t size) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(size), 0};
+    if (FAILED(SafeArrayRedim(array_.Get(), &bound))) return false;
+    size_ = size;
+    return true;
+  }
+  SAFEARRAY* Detach() { return array_.Detach(); }
+
+ private:
+  SafeArray array_;
+  size_t size_ = 0;
+};
 
 // The bytes of a one-dimensional byte array: its upper bound + 1 of them.
 // No array: the bound query's E_INVALIDARG.
@@ -89,88 +110,47 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager) {
 }
 
 // Raw transfers. A write is a new command: it starts on a clean line, as
-// a formatted one does. A read takes the bytes the session received and
-// did not hand out first, then the instrument's. Each call ends by one
-// deadline, the session's timeout from its start.
+// a formatted one does. A read takes the bytes of the session's one stream
+// in arrival order, then the instrument's. Each call ends by one deadline,
+// the session's timeout from its start: no piece of a read starts after it.
 
-HRESULT CVisaComSession::ReadPiece(char* dest, LONG count, LONG* got) {
-  bool ended = false;
-  const int32_t held = Buffer()->TakeHeld(dest, count, &ended);
-  *got = held;
-  if (ended) return VISA_S_TERM_CHAR;
-  if (held == count) return VISA_S_MAX_CNT;
-  LONG n = 0;
-  HRESULT hr;
-  if (direct_ != nullptr) {
-    hr = direct_->ReadInto(dest + held, count - held, &n, CallDeadline().ForTransfer());
-  } else {
-    CTimeoutGuard piece(this, CallDeadline().TransferTimeout());
-    SafeArray received;
-    hr = message_->Read(count - held, received.Receive());
-    if (SUCCEEDED(hr) && received) {
-      const ULONGLONG size = SafeArrayElementCount(received);
-      SafeArrayDataLock lock(received);
-      if (FAILED(lock.Status()) || size > static_cast<ULONGLONG>(count - held)) return E_UNEXPECTED;
-      if (size > 0) std::memcpy(dest + held, lock.Data<const char>(), static_cast<size_t>(size));
-      n = static_cast<LONG>(size);
-    }
-  }
-  // A reply given up on, or read only in part on a line that cannot tell
-  // when it is over, may go on arriving.
-  if (FAILED(hr) || (hr == VISA_S_MAX_CNT && direct_ == nullptr)) Buffer()->NeedFreshLine();
-  if (SUCCEEDED(hr)) *got = held + n;
-  return hr;
-}
-
-HRESULT CVisaComSession::ReadPieces(std::string* bytes, size_t limit, LONG pieceSize) {
-  bytes->clear();
-  for (;;) {
-    if (bytes->size() >= limit) return VISA_S_MAX_CNT;
-    // A peer that keeps sending ends here: every piece waits only for
-    // what is left of the deadline, and none starts after it.
-    if (!bytes->empty() && CallDeadline().Passed()) {
-      Buffer()->NeedFreshLine();
-      bytes->clear();
-      return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
-    }
-    const size_t had = bytes->size();
-    const auto piece = static_cast<LONG>(std::min<size_t>(static_cast<size_t>(pieceSize), limit - had));
-    try {
-      bytes->resize(had + static_cast<size_t>(piece));
-    } catch (const std::bad_alloc&) {
-      bytes->resize(had);
-      return E_OUTOFMEMORY;
-    }
-    LONG got = 0;
-    const HRESULT hr = ReadPiece(bytes->data() + had, piece, &got);
-    bytes->resize(had + (SUCCEEDED(hr) ? static_cast<size_t>(got) : 0));
-    if (hr != VISA_S_MAX_CNT) return hr;
-  }
+template <class Storage>
+HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit) {
+  const HRESULT hr = growing_read::Read(storage, limit, kPieceSize, [&](char* dest, int32_t count, int32_t* got) {
+    HRESULT piece = CheckDeadline();
+    if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got);
+    return piece;
+  });
+  return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;
 }
 
 HRESULT CVisaComSession::ReadMessage(std::string* bytes) {
-  constexpr auto kLimit = static_cast<size_t>(session_limits::kMaxReadBytes);
-  const HRESULT hr = ReadPieces(bytes, kLimit, kPieceSize);
-  if (hr != VISA_S_MAX_CNT) return hr;
-  Buffer()->NeedFreshLine();
+  // One byte past the limit tells a reply that goes beyond it.
+  growing_read::TextStorage storage(bytes);
+  const HRESULT hr = ReadPieces(storage, read_bounds::kMaxTextBytes + 1);
+  if (FAILED(hr)) return hr;
+  if (static_cast<int64_t>(bytes->size()) <= read_bounds::kMaxTextBytes) return VISA_S_TERM_CHAR;
   bytes->clear();
-  return Reporter()->ReportUnexpectedResponse(session_limits::ReplyOverLimitText());
+  return RefuseReply(IO_E_REPLY_OVER_LIMIT);
 }
 
 HRESULT CVisaComSession::ReadUpTo(int32_t count, SAFEARRAY** data) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
+  if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   if (data == nullptr) return RefuseNullPointer(Reporter(), "ReadUpTo", "ppsaData");
   *data = nullptr;
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  std::string bytes;
+  // The array is the only storage: its data grow with what comes, up to
+  // the count, and the caller takes them as they are.
+  ByteArrayStorage storage;
+  if (!storage.Made()) return E_OUTOFMEMORY;
   HRESULT hr = S_OK;  // nothing asked, nothing read
   if (count > 0) {
     CTimeoutGuard guard(this, kKeepTimeout);
-    hr = ReadPieces(&bytes, static_cast<size_t>(count), kUpToPieceSize);
+    hr = ReadPieces(storage, count);
     if (FAILED(hr)) return hr;
   }
-  const HRESULT made = ToByteArray(bytes, data);
-  return FAILED(made) ? made : hr;
+  *data = storage.Detach();
+  return hr == IO_S_MORE_DATA ? VISA_S_MAX_CNT : VISA_S_TERM_CHAR;
 }
 
 HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data) {
@@ -207,17 +187,16 @@ HRESULT CVisaComSession::ReadString(std::string* text) {
 }
 
 HRESULT CVisaComSession::WriteRaw(std::string_view bytes, LONG* written) {
+  if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   CTimeoutGuard guard(this, kKeepTimeout);
   // No bytes are no command: what is there stays.
   if (!bytes.empty())
     if (const HRESULT hr = Buffer()->StartCommand(); FAILED(hr)) return hr;
-  if (direct_ != nullptr)
-    return direct_->WriteGather(bytes.data(), static_cast<LONG>(bytes.size()), nullptr, 0,
-                                CallDeadline().ForTransfer(), written);
-  SafeArray array;
-  if (const HRESULT hr = ToByteArray(bytes, array.Receive()); FAILED(hr)) return hr;
-  SAFEARRAY* raw = array.Get();
-  return message_->Write(&raw, static_cast<LONG>(bytes.size()), written);
+  int32_t sent = 0;
+  const HRESULT hr =
+      RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0, CallDeadline().ForTransfer(), &sent);
+  *written = sent;
+  return hr;
 }
 
 HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, int32_t* written) {

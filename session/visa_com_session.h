@@ -75,14 +75,15 @@ class CVisaComSession : public CVisaSession,
   HRESULT LowLevelWriteNoPoll(const void* bytes, int32_t count, int32_t* written, int32_t timeout) override;
   HRESULT LowLevelWriteStringNoPoll(BSTR text, int32_t* written, int32_t timeout) override;
   HRESULT LowLevelWriteStringNoPoll(const std::string& text, int32_t* written, int32_t timeout) override;
-  // The line made clean for a new command: what is there dropped without
-  // waiting, a fresh connection after a fault.
-  HRESULT DropPendingInput(bool fresh) override;
-  // The direct path of the driver's own socket sessions.
-  bool IsByteStream() override { return direct_ != nullptr; }
+  // IInstrLine: the socket session's stream and its transfers under the
+  // running operation's deadline; the line made clean for a new command.
+  ReceiveStream* Stream() override;
+  HRESULT FillStream(int32_t count, int32_t* length) override;
+  HRESULT ReadStream(char* dest, int32_t count, bool binary, int32_t* got) override;
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                       int32_t* written) override;
-  HRESULT ReadStream(char* dest, int32_t count, int32_t* got) override;
+  HRESULT DropPendingInput() override;
+  void AbandonReply() override;
 
   // Session information.
   HRESULT GetResourceName(std::string& text) override;
@@ -145,15 +146,25 @@ class CVisaComSession : public CVisaSession,
   // S_OK when the transport is open, else the not-connected report.
   HRESULT CheckTransport();
   HRESULT ReportTransportFailure(HRESULT hr, const char* detail);
-  HRESULT ReadText(BSTR* text, int32_t count, int32_t timeout);
-  // Up to `count` bytes of the reply under the running operation's
-  // deadline, with VISA's statuses: the bytes the buffer holds, then the
-  // instrument's.
-  HRESULT ReadPiece(char* dest, LONG count, LONG* got);
-  // Pieces of the reply into `bytes` until one ends it, `limit` bytes came
-  // (VISA_S_MAX_CNT) or one fails; none starts after the deadline.
-  HRESULT ReadPieces(std::string* bytes, size_t limit, LONG pieceSize);
-  // The whole reply, up to the limit of a reply read as bytes.
+  // S_OK when the transport offers the byte stream every read and write
+  // goes through, else a report.
+  HRESULT CheckByteStream();
+  // The one read and the one write of the session's bytes, with the
+  // transport's failures reported (message 43 or 42). A read's status is
+  // S_OK when it ended the message, IO_S_MORE_DATA when not.
+  HRESULT RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got);
+  HRESULT RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
+                   const IoDeadline* deadline, int32_t* written);
+  // One transfer of up to `count` bytes into `bytes`, whose storage grows
+  // with them, under `timeout`.
+  HRESULT ReadTransfer(std::string* bytes, int32_t count, int32_t timeout);
+  // Pieces of raw bytes into `storage` (growing_read::Read) until one ends
+  // the message or `limit` bytes came; none starts after the running
+  // operation's deadline.
+  template <class Storage>
+  HRESULT ReadPieces(Storage& storage, int64_t limit);
+  // The whole next message, at most read_bounds::kMaxTextBytes (message 23
+  // beyond it), by the running operation's deadline.
   HRESULT ReadMessage(std::string* bytes);
   // A raw write on a clean line, by one deadline.
   HRESULT WriteRaw(std::string_view bytes, LONG* written);
@@ -164,7 +175,8 @@ class CVisaComSession : public CVisaSession,
   ComPtr<IVisaSession> visaSession_;
   ComPtr<IFormattedIO488> formattedIo_;
   ComPtr<IMessage> message_;
-  // The same session's direct byte path, when it offers one (not owned).
+  // The same session's byte path (not owned); null when the resource
+  // offers none, and every read and write of bytes is then refused.
   IDirectMessage* direct_ = nullptr;
   ComPtr<IRegister> register_;
   ComPtr<IAsyncMessage> asyncMessage_;

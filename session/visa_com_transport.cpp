@@ -3,15 +3,19 @@
 #include <cstring>
 
 #include "platform/bstr.h"
+#include "platform/text_codec.h"
+#include "session/growing_read.h"
 #include "platform/visa/visa_constants.h"
 #include "session/error_reporting.h"
-#include "session/kept_error_info.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_session.h"
 
 namespace {
 
 VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// Bytes per piece of a transfer read into storage of its own.
+constexpr int32_t kRawPiece = 64 << 10;
 
 // VISA's read completions as the session's statuses.
 HRESULT MapReadStatus(HRESULT hr) {
@@ -23,6 +27,11 @@ HRESULT MapReadStatus(HRESULT hr) {
 }  // namespace
 
 HRESULT CVisaComSession::CheckTransport() { return message_ ? S_OK : NotConnected(); }
+
+HRESULT CVisaComSession::CheckByteStream() {
+  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
+  return direct_ != nullptr ? S_OK : Reporter()->ReportIoError("The instrument session offers no byte stream.");
+}
 
 HRESULT CVisaComSession::ReportTransportFailure(HRESULT hr, const char* detail) {
   // The reporter takes VISA-COM's description from the thread's error object.
@@ -123,126 +132,129 @@ HRESULT CVisaComSession::GetLastStatus(int32_t* status) {
   return visaSession_->get_LastStatus(status);
 }
 
-// Raw reads.
+// The one way down: every read and write of the session's bytes goes
+// through the socket session's direct path and its one stream.
 
-HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, int32_t timeout) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "ppsaBuf", "");
-  CTimeoutGuard guard(this, timeout);
-  const HRESULT hr = message_->Read(count, bytes);
-  return FAILED(hr) ? ReportTransportFailure(hr, "Read from the instrument failed.") : MapReadStatus(hr);
-}
+ReceiveStream* CVisaComSession::Stream() { return direct_ != nullptr ? &direct_->Stream() : nullptr; }
 
-HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t* read, int32_t timeout) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "pBuf", "");
-  if (direct_ != nullptr) {
-    const IoDeadline deadline = IoDeadline::After(timeout);
-    LONG got = 0;
-    const HRESULT hr =
-        direct_->ReadInto(static_cast<char*>(bytes), count, &got, timeout > kKeepTimeout ? &deadline : nullptr);
-    if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
-    if (read != nullptr) *read = static_cast<int32_t>(got);
-    return MapReadStatus(hr);
-  }
-  CTimeoutGuard guard(this, timeout);
-  SAFEARRAY* received = nullptr;
-  const HRESULT hr = message_->Read(count, &received);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
-  const ULONGLONG n = received != nullptr ? SafeArrayElementCount(received) : 0;
-  void* data = nullptr;
-  HRESULT result = MapReadStatus(hr);
-  if (n > static_cast<ULONGLONG>(count) || (n > 0 && FAILED(SafeArrayAccessData(received, &data)))) {
-    if (count > 0) std::memset(bytes, 0, static_cast<size_t>(count));
-    result = Reporter()->ReportIoError("Read function failed to copy data into the user buffer.");
-  } else {
-    if (n > 0) {
-      std::memcpy(bytes, data, static_cast<size_t>(n));
-      SafeArrayUnaccessData(received);
-    }
-    if (read != nullptr) *read = static_cast<int32_t>(n);
-  }
-  SafeArrayDestroy(received);
-  return result;
-}
-
-HRESULT CVisaComSession::ReadText(BSTR* text, int32_t count, int32_t timeout) {
-  CTimeoutGuard guard(this, timeout);
-  const HRESULT hr = message_->ReadString(count, text);
-  return FAILED(hr) ? ReportTransportFailure(hr, "Read from the instrument failed.") : MapReadStatus(hr);
-}
-
-HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int32_t count, int32_t timeout) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pbstrBuf", "");
-  return ReadText(text, count, timeout);
-}
-
-HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t count, int32_t timeout) {
-  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pstrBuf", "");
-  BStr received;
-  const HRESULT hr = ReadText(received.Receive(), count, timeout);
-  if (SUCCEEDED(hr)) *text = received.ToUtf8();
-  return hr;
-}
-
-// The clean line.
-
-HRESULT CVisaComSession::DropPendingInput(bool fresh) {
-  if (!message_) return S_OK;
-  if (direct_ != nullptr) {
-    const HRESULT hr = direct_->StartCommand(fresh, CallDeadline().ForTransfer());
-    return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
-  }
-  // Another transport: what is there is read without waiting; a fresh line
-  // is a device clear.
-  {
-    CKeptErrorInfo kept;  // a read that finds nothing reports nothing
-    LONG saved = 0;
-    if (SUCCEEDED(visaSession_->get_Timeout(&saved))) {
-      visaSession_->put_Timeout(0);
-      for (HRESULT hr = S_OK; SUCCEEDED(hr);) {
-        SAFEARRAY* piece = nullptr;
-        hr = message_->Read(4096, &piece);
-        SafeArrayDestroy(piece);
-      }
-      visaSession_->put_Timeout(saved);
-    }
-  }
-  if (!fresh) return S_OK;
-  const HRESULT hr = message_->Clear();
-  return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
-}
-
-HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,
-                                     int32_t secondCount, int32_t* written) {
-  LONG sent = 0;
-  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), &sent);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
-  *written = sent;
-  return hr;
-}
-
-HRESULT CVisaComSession::ReadStream(char* dest, int32_t count, int32_t* got) {
+HRESULT CVisaComSession::RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got) {
+  if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   LONG n = 0;
-  const HRESULT hr = direct_->ReadInto(dest, count, &n, CallDeadline().ForTransfer());
+  const HRESULT hr = direct_->ReadInto(dest, count, binary, &n, deadline);
   if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
   *got = n;
   return MapReadStatus(hr);
 }
 
-// Raw writes.
+HRESULT CVisaComSession::RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
+                                  const IoDeadline* deadline, int32_t* written) {
+  if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
+  LONG sent = 0;
+  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, deadline, &sent);
+  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
+  if (written != nullptr) *written = sent;
+  return hr;
+}
+
+HRESULT CVisaComSession::FillStream(int32_t count, int32_t* length) {
+  if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
+  LONG n = 0;
+  const HRESULT hr = direct_->Fill(count, CallDeadline().ForTransfer(), &n);
+  if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
+  *length = n;
+  return MapReadStatus(hr);
+}
+
+HRESULT CVisaComSession::ReadStream(char* dest, int32_t count, bool binary, int32_t* got) {
+  return RawRead(dest, count, binary, CallDeadline().ForTransfer(), got);
+}
+
+HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,
+                                     int32_t secondCount, int32_t* written) {
+  return RawWrite(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), written);
+}
+
+HRESULT CVisaComSession::DropPendingInput() {
+  if (direct_ == nullptr) return S_OK;
+  const HRESULT hr = direct_->StartCommand(false, CallDeadline().ForTransfer());
+  return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
+}
+
+void CVisaComSession::AbandonReply() {
+  if (direct_ != nullptr) direct_->AbandonReply();
+}
+
+// The low-level transfers: one transfer each, under its own timeout, with
+// no clean line (a command may go out in several).
+
+HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, int32_t timeout) {
+  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
+  if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "ppsaBuf", "");
+  *bytes = nullptr;
+  if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  std::string data;
+  const HRESULT hr = ReadTransfer(&data, count, timeout);
+  if (FAILED(hr)) return hr;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(data.size()));
+  if (array == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  if (!data.empty()) std::memcpy(array->pvData, data.data(), data.size());
+  *bytes = array;
+  return hr;
+}
+
+HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t* read, int32_t timeout) {
+  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
+  if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "pBuf", "");
+  if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  const IoDeadline deadline = IoDeadline::After(timeout);
+  int32_t got = 0;
+  const HRESULT hr =
+      RawRead(static_cast<char*>(bytes), count, false, timeout > kKeepTimeout ? &deadline : nullptr, &got);
+  if (SUCCEEDED(hr) && read != nullptr) *read = got;
+  return hr;
+}
+
+HRESULT CVisaComSession::ReadTransfer(std::string* bytes, int32_t count, int32_t timeout) {
+  // Pieces of one transfer: storage grows with what comes, not with the
+  // count asked.
+  const IoDeadline deadline = IoDeadline::After(timeout);
+  const IoDeadline* end = timeout > kKeepTimeout ? &deadline : nullptr;
+  growing_read::TextStorage storage(bytes);
+  const HRESULT hr = growing_read::Read(storage, count, kRawPiece, [&](char* dest, int32_t n, int32_t* got) {
+    return RawRead(dest, n, false, end, got);
+  });
+  return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;
+}
+
+HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int32_t count, int32_t timeout) {
+  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
+  if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pbstrBuf", "");
+  *text = nullptr;
+  std::string narrow;
+  const HRESULT hr = LowLevelReadStringNoPoll(&narrow, count, timeout);
+  if (FAILED(hr)) return hr;
+  *text = SysAllocStringUtf8(narrow);
+  if (*text == nullptr && !narrow.empty()) return Reporter()->ReportOutOfMemory("Could not allocate BSTR memory.");
+  return hr;
+}
+
+HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t count, int32_t timeout) {
+  if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
+  if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pstrBuf", "");
+  if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  return ReadTransfer(text, count, timeout);
+}
 
 HRESULT CVisaComSession::LowLevelWriteNoPoll(SAFEARRAY* bytes, int32_t count, int32_t* written, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelWriteNoPoll", "psaBuf", "");
-  CTimeoutGuard guard(this, timeout);
-  LONG sent = 0;
-  const HRESULT hr = message_->Write(&bytes, count, &sent);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
-  if (written != nullptr) *written = sent;
-  return hr;
+  VARTYPE vt = VT_EMPTY;
+  if (count < 0 || SafeArrayGetDim(bytes) != 1 || FAILED(SafeArrayGetVartype(bytes, &vt)) || vt != VT_UI1 ||
+      static_cast<ULONGLONG>(count) > SafeArrayElementCount(bytes))
+    return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
+  SafeArrayDataLock data(bytes);
+  if (FAILED(data.Status())) return Reporter()->ReportIoError("Write could not access the SAFEARRAY.");
+  return LowLevelWriteNoPoll(data.Data<const char>(), count, written, timeout);
 }
 
 HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, int32_t* written,
@@ -250,52 +262,19 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, i
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelWriteNoPoll", "pBuf", "");
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  if (direct_ != nullptr) {
-    // The transfer takes the timeout itself (nothing inside it looks at the
-    // operation's deadline).
-    const IoDeadline deadline = IoDeadline::After(timeout);
-    LONG sent = 0;
-    const HRESULT hr = direct_->WriteGather(static_cast<const char*>(bytes), count, nullptr, 0,
-                                            timeout > kKeepTimeout ? &deadline : nullptr, &sent);
-    if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
-    if (written != nullptr) *written = sent;
-    return hr;
-  }
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
-  if (array == nullptr) return Reporter()->ReportIoError("Write could not allocate SAFEARRAY.");
-  HRESULT hr = S_OK;
-  if (count > 0) {
-    void* data = nullptr;
-    if (FAILED(SafeArrayAccessData(array, &data))) {
-      hr = Reporter()->ReportIoError("Write could not copy data to SAFEARRAY.");
-    } else {
-      std::memcpy(data, bytes, static_cast<size_t>(count));
-      SafeArrayUnaccessData(array);
-    }
-  }
-  if (SUCCEEDED(hr)) hr = LowLevelWriteNoPoll(array, count, written, timeout);
-  SafeArrayDestroy(array);
-  return hr;
+  const IoDeadline deadline = IoDeadline::After(timeout);
+  return RawWrite(static_cast<const char*>(bytes), count, nullptr, 0, timeout > kKeepTimeout ? &deadline : nullptr,
+                  written);
 }
 
 HRESULT CVisaComSession::LowLevelWriteStringNoPoll(BSTR text, int32_t* written, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelWriteStringNoPoll", "bstrBuf", "");
-  CTimeoutGuard guard(this, timeout);
-  LONG sent = 0;
-  const HRESULT hr = message_->WriteString(text, &sent);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
-  if (written != nullptr) *written = sent;
-  return hr;
+  return LowLevelWriteStringNoPoll(Utf16ToUtf8(BstrView(text)), written, timeout);
 }
 
 HRESULT CVisaComSession::LowLevelWriteStringNoPoll(const std::string& text, int32_t* written, int32_t timeout) {
-  // ASCII text goes out as it is; other text takes the way through UTF-16,
-  // which turns bytes that are not UTF-8 into U+FFFD.
-  if (direct_ != nullptr && text.size() <= static_cast<size_t>(INT32_MAX) &&
-      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-    return LowLevelWriteNoPoll(text.data(), static_cast<int32_t>(text.size()), written, timeout);
-  BStr wide = BStr::FromUtf8(text);
-  if (!wide.Get()) wide = BStr(u"");  // an empty text is still a text
-  return LowLevelWriteStringNoPoll(wide.Get(), written, timeout);
+  if (text.size() > static_cast<size_t>(INT32_MAX))
+    return Reporter()->ReportCurrentInvalidValueInteger("lCount", -1, "%d", "");
+  return LowLevelWriteNoPoll(text.data(), static_cast<int32_t>(text.size()), written, timeout);
 }

@@ -132,18 +132,11 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, IoDeadline deadl
   }
 }
 
-bool SocketConnection::ReceiveMore(IoDeadline deadline) {
-  if (head_ == tail_) {
-    head_ = tail_ = 0;
-  } else if (head_ > 0 && (head_ * 2 >= buffer_.size() || buffer_.size() - tail_ < kReceivePiece / 2)) {
-    std::memmove(buffer_.data(), buffer_.data() + head_, tail_ - head_);
-    tail_ -= head_;
-    head_ = 0;
-  }
-  if (buffer_.size() - tail_ < kReceivePiece / 2) buffer_.resize(std::max(buffer_.size() * 2, tail_ + kReceivePiece));
-  const ssize_t got = Receive(buffer_.data() + tail_, buffer_.size() - tail_, deadline);
+bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline) {
+  char* room = stream.Room(kReceivePiece / 2);
+  const ssize_t got = Receive(room, stream.RoomLeft(), deadline);
   if (got > 0) {
-    tail_ += static_cast<std::size_t>(got);
+    stream.Commit(static_cast<std::size_t>(got));
     return true;
   }
   if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -153,46 +146,65 @@ bool SocketConnection::ReceiveMore(IoDeadline deadline) {
   return false;  // the deadline passed (or, with timeout 0, nothing was ready)
 }
 
-void SocketConnection::Keep(const char* bytes, std::size_t count) {
-  if (count == 0) return;
-  if (head_ == tail_) head_ = tail_ = 0;
-  if (buffer_.size() - tail_ < count) buffer_.resize(std::max(buffer_.size() * 2, tail_ + count));
-  std::memcpy(buffer_.data() + tail_, bytes, count);
-  tail_ += count;
+HRESULT SocketConnection::TimedOut(const char* what) {
+  faulted_ = true;
+  return VisaFail(VISA_E_TMO, what);
 }
 
-void SocketConnection::Take(std::size_t count, char* dest, std::string* out) {
-  if (dest != nullptr) {
-    if (count > 0) std::memcpy(dest, buffer_.data() + head_, count);
-  } else if (out != nullptr) {
-    out->assign(buffer_.data() + head_, count);
+HRESULT SocketConnection::Fill(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline,
+                               std::size_t* length) {
+  std::size_t scanned = 0;  // bytes already searched for the termination character
+  *length = 0;
+  for (;;) {
+    const std::string_view held = stream.Held();
+    const std::size_t limit = std::min(rule.count, held.size());
+    if (rule.stopAtTermChar && limit > scanned) {
+      if (const void* hit = std::memchr(held.data() + scanned, rule.termChar, limit - scanned)) {
+        *length = static_cast<std::size_t>(static_cast<const char*>(hit) - held.data()) + 1;
+        return VISA_S_TERM_CHAR;
+      }
+      scanned = limit;
+    }
+    if (held.size() >= rule.count) {
+      *length = rule.count;
+      return VISA_S_MAX_CNT;
+    }
+    if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
+    if (!ReceiveMore(stream, deadline)) {
+      stream.Take(std::min(rule.count, stream.size()));  // dropped with the read
+      return TimedOut("timeout expired before the read completed");
+    }
   }
-  head_ += count;
-  if (head_ == tail_) head_ = tail_ = 0;
 }
 
-HRESULT SocketConnection::Read(const ReadRule& rule, IoDeadline deadline, std::string& out) {
-  std::size_t got = 0;
-  return ReadCore(rule, deadline, nullptr, &out, got);
-}
-
-HRESULT SocketConnection::ReadInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got) {
-  // Reads smaller than a receive piece go through the buffer, which takes
+HRESULT SocketConnection::ReadInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
+                                   std::size_t& got) {
+  got = 0;
+  // Reads smaller than a receive piece go through the stream, which takes
   // whatever is ready in one recv: a long reply read in buffer-sized parts
   // costs a recv per piece, not per part.
-  const std::size_t held = buffered();
-  if (lost_ || held >= rule.count || rule.count < kStraightReadAtLeast ||
-      (rule.stopAtTermChar && held > 0 && std::memchr(buffer_.data() + head_, rule.termChar, held) != nullptr))
-    return ReadCore(rule, deadline, dest, nullptr, got);
-  return ReceiveInto(rule, deadline, dest, got);
+  const std::string_view held = stream.Held();
+  if (lost_ || held.size() >= rule.count || rule.count < kStraightReadAtLeast ||
+      (rule.stopAtTermChar && !held.empty() && std::memchr(held.data(), rule.termChar, held.size()) != nullptr)) {
+    std::size_t length = 0;
+    const HRESULT hr = Fill(stream, rule, deadline, &length);
+    if (FAILED(hr)) return hr;
+    if (length > 0) std::memcpy(dest, stream.Held().data(), length);
+    stream.Take(length);
+    got = length;
+    return hr;
+  }
+  return ReceiveInto(stream, rule, deadline, dest, got);
 }
 
-HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got) {
-  // The buffered bytes (no termination character among them) and then the
+HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
+                                      std::size_t& got) {
+  // The held bytes (no termination character among them) and then the
   // bytes from the socket go straight into dest; what came behind the
-  // termination character is buffered for the next read.
-  got = buffered();
-  Take(got, dest, nullptr);
+  // termination character stays in the stream for the next read.
+  got = stream.size();
+  if (got > 0) std::memcpy(dest, stream.Held().data(), got);
+  stream.Take(got);
   while (got < rule.count) {
     const ssize_t n = Receive(dest + got, rule.count - got, deadline);
     if (n > 0) {
@@ -200,60 +212,25 @@ HRESULT SocketConnection::ReceiveInto(const ReadRule& rule, IoDeadline deadline,
       if (rule.stopAtTermChar) {
         if (const void* hit = std::memchr(dest + got, rule.termChar, fresh)) {
           const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - dest) + 1;
-          Keep(dest + end, got + fresh - end);
+          stream.Append(dest + end, got + fresh - end);
           got = end;
-          return Ended(rule, VISA_S_TERM_CHAR);
+          return VISA_S_TERM_CHAR;
         }
       }
       got += fresh;
       continue;
     }
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      // As a buffered read would: what came stays for the next read.
+      // As a read through the stream would: what came stays for the next read.
       lost_ = true;
-      Keep(dest, got);
+      stream.Append(dest, got);
       got = 0;
       return VisaFail(VISA_E_CONN_LOST, "connection lost");
     }
     got = 0;  // what came is dropped with the read
-    return Ended(rule, VisaFail(VISA_E_TMO, "timeout expired before the read completed"));
+    return TimedOut("timeout expired before the read completed");
   }
-  return Ended(rule, VISA_S_MAX_CNT);
-}
-
-HRESULT SocketConnection::Ended(const ReadRule& rule, HRESULT status) {
-  if (status == VISA_E_TMO) faulted_ = true;
-  if (status == VISA_S_TERM_CHAR) midMessage_ = false;
-  if (status == VISA_S_MAX_CNT && rule.stopAtTermChar) midMessage_ = true;
-  return status;
-}
-
-HRESULT SocketConnection::ReadCore(const ReadRule& rule, IoDeadline deadline, char* dest, std::string* out,
-                                   std::size_t& got) {
-  std::size_t scanned = 0;  // bytes already searched for the termination character
-  got = 0;
-  for (;;) {
-    const std::size_t limit = std::min(rule.count, buffered());
-    if (rule.stopAtTermChar && limit > scanned) {
-      const void* hit = std::memchr(buffer_.data() + head_ + scanned, rule.termChar, limit - scanned);
-      if (hit) {
-        got = static_cast<std::size_t>(static_cast<const char*>(hit) - (buffer_.data() + head_)) + 1;
-        Take(got, dest, out);
-        return Ended(rule, VISA_S_TERM_CHAR);
-      }
-      scanned = limit;
-    }
-    if (buffered() >= rule.count) {
-      got = rule.count;
-      Take(got, dest, out);
-      return Ended(rule, VISA_S_MAX_CNT);
-    }
-    if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
-    if (!ReceiveMore(deadline)) {
-      Take(std::min(rule.count, buffered()), nullptr, nullptr);
-      return Ended(rule, VisaFail(VISA_E_TMO, "timeout expired before the read completed"));
-    }
-  }
+  return VISA_S_MAX_CNT;
 }
 
 HRESULT SocketConnection::Write(std::string_view data, IoDeadline deadline, std::size_t& written) {
@@ -284,10 +261,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) {
-        faulted_ = true;
-        return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
-      }
+      if (!WaitFor(fd_, POLLOUT, deadline)) return TimedOut("timeout expired before the write completed");
       continue;
     }
     lost_ = true;
@@ -296,11 +270,11 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
   return S_OK;
 }
 
-bool SocketConnection::DropReady(uint8_t termChar) {
-  std::size_t dropped = buffered();
-  char last = dropped > 0 ? buffer_[tail_ - 1] : '\0';
+bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
+  std::size_t dropped = stream.size();
+  char last = dropped > 0 ? stream.Held().back() : '\0';
   bool more = false;  // a full chunk: the socket may hold more
-  head_ = tail_ = 0;
+  stream.Clear();
   if (!lost_) {
     char chunk[65536];
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -312,7 +286,5 @@ bool SocketConnection::DropReady(uint8_t termChar) {
       lost_ = true;
     }
   }
-  const bool clean = dropped == 0 ? !midMessage_ : !more && last == static_cast<char>(termChar);
-  if (clean) midMessage_ = false;
-  return clean;
+  return dropped == 0 || (!more && last == static_cast<char>(termChar));
 }

@@ -1,8 +1,7 @@
-// The byte stream of one raw TCP socket resource, with a receive buffer.
-// Reads end at the termination character (when asked for), else at the
-// requested count, else fail at the deadline; the bytes a read received
-// before its deadline are taken with it (as a VISA read hands them to its
-// caller). Packet boundaries never end a read.
+// The byte stream of one raw TCP socket resource. What it receives goes to
+// the session's receive stream (receive_stream.h), which outlives it: reads
+// end at the termination character (when asked for), else at the requested
+// count, else fail at the deadline. Packet boundaries never end a read.
 //
 // A connection that saw a fault (a read or write that timed out or failed,
 // the peer gone) is not used for another command: whatever the peer still
@@ -14,12 +13,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <sys/types.h>
 
 #include "platform/types.h"
 #include "platform/visa/io_deadline.h"
+#include "platform/visa/receive_stream.h"
 
 class SocketConnection {
  public:
@@ -37,35 +36,39 @@ class SocketConnection {
     bool stopAtTermChar;
     uint8_t termChar;
   };
-  // A deadline that has passed reads only what is ready. Returns
-  // VISA_S_TERM_CHAR or VISA_S_MAX_CNT with the bytes in out, VISA_E_TMO
-  // with up to `count` received bytes dropped, or VISA_E_CONN_LOST.
-  HRESULT Read(const ReadRule& rule, IoDeadline deadline, std::string& out);
-  // The same into `dest`, which has room for `rule.count` bytes; `got`
-  // receives how many were delivered. A large read with no termination
-  // character buffered goes from the socket straight into `dest`.
-  HRESULT ReadInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got);
+  // Receives into `stream` until it holds a transfer by the rule: the
+  // termination character among its first `count` bytes (VISA_S_TERM_CHAR),
+  // or `count` bytes (VISA_S_MAX_CNT); `*length` is the transfer's length.
+  // Takes nothing, but on a timeout the bytes that came (up to `count`)
+  // are dropped with the read, and the connection is faulted; or
+  // VISA_E_CONN_LOST. A deadline that has passed receives only what is
+  // ready.
+  HRESULT Fill(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, std::size_t* length);
+  // Up to `rule.count` bytes into `dest`, the held ones first: a transfer
+  // by the rule, taken. A large read with no termination character held
+  // goes from the socket straight into `dest`, and what comes behind the
+  // termination character stays in the stream. The failures of Fill.
+  HRESULT ReadInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
+                   std::size_t& got);
   // Sends all of data; on a timeout or a lost connection `written` tells
   // how much went out.
   HRESULT Write(std::string_view data, IoDeadline deadline, std::size_t& written);
   // The same for `first` followed by `second`, sent together (one system
   // call while the socket takes them all).
   HRESULT WriteGather(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& written);
-  // Drops buffered input and what the socket holds at this moment, with one
-  // read that does not wait; true when the line is clean: nothing was
-  // dropped and no read left a message unfinished, or what was dropped
-  // ended with `termChar` (whole messages, the rest of an unfinished one
-  // among them, nothing of them still on its way).
-  bool DropReady(uint8_t termChar);
+  // Drops what `stream` holds and what the socket holds at this moment,
+  // with one receive that does not wait. True when what was dropped is
+  // whole messages: nothing, or bytes that end with `termChar` and nothing
+  // more waiting in the socket.
+  bool DropReady(ReceiveStream& stream, uint8_t termChar);
 
-  std::size_t buffered() const { return tail_ - head_; }
   // A read or write timed out or failed, or the peer is gone.
   bool Faulted() const { return faulted_ || lost_; }
 
  private:
-  // Bytes one receive into the buffer asks for at least.
+  // Bytes one receive into the stream asks for at least.
   static constexpr std::size_t kReceivePiece = 65536;
-  // Reads at least this large skip the buffer.
+  // Reads at least this large skip the stream.
   static constexpr std::size_t kStraightReadAtLeast = kReceivePiece / 2;
   // A receive timeout this short is replaced for a wait without deadline.
   static constexpr int64_t kShortestKeptWaitUs = 100000;
@@ -78,24 +81,16 @@ class SocketConnection {
   // passed: only what is ready): the bytes, 0 when the peer closed, else -1
   // with errno (EAGAIN: nothing came in time).
   ssize_t Receive(char* into, std::size_t size, IoDeadline deadline);
-  // Waits for input until the deadline and appends it; false on timeout.
-  bool ReceiveMore(IoDeadline deadline);
-  // Appends bytes received past the end of a read to the buffer.
-  void Keep(const char* bytes, std::size_t count);
-  // Hands out `count` buffered bytes into `dest`, else into `out`.
-  void Take(std::size_t count, char* dest, std::string* out);
-  HRESULT ReadCore(const ReadRule& rule, IoDeadline deadline, char* dest, std::string* out, std::size_t& got);
-  // Bytes beyond the buffered ones received straight into `dest`.
-  HRESULT ReceiveInto(const ReadRule& rule, IoDeadline deadline, char* dest, std::size_t& got);
-  // How a read ended, noted for the next command.
-  HRESULT Ended(const ReadRule& rule, HRESULT status);
+  // Waits for input until the deadline and appends it to the stream; false
+  // on timeout (a lost connection is noted and answers true).
+  bool ReceiveMore(ReceiveStream& stream, IoDeadline deadline);
+  // Bytes beyond the held ones received straight into `dest`.
+  HRESULT ReceiveInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
+                      std::size_t& got);
+  HRESULT TimedOut(const char* what);
 
   int fd_;
-  std::vector<char> buffer_;  // the bytes from head_ to tail_ are buffered
-  std::size_t head_ = 0;
-  std::size_t tail_ = 0;
   int64_t waitLimitUs_ = 0;  // the socket's receive timeout (us); 0: none, -1: not known
   bool lost_ = false;
   bool faulted_ = false;
-  bool midMessage_ = false;
 };

@@ -74,16 +74,33 @@ HRESULT SocketSession::CheckWritable(IoDeadline deadline) {
 
 HRESULT SocketSession::StartLine(bool fresh, IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  // The usual case: one read that finds nothing. Whole messages that came
-  // unasked go, and so does the rest of a message a read left unfinished
-  // once all of it is here; anything else may still be on its way.
-  if (!fresh && Usable() && connection_->DropReady(termChar_) && !connection_->Faulted()) return S_OK;
+  command_.Reset();
+  // The usual case: no reply outstanding and one read that finds nothing.
+  // Whole messages that came unasked go, and so does the rest of a reply
+  // whose end is here; anything else may still be on its way.
+  if (!fresh && Usable() && !replyOutstanding_ && connection_->DropReady(stream_, termChar_) &&
+      !connection_->Faulted())
+    return S_OK;
   return Reconnect(deadline);
 }
 
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
+  stream_.Clear();
+  replyOutstanding_ = false;
+  command_.Reset();
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
+}
+
+HRESULT SocketSession::Settle(HRESULT status) {
+  if (status == VISA_S_TERM_CHAR) replyOutstanding_ = false;
+  if (status == VISA_S_MAX_CNT) replyOutstanding_ = true;
+  return status;
+}
+
+void SocketSession::Sent(std::string_view bytes) {
+  command_.Feed(bytes);
+  if (command_.HasQuery()) replyOutstanding_ = true;
 }
 
 // Resource facts.
@@ -130,6 +147,7 @@ HRESULT SocketSession::Close() {
   LockRegistry::Instance().ReleaseAll(resource_.canonical, id_);
   events_.Shutdown();
   connection_.reset();
+  stream_.Clear();
   open_ = false;
   return Finish(S_OK);
 }
@@ -219,8 +237,13 @@ HRESULT SocketSession::SetAttributeValue(LONG attribute, int64_t value) {
 HRESULT SocketSession::ReadBytes(LONG count, std::string& bytes) {
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
   if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
-  const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
-  return connection_->Read(rule, IoDeadline::After(timeout_), bytes);
+  // Through the stream: storage grows with what comes, not with the count.
+  std::size_t length = 0;
+  const HRESULT hr = Settle(connection_->Fill(stream_, RuleFor(count, false), IoDeadline::After(timeout_), &length));
+  if (FAILED(hr)) return hr;
+  bytes.assign(stream_.Held().data(), length);
+  stream_.Take(length);
+  return hr;
 }
 
 HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
@@ -236,14 +259,25 @@ HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   return Finish(hr);
 }
 
-HRESULT SocketSession::ReadInto(char* dest, LONG count, LONG* got, const IoDeadline* deadline) {
+HRESULT SocketSession::Fill(LONG count, const IoDeadline* deadline, LONG* length) {
+  if (!length) return Finish(E_POINTER);
+  *length = 0;
+  if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
+  if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
+  std::size_t held = 0;
+  const HRESULT hr = Settle(connection_->Fill(stream_, RuleFor(count, false), DeadlineOf(deadline), &held));
+  *length = static_cast<LONG>(held);
+  return FinishTransfer(hr, deadline);
+}
+
+HRESULT SocketSession::ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) {
   if (!dest || !got) return Finish(E_POINTER);
   *got = 0;
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
-  const SocketConnection::ReadRule rule{static_cast<std::size_t>(count), termCharEnabled_, termChar_};
   std::size_t received = 0;
-  const HRESULT hr = connection_->ReadInto(rule, DeadlineOf(deadline), dest, received);
+  const HRESULT hr =
+      Settle(connection_->ReadInto(stream_, RuleFor(count, binary), DeadlineOf(deadline), dest, received));
   *got = static_cast<LONG>(received);
   return FinishTransfer(hr, deadline);
 }
@@ -268,6 +302,7 @@ HRESULT SocketSession::WriteBytes(std::string_view bytes, IoDeadline deadline, L
   // A raw socket has no END signal: the bytes go out as they are, now.
   std::size_t sent = 0;
   const HRESULT hr = connection_->Write(bytes, deadline, sent);
+  Sent(bytes.substr(0, sent));
   if (written) *written = static_cast<LONG>(sent);
   return hr;
 }
@@ -298,8 +333,11 @@ HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const cha
   HRESULT hr = CheckWritable(end);
   std::size_t sent = 0;
   if (SUCCEEDED(hr)) {
-    hr = connection_->WriteGather(std::string_view(first, static_cast<std::size_t>(firstCount)),
-                                  std::string_view(second, static_cast<std::size_t>(secondCount)), end, sent);
+    const std::string_view one(first, static_cast<std::size_t>(firstCount));
+    const std::string_view two(second, static_cast<std::size_t>(secondCount));
+    hr = connection_->WriteGather(one, two, end, sent);
+    Sent(one.substr(0, sent));
+    if (sent > one.size()) Sent(two.substr(0, sent - one.size()));
   }
   if (written) *written = static_cast<LONG>(sent);
   return FinishTransfer(hr, deadline);
@@ -324,8 +362,11 @@ HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
   if (!statusByte) return E_POINTER;
   if (const HRESULT hr = SendCommand("*STB?\n"); FAILED(hr)) return Finish(hr);
   std::string reply;
-  const HRESULT hr = connection_->Read({64, true, '\n'}, IoDeadline::After(timeout_), reply);
+  std::size_t length = 0;
+  const HRESULT hr = Settle(connection_->Fill(stream_, {64, true, '\n'}, IoDeadline::After(timeout_), &length));
   if (FAILED(hr)) return Finish(hr);
+  reply.assign(stream_.Held().data(), length);
+  stream_.Take(length);
   while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r' || reply.back() == ' ')) reply.pop_back();
   int value = -1;
   const auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);

@@ -9,6 +9,8 @@
 #include "platform/com_object.h"
 #include "platform/visa/direct_message.h"
 #include "platform/visa/event_book.h"
+#include "platform/visa/query_detector.h"
+#include "platform/visa/receive_stream.h"
 #include "platform/visa/resource_name.h"
 #include "platform/visa/socket_connection.h"
 #include "platform/visa/visa_com.h"
@@ -70,10 +72,13 @@ class SocketSession : public ComObjectRoot,
   HRESULT WaitOnEvent(LONG timeout, LONG eventType, LONG customEventType, IEvent** event) override;
 
   // IDirectMessage
-  HRESULT ReadInto(char* dest, LONG count, LONG* got, const IoDeadline* deadline) override;
+  ReceiveStream& Stream() override { return stream_; }
+  HRESULT Fill(LONG count, const IoDeadline* deadline, LONG* length) override;
+  HRESULT ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) override;
   HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                       const IoDeadline* deadline, LONG* written) override;
   HRESULT StartCommand(bool fresh, const IoDeadline* deadline) override;
+  void AbandonReply() override { replyOutstanding_ = true; }
 
  private:
   HRESULT Finish(HRESULT result);
@@ -106,12 +111,29 @@ class SocketSession : public ComObjectRoot,
     const HRESULT open = CheckOpen();
     return Finish(FAILED(open) ? open : operation());
   }
+  // The read rule of a transfer of `count` bytes; a binary one ends only
+  // at the count.
+  SocketConnection::ReadRule RuleFor(LONG count, bool binary) const {
+    return {static_cast<std::size_t>(count), termCharEnabled_ && !binary, termChar_};
+  }
+  // Notes how a read ended: at the termination character the reply that
+  // was awaited is all here; short of it, its rest may still come.
+  HRESULT Settle(HRESULT status);
+  // Notes what a command's bytes hold: a query's reply will come.
+  void Sent(std::string_view bytes);
   HRESULT ReadBytes(LONG count, std::string& bytes);
   HRESULT WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written);
   HRESULT SendCommand(std::string_view command);
   HRESULT SetAttributeValue(LONG attribute, int64_t value);
 
   std::unique_ptr<SocketConnection> connection_;  // null after a failed reconnect
+  // The bytes received and not read: the one stream of the session.
+  ReceiveStream stream_;
+  // A reply may still arrive that no read has taken to its end: a query
+  // went out, a read stopped short of its message's end, or the reply read
+  // was refused. The next command then goes out on a fresh connection.
+  bool replyOutstanding_ = false;
+  QueryDetector command_;  // the command going out
   bool open_ = true;
   ResourceName resource_;
   uint64_t id_;

@@ -8,7 +8,7 @@
 
 #include "format/formatted_io.h"
 #include "format/list_room.h"
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
 #include "tests/support/scripted_io_buffer.h"
@@ -270,6 +270,35 @@ TEST(ListRoom, AListIntoTheToldArrayStoresItsRoomOnly) {
   }
 }
 
+// Elements passed over (a suppressed list, elements past a caller's room)
+// are counted no further than a list's count can go: beyond it the reply
+// is refused, however long the peer keeps sending. The bound is narrowed
+// here to 50.
+TEST(ListRoom, ElementsPassedOverStopAtTheCountsRange) {
+  const read_bounds::CNarrowedLimits narrowed({.countedElements = 50});
+  std::string list = "1";
+  for (int i = 2; i <= 60; ++i) list += "," + std::to_string(i);
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held bytes" : "single reads");
+    const auto read = [&](const char* format, auto... args) {
+      ScriptedIoBuffer buffer(list);
+      buffer.OfferHeldBytes(held);
+      return CFormattedIo::Read(&buffer, nullptr, format, args...);
+    };
+    EXPECT_EQ(read("%*,lf"), IO_E_LIST_PAST_COUNT);
+    EXPECT_EQ(read("%*,d"), IO_E_LIST_PAST_COUNT);
+    EXPECT_EQ(read("%*,$Bs"), IO_E_LIST_PAST_COUNT);
+    SAFEARRAY* told = nullptr;
+    const CListRoomScope room(&told, 2);
+    EXPECT_EQ(read("%,$Slf", &told), IO_E_LIST_PAST_COUNT);
+    EXPECT_EQ(told, nullptr);
+  }
+  ScriptedIoBuffer shorter("1,2,3");
+  EXPECT_EQ(CFormattedIo::Read(&shorter, nullptr, "%*,lf"), kEnd);
+  EXPECT_EQ(read_bounds::OverLimitText(IO_E_LIST_PAST_COUNT),
+            "The reply holds a list longer than the 50 elements a read counts.");
+}
+
 // Scopes nest: the innermost for a target wins, and each ending puts back
 // what was told before it.
 TEST(ListRoom, ScopesNestAndEndInOrder) {
@@ -313,7 +342,7 @@ TEST(ListRoom, StringAndEnumListsKeepToTheRoom) {
 // the limit does not lift it. A caller's array of a stated count is bounded
 // by that count alone.
 TEST(ListLimit, AListPastTheElementLimitIsRefused) {
-  const read_limits::CNarrowedLimits narrowed({.listElements = 3});
+  const read_bounds::CNarrowedLimits narrowed({.listElements = 3});
   TableEnumFormatter enums;
   const struct {
     const char* format;

@@ -209,7 +209,7 @@ TEST(ReadBlocks, MessageShorterThanItsStatedLengthFails) {
 // A header that states more than the limit is refused before a byte of data
 // is read, whatever the target; one at the limit is read with what arrives.
 TEST(ReadBlocks, StatedLengthsPastTheLimitAreRefusedBeforeAnyData) {
-  const std::string pastLimit = "#9" + std::to_string(block_data::kMaxBlockBytes + 1);
+  const std::string pastLimit = "#9" + std::to_string(read_bounds::kMaxBlockBytes + 1);
   for (const char* format : {"%$Sb", "%$Shb", "%2b", "%*b"}) {
     SCOPED_TRACE(format);
     ScriptedIoBuffer buffer(pastLimit + std::string(64, 'a'));
@@ -222,13 +222,13 @@ TEST(ReadBlocks, StatedLengthsPastTheLimitAreRefusedBeforeAnyData) {
       hr = CFormattedIo::Read(&buffer, nullptr, format);
     else
       hr = CFormattedIo::Read(&buffer, nullptr, format, static_cast<uint8_t*>(two));
-    EXPECT_EQ(hr, E_UNEXPECTED);
+    EXPECT_EQ(hr, IO_E_BLOCK_OVER_LIMIT);
     EXPECT_EQ(buffer.Consumed(), pastLimit.size());
     EXPECT_EQ(psa, nullptr);
     EXPECT_EQ(two[0], 7);
   }
 
-  ScriptedIoBuffer atLimit("#9" + std::to_string(block_data::kMaxBlockBytes) + std::string(64, 'a'));
+  ScriptedIoBuffer atLimit("#9" + std::to_string(read_bounds::kMaxBlockBytes) + std::string(64, 'a'));
   SAFEARRAY* psa = nullptr;
   EXPECT_EQ(CFormattedIo::Read(&atLimit, nullptr, "%$Sb", &psa), E_UNEXPECTED);  // the data end early
   EXPECT_EQ(atLimit.Unread(), 0u);
@@ -242,7 +242,8 @@ TEST(ReadBlocks, StatedLengthsPastTheLimitAreRefusedBeforeAnyData) {
 }
 
 // The length of a header as atoi reads it, or as decimal digits only; -1:
-// refused with E_UNEXPECTED before any data is read.
+// refused before any data is read (E_UNEXPECTED, or IO_E_BLOCK_OVER_LIMIT
+// for a length past the limit).
 TEST(ReadBlocks, BlockLengthRules) {
   const std::string data = Bytes({0, 1, 0, 2});
   const struct Case {
@@ -264,7 +265,7 @@ TEST(ReadBlocks, BlockLengthRules) {
       ArgCursor args(pack);
       const HRESULT hr = CFormattedIo::FormattedRead(&buffer, nullptr, "%$Shb", args, rule);
       if (expected < 0) {
-        EXPECT_EQ(hr, E_UNEXPECTED);
+        EXPECT_EQ(hr, c.header == "#9999999999" ? IO_E_BLOCK_OVER_LIMIT : E_UNEXPECTED);
         EXPECT_LE(buffer.Consumed(), c.header.size());  // no data byte
         EXPECT_EQ(psa, held);
       } else {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "format/formatted_io.h"
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "format/read_token.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
@@ -155,7 +155,7 @@ TEST(ReadStrings, SuppressedAndNullTargets) {
 // bytes) into any target and is refused beyond it; a width or a suppressed
 // text is not bound by it.
 TEST(ReadStrings, TextsWithoutAWidthStopAtTheTextLimit) {
-  const read_limits::CNarrowedLimits narrowed({.textBytes = 6});
+  const read_bounds::CNarrowedLimits narrowed({.textBytes = 6});
   const struct {
     const char* format;
     const char* target;  // "string", "bstr", "chars" or "none"

@@ -79,8 +79,9 @@ TEST_F(RawExchanges, ARawWriteStartsOnACleanLine) {
 }
 
 // What a raw read leaves of a message goes to the next read when no
-// command comes between; the next command drops it, on the same connection
-// when all of it is here, else on a new one.
+// command comes between; the next command drops it on a new connection,
+// whatever of it is here: a raw read that stopped short of its message's
+// end cannot tell binary data from the message's end.
 TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
   emulator_->add_fault(fault::raw_reply(kPoint, "11.25\n"));
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,11\n"), VI_SUCCESS);
@@ -106,7 +107,7 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
     const std::size_t connections = emulator_->accepted_connections();
     emulator_->add_fault(fault::raw_reply(kPoint, "12.25\n"));
     EXPECT_EQ(DataPoint(vi_, 12), 12.25);
-    EXPECT_EQ(emulator_->accepted_connections(), connections + (c.restOnItsWay ? 1 : 0));
+    EXPECT_EQ(emulator_->accepted_connections(), connections + 1);
     std::this_thread::sleep_for(600ms);  // whatever was on its way came
     const ReadResult stale = Read(vi_, 64);
     EXPECT_EQ(Hex(stale.status), Hex(VATOLBO_ERROR_IO_TIMEOUT)) << stale.bytes;

@@ -462,7 +462,8 @@ TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadGivesAtMostItsC
   EXPECT_EQ(vatolbo_viWrite(vi_, 0, bytes.data(), &none), VI_SUCCESS) << TakeError(vi_).text;
   EXPECT_EQ(none, 0);
 
-  // Pieces of five bytes, each but the last ended by the count.
+  // Pieces of five bytes, each but the last ended by the count; the last
+  // one, ended by the termination character, holds one to five.
   std::string reply;
   ViByte part[5];
   ViInt64 got = -1;
@@ -470,7 +471,13 @@ TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadGivesAtMostItsC
   for (int guard = 0; guard < 40 && status == VI_SUCCESS_MAX_CNT; ++guard) {
     status = vatolbo_viRead(vi_, 5, part, &got);
     ASSERT_GE(status, 0) << TakeError(vi_).text;
-    ASSERT_EQ(got, status == VI_SUCCESS_MAX_CNT ? 5 : got);
+    if (status == VI_SUCCESS_MAX_CNT) {
+      ASSERT_EQ(got, 5);
+    } else {
+      ASSERT_GE(got, 1);
+      ASSERT_LE(got, 5);
+      ASSERT_EQ(part[got - 1], '\n');
+    }
     reply.append(part, part + got);
   }
   EXPECT_EQ(status, VI_SUCCESS);

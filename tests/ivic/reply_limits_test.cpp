@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "include/vatolbo.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/heap_growth.h"
@@ -136,6 +136,7 @@ TEST_F(ReplyLimits, AUserDataBlockHeaderPastTheLimitIsRefusedAtOnce) {
   Measure([&] { status = vatolbo_QueryUserData(vi_, "Bank1", 8, block, &actual); });
   EXPECT_LT(status, 0);
   EXPECT_LT(took, milliseconds(1000));
+  EXPECT_LT(heapGrowth, kMiB);  // no room taken for what the header states
   EXPECT_NE(TakeError(vi_).text.find("Unexpected response"), std::string::npos);
   EXPECT_EQ(actual, -1);
   ExpectTheSessionServesTheNextCall();
@@ -145,7 +146,7 @@ TEST_F(ReplyLimits, AUserDataBlockHeaderPastTheLimitIsRefusedAtOnce) {
 // 1 MiB), at once, whatever the timeout: the reply does not end.
 TEST_F(ReplyLimits, AnErrorQueryTextStopsAtTheTextLimit) {
   SetTimeout(10000);
-  const read_limits::CNarrowedLimits narrowed({.textBytes = kMiB});
+  const read_bounds::CNarrowedLimits narrowed({.textBytes = kMiB});
   emulator_->add_fault(fault::repeated_stream(":SYST:ERR?", "-100,\"", "abc", milliseconds(60000)));
   ViInt32 code = 0;
   ViChar message[256] = {};
@@ -168,7 +169,7 @@ TEST_F(ReplyLimits, AnEndlessErrorQueryTextEndsWithTheTimeout) {
   Measure([&] { status = vatolbo_error_query(vi_, &code, message); });
   EXPECT_LT(status, 0);
   EXPECT_LT(took, milliseconds(3000));
-  EXPECT_LT(heapGrowth, 2 * read_limits::kMaxTextBytes);
+  EXPECT_LT(heapGrowth, 2 * read_bounds::kMaxTextBytes);
   ExpectTheSessionServesTheNextCall();
 }
 

@@ -59,18 +59,17 @@ class SessionLock : public IvicTest {
 
 TEST_F(SessionLock, ALockWaitsForACallAlreadyRunning) {
   LinePeer peer(DataPointsAfter(600ms));
-  const ViSession vi = Open(peer, 1000);
-  std::atomic<bool> returned{false};
+  const ViSession vi = Open(peer, 2000);
   ViReal64 value = 0;
   ViStatus status = -1;
-  std::thread caller([&] {
-    status = vatolbo_QueryDataPoint(vi, "Bank4", 500, &value);
-    returned = true;
-  });
+  std::thread caller([&] { status = vatolbo_QueryDataPoint(vi, "Bank4", 500, &value); });
   WaitForQuery(peer);
+  const auto asked = Clock::now();
   ViBoolean held = VI_FALSE;
   ASSERT_EQ(vatolbo_LockSession(vi, &held), VI_SUCCESS);
-  EXPECT_TRUE(returned.load()) << "the lock was granted while another thread's call ran";
+  // The reply comes 600 ms after the query: not before it is read does the
+  // call return and the lock become free.
+  EXPECT_GT(Clock::now() - asked, 450ms) << "the lock was granted while another thread's call ran";
   EXPECT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
   caller.join();
   EXPECT_EQ(status, VI_SUCCESS);
@@ -161,17 +160,14 @@ TEST_F(SessionLock, TheHolderCallsEveryKindOfFunctionWithoutWaiting) {
 // Close waits for the call that runs, which reads its own reply.
 TEST_F(SessionLock, CloseWaitsForTheRunningCall) {
   LinePeer peer(DataPointsAfter(400ms));
-  const ViSession vi = Open(peer, 1000);
-  std::atomic<bool> returned{false};
+  const ViSession vi = Open(peer, 2000);
   ViStatus running = -1;
   ViReal64 value = 0;
-  std::thread caller([&] {
-    running = vatolbo_QueryDataPoint(vi, "Bank2", 7, &value);
-    returned = true;
-  });
+  std::thread caller([&] { running = vatolbo_QueryDataPoint(vi, "Bank2", 7, &value); });
   WaitForQuery(peer);
+  const auto asked = Clock::now();
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
-  EXPECT_TRUE(returned.load()) << "closed while a call ran";
+  EXPECT_GT(Clock::now() - asked, 250ms) << "closed while a call ran";
   caller.join();
   EXPECT_EQ(running, VI_SUCCESS);
   EXPECT_EQ(value, 3000007.25);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "platform/safearray.h"
 #include "status/system_interfaces.h"
 #include "tests/outputphase/phase_checks.h"
@@ -34,7 +34,7 @@ class ListLimit : public phase_test::EmulatorTest {
 };
 
 TEST_F(ListLimit, AListLongerThanTheElementLimitIsRefused) {
-  ReplyWithOnes(read_limits::kMaxListElements + 1);
+  ReplyWithOnes(read_bounds::kMaxListElements + 1);
   SAFEARRAY* const held = SafeArrayCreateVector(VT_R8, 0, 2);
   SAFEARRAY* values = held;
   EXPECT_EQ(driver.Get<Imp>(0)->QueryReactives(&values), E_UNEXPECTED);

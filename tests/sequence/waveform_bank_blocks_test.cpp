@@ -180,7 +180,10 @@ TEST_F(WaveformBankBlocks, AHeaderWithoutADecimalLengthIsRefusedAtOnce) {
     SafeArray held = ShortArray({7, 8});
     SAFEARRAY* block = held.Get();
     EXPECT_EQ(bank->QueryUserData(&block), E_UNEXPECTED);
-    EXPECT_NE(TakeErrorDescription().find("'%$Shb'"), std::string::npos);
+    // A header past the limit is refused naming the limit, any other naming
+    // the read format.
+    EXPECT_NE(TakeErrorDescription().find(reply[2] == '2' ? "states more than the limit" : "'%$Shb'"),
+              std::string::npos);
     EXPECT_EQ(block, held.Get());
     EXPECT_EQ(Shorts(block), (std::vector<int16_t>{7, 8}));
     ExpectSettingsRestored();

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "platform/safearray.h"
-#include "session/session_limits.h"
+#include "format/read_bounds.h"
 #include "session_fixture.h"
 
 namespace {
@@ -53,13 +53,13 @@ TEST_F(BadSizes, AReadOfTheLargestCountTakesTheShortReplyThatCame) {
   emulator->add_fault(vatolbo::emulator::fault::raw_reply("*IDN?", "12345\n"));
   ASSERT_EQ(session.WriteString("*IDN?", true, -2), S_OK);
   SAFEARRAY* bytes = nullptr;
-  ASSERT_EQ(session.ReadBytesNoPoll(&bytes, static_cast<int32_t>(session_limits::kMaxReadBytes), true, -2), S_OK);
+  ASSERT_EQ(session.ReadBytesNoPoll(&bytes, static_cast<int32_t>(read_bounds::kMaxTextBytes), true, -2), S_OK);
   ASSERT_NE(bytes, nullptr);
   EXPECT_EQ(SafeArrayElementCount(bytes), 5u);
   EXPECT_EQ(std::string(static_cast<const char*>(bytes->pvData), 5), "12345");
   SafeArrayDestroy(bytes);
   // A buffer as large as accepted takes room as data comes.
-  EXPECT_EQ(session.SetBufferSize(2, session_limits::kMaxBufferBytes), S_OK);
+  EXPECT_EQ(session.SetBufferSize(2, read_bounds::kMaxBufferBytes), S_OK);
   double volts = 0;
   emulator->set_setting("VOLT", 1, "12.5");
   EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf", &volts), S_OK);

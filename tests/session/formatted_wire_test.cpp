@@ -2,7 +2,7 @@
 // wire and the replies read back.
 #include <functional>
 
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "session_fixture.h"
 
 namespace {
@@ -141,7 +141,7 @@ TEST_F(FormattedWire, ScanfNoFlushKeepsTheRestAndSaysSo) {
 // past the element limit (both narrowed here) are refused: E_UNEXPECTED
 // with message 23 naming the limit, and the next query reads its own reply.
 TEST_F(FormattedWire, ATextOrAListPastItsLimitIsRefusedNamingTheLimit) {
-  const read_limits::CNarrowedLimits narrowed({.textBytes = 10, .listElements = 4});
+  const read_bounds::CNarrowedLimits narrowed({.textBytes = 10, .listElements = 4});
   const struct {
     const char* reply;
     const char* format;

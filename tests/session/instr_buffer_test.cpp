@@ -1,6 +1,7 @@
-// The instrument buffer over a scripted transport: message ends, push-back,
-// binary reads past the termination character, and how output is cut into
-// transfers.
+// The instrument buffer over a scripted line: message ends, push-back,
+// binary reads past the termination character, how output is cut into
+// transfers, and the one stream it shares with the session's other
+// readers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +9,8 @@
 
 #include "core/error_reporter.h"
 #include "format/formatted_io.h"
-#include "scripted_transport.h"
+#include "scripted_line.h"
 #include "session/instr_buffer.h"
-#include "session/instr_line.h"
 #include "session_fixture.h"
 #include "windowless_buffer.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 class InstrBufferTest : public ::testing::Test {
  protected:
-  InstrBufferTest() : reporter(GUID{}, nullptr), buffer(&transport, &reporter, "\n", "\n") {
+  InstrBufferTest() : reporter(GUID{}, nullptr), buffer(&reporter, "\n", "\n", &line) {
     buffer.SetReadCapacity(CInstrBuffer::kDefaultCapacity);
     buffer.SetWriteCapacity(CInstrBuffer::kDefaultCapacity);
   }
@@ -35,29 +35,29 @@ class InstrBufferTest : public ::testing::Test {
     return text;
   }
 
-  ScriptedTransport transport;
+  ScriptedLine line;
   CVarndelTolboErrorReporter reporter;
   CInstrBuffer buffer;
 };
 
 TEST_F(InstrBufferTest, CharactersOfAMessageAndItsEnd) {
-  transport.messages = {"12\n", "3\n"};
+  line.packets = {"12\n", "3\n"};
   char ch = 0;
   EXPECT_EQ(buffer.Read(&ch), IO_S_MORE_DATA);
   EXPECT_EQ(ch, '1');
   EXPECT_EQ(buffer.Read(&ch), S_OK);  // the last data byte; the terminator is not data
   EXPECT_EQ(ch, '2');
-  EXPECT_EQ(transport.reads, 1);
+  EXPECT_EQ(line.transfers, 1);
   int32_t read = -1;
   EXPECT_EQ(buffer.Read(&ch, 0, &read, false), S_OK);  // count 0: no transfer
   EXPECT_EQ(read, 0);
-  EXPECT_EQ(transport.reads, 1);
+  EXPECT_EQ(line.transfers, 1);
   EXPECT_EQ(buffer.Read(&ch), S_OK);  // the next read starts on the next message
   EXPECT_EQ(ch, '3');
 }
 
 TEST_F(InstrBufferTest, PushBackGivesTheLastCharacterAgainAndNeedsARead) {
-  transport.messages = {"ab\n"};
+  line.packets = {"ab\n"};
   EXPECT_EQ(buffer.PushBack(), kOutOfMemory);
   EXPECT_NE(TakeErrorDescription().find(
                 "Can't push character back into read buffer.  Buffer has not been read from."),
@@ -74,21 +74,22 @@ TEST_F(InstrBufferTest, PushBackGivesTheLastCharacterAgainAndNeedsARead) {
 
 TEST_F(InstrBufferTest, BinaryReadTakesTheBufferedBytesThenReadsTheRestDirectly) {
   buffer.SetReadCapacity(6);
-  transport.messages = {"xyABCDEFGHIJ"};
+  line.packets = {"xyABCDEFGHIJ"};
   EXPECT_EQ(ReadChars(2), "xy");
   uint8_t data[10] = {};
   int32_t read = 0;
-  EXPECT_EQ(buffer.ReadBinary(data, 10, &read, false), S_OK);
+  // A byte stream has no end of message but its terminator: the binary
+  // read ends at its count, and the message may go on.
+  EXPECT_EQ(buffer.ReadBinary(data, 10, &read, false), IO_S_MORE_DATA);
   EXPECT_EQ(read, 10);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), 10), "ABCDEFGHIJ");
-  EXPECT_EQ(transport.termCharAtRead, (std::vector<bool>{true, false}));
-  EXPECT_TRUE(transport.termCharEnabled);  // switched back on
+  EXPECT_EQ(line.binaryAtRead, (std::vector<bool>{true}));
 }
 
 TEST_F(InstrBufferTest, ATerminationCharacterThatIsTheBlocksFirstByteStaysData) {
   // "#11" and one data byte that happens to be a line feed, at which the
   // transport ends the transfer; the next message follows.
-  transport.messages = {"#11\n", "Z\n"};
+  line.packets = {"#11\n", "Z\n"};
   EXPECT_EQ(ReadChars(3), "#11");
   uint8_t byte = 0;
   int32_t read = 0;
@@ -105,7 +106,7 @@ TEST_F(InstrBufferTest, BinaryReadsFromTheBufferSayWhetherTheMessageGoesOn) {
     int32_t count;
     HRESULT status;
   };
-  // The message "ABCDEFGH" after one character was read.
+  // The message "ABCDEFGH\n" after one character was read.
   const Case cases[] = {
       {"the message continues at the instrument", 4, 2, IO_S_MORE_DATA},
       {"the message ended, data left", 16, 2, IO_S_MORE_DATA},
@@ -114,7 +115,7 @@ TEST_F(InstrBufferTest, BinaryReadsFromTheBufferSayWhetherTheMessageGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     buffer.SetReadCapacity(c.capacity);
-    transport.messages = {"ABCDEFGH"};
+    line.packets = {"ABCDEFGH\n"};
     EXPECT_EQ(ReadChars(1), "A");
     uint8_t data[8] = {};
     int32_t read = 0;
@@ -122,107 +123,61 @@ TEST_F(InstrBufferTest, BinaryReadsFromTheBufferSayWhetherTheMessageGoesOn) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<size_t>(read)),
               std::string("BCDEFGH").substr(0, static_cast<size_t>(c.count)));
     buffer.FlushRead();
-    transport.messages.clear();
+    line.packets.clear();
   }
 }
 
-TEST_F(InstrBufferTest, OutputIsCutIntoTransfersAtTheCapacity) {
-  struct Case {
-    std::string text;
-    std::vector<ScriptedTransport::Sent> sent;
-  };
-  buffer.SetWriteCapacity(4);
-  const Case cases[] = {
-      {"", {}},
-      {"ABC", {{"ABC\n", true}}},
-      {"ABCD", {{"ABCD\n", true}}},
-      {"ABC\n", {{"ABC\n", true}}},
-      {"ABCDE", {{"ABCD", false}, {"E\n", true}}},
-      {"ABCDEFGHI", {{"ABCD", false}, {"EFGH", false}, {"I\n", true}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    transport.sent.clear();
-    int32_t taken = -1;
-    EXPECT_EQ(buffer.Write(reinterpret_cast<const uint8_t*>(c.text.data()), static_cast<int32_t>(c.text.size()),
-                           &taken, true),
-              S_OK);
-    EXPECT_EQ(taken, static_cast<int32_t>(c.text.size()));
-    ASSERT_EQ(transport.sent.size(), c.sent.size());
-    for (size_t i = 0; i < c.sent.size(); ++i) {
-      EXPECT_EQ(transport.sent[i].bytes, c.sent[i].bytes);
-      EXPECT_EQ(transport.sent[i].withEnd, c.sent[i].withEnd);
-    }
-    EXPECT_TRUE(transport.sendEndEnabled);
-  }
-}
-
-// A line whose transport is a byte stream: every transfer is recorded.
-class StreamLine final : public IInstrLine {
- public:
-  int32_t TransferTimeout() override { return kKeepTimeout; }
-  HRESULT CheckDeadline() override { return S_OK; }
-  HRESULT DropPendingInput(bool) override { return S_OK; }
-  bool IsByteStream() override { return true; }
-  HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
-                      int32_t* written) override {
-    transfers.push_back(std::string(first, static_cast<size_t>(firstCount)) +
-                        std::string(second != nullptr ? second : "", static_cast<size_t>(secondCount)));
-    *written = firstCount + secondCount;
-    return S_OK;
-  }
-  std::vector<std::string> transfers;
-};
-
-TEST_F(InstrBufferTest, AByteStreamTakesFullStoragesInOneTransferAndTheSameBytesGoOut) {
+// Full storages go out in one transfer, the caller's part of them straight
+// from its memory; what stays gathered goes out with the flush.
+TEST_F(InstrBufferTest, OutputGoesOutInFewTransfersAndAllOfItsBytesInOrder) {
   struct Case {
     int32_t capacity;
     std::vector<std::string> pieces;  // the last one is written with the flush
-    size_t transfers;
+    std::vector<std::string> transfers;
   };
+  const std::string block(131072, '\n');
   const Case cases[] = {
-      {4, {"ABC"}, 1},
-      {4, {"ABCDEFGHI"}, 2},
-      {4, {"ABCDEFGH"}, 2},
-      {4, {"ABCD", "EFG\n"}, 2},
-      {4, {"AB", "CDEFGHIJKLMN", "O"}, 2},
-      {4, {"ABC", "D", "E\n"}, 2},
-      {8200, {":WAVE:DATA:ARB 5,", "#6131072", std::string(131072, '\n'), "\n"}, 2},
+      {4, {""}, {}},
+      {4, {"ABC"}, {"ABC\n"}},
+      {4, {"ABCD"}, {"ABCD\n"}},
+      {4, {"ABC\n"}, {"ABC\n"}},
+      {4, {"ABCDEFGHI"}, {"ABCDEFGH", "I\n"}},
+      {4, {"ABCDEFGH"}, {"ABCD", "EFGH\n"}},
+      {4, {"ABCD", "EFG\n"}, {"ABCD", "EFG\n"}},
+      {4, {"AB", "CDEFGHIJKLMN", "O"}, {"ABCDEFGHIJKL", "MNO\n"}},
+      {4, {"ABC", "D", "E\n"}, {"ABCD", "E\n"}},
+      {8200, {":WAVE:DATA:ARB 5,", "#6131072", block, "\n"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.pieces.front()) + " capacity " + std::to_string(c.capacity));
-    std::string expected;
-    std::string streamed;
-    {
-      ScriptedTransport cut;
-      CInstrBuffer loop(&cut, &reporter, "\n", "\n");
-      StreamLine line;
-      CInstrBuffer stream(&transport, &reporter, "\n", "\n", &line);
-      for (CInstrBuffer* b : {&loop, &stream}) b->SetWriteCapacity(c.capacity);
-      for (size_t i = 0; i < c.pieces.size(); ++i) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(c.pieces[i].data());
-        const auto count = static_cast<int32_t>(c.pieces[i].size());
-        const bool flush = i + 1 == c.pieces.size();
-        int32_t taken = -1;
-        EXPECT_EQ(loop.Write(bytes, count, nullptr, flush), S_OK);
-        EXPECT_EQ(stream.Write(bytes, count, &taken, flush), S_OK);
-        EXPECT_EQ(taken, count);
-      }
-      for (const ScriptedTransport::Sent& sent : cut.sent) expected += sent.bytes;
-      for (const std::string& transfer : line.transfers) streamed += transfer;
-      EXPECT_EQ(line.transfers.size(), c.transfers);
-      EXPECT_TRUE(transport.sent.empty());  // nothing through the raw transport
+    line.sent.clear();
+    buffer.SetWriteCapacity(c.capacity);
+    std::string written;
+    for (size_t i = 0; i < c.pieces.size(); ++i) {
+      const auto* bytes = reinterpret_cast<const uint8_t*>(c.pieces[i].data());
+      const auto count = static_cast<int32_t>(c.pieces[i].size());
+      int32_t taken = -1;
+      EXPECT_EQ(buffer.Write(bytes, count, &taken, i + 1 == c.pieces.size()), S_OK);
+      EXPECT_EQ(taken, count);
+      written += c.pieces[i];
     }
-    EXPECT_EQ(streamed, expected);
+    std::string sent;
+    for (const std::string& transfer : line.sent) sent += transfer;
+    if (!written.empty() && written.back() != '\n') written += '\n';
+    EXPECT_EQ(sent, written);
+    if (c.capacity < 100) {
+      EXPECT_EQ(line.sent, c.transfers);
+    } else {
+      EXPECT_EQ(line.sent.size(), 2u);
+    }
   }
 }
 
 TEST_F(InstrBufferTest, AFailedTransferDoesNotEndAnIncompleteMessage) {
   buffer.SetWriteCapacity(4);
-  transport.writeResult = E_FAIL;
+  line.writeResult = E_FAIL;
   EXPECT_EQ(buffer.Write(reinterpret_cast<const uint8_t*>("ABCDEFG"), 7, nullptr, true), E_FAIL);
-  EXPECT_TRUE(transport.sent.empty());
-  EXPECT_TRUE(transport.sendEndEnabled);
+  EXPECT_TRUE(line.sent.empty());
 }
 
 TEST_F(InstrBufferTest, BadCountsAndArraysAreRefused) {
@@ -234,8 +189,28 @@ TEST_F(InstrBufferTest, BadCountsAndArraysAreRefused) {
   EXPECT_EQ(buffer.Write(array, 3, nullptr, false), kInvalidValue);
   EXPECT_EQ(buffer.Read(array, 3, nullptr, false), kInvalidValue);
   SafeArrayDestroy(array);
-  EXPECT_EQ(transport.reads, 0);
-  EXPECT_TRUE(transport.sent.empty());
+  EXPECT_EQ(line.transfers, 0);
+  EXPECT_TRUE(line.sent.empty());
+}
+
+// The buffer holds no bytes of its own: what another reader of the
+// session's stream takes, or a new command drops, is gone for it too, and
+// its next read starts on what the stream holds then.
+TEST_F(InstrBufferTest, AnotherReaderOfTheStreamTakesWhatThisBufferDidNotHandOut) {
+  line.packets = {"RUN,3,4\n", "NEXT\n"};
+  EXPECT_EQ(ReadChars(5), "RUN,3");
+  EXPECT_EQ(line.stream.Held().substr(0, 3), ",4\n");
+  line.stream.Take(3);  // a raw read of the rest
+  EXPECT_EQ(ReadChars(4), "NEXT");
+  EXPECT_EQ(buffer.PushBack(), S_OK);
+  EXPECT_EQ(ReadChars(1), "T");
+
+  line.packets = {"ONE\nTWO\n"};
+  EXPECT_EQ(ReadChars(2), "ON");
+  EXPECT_EQ(buffer.StartCommand(), S_OK);  // drops the rest, and "TWO\n"
+  EXPECT_TRUE(line.stream.empty());
+  line.packets = {"3\n"};
+  EXPECT_EQ(ReadChars(1), "3");
 }
 
 // Numbers parsed in place from the transfer's bytes give what single reads
@@ -252,7 +227,7 @@ TEST(InstrBufferWindow, InPlaceParsingAgreesWithSingleReads) {
       {"123456.789,0.5;x\n", 7},
       {"  42 , 1e400,3\n", 6},
       {"9.75,\n", 4},
-      {"1.25,2.5,3.75,", 5},  // no end of the message: the list ends at the transport
+      {"1.25,2.5,3.75,", 5},  // no end of the message: the list ends where the reply stops coming
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.reply) + " in transfers of " + std::to_string(c.capacity));
@@ -261,9 +236,9 @@ TEST(InstrBufferWindow, InPlaceParsingAgreesWithSingleReads) {
     std::string rest[2];
     for (int windowed = 0; windowed < 2; ++windowed) {
       CVarndelTolboErrorReporter reporter(GUID{}, nullptr);
-      ScriptedTransport transport;
-      transport.messages = {c.reply};
-      CInstrBuffer buffer(&transport, &reporter, "\n", "\n");
+      ScriptedLine line;
+      line.packets = {c.reply};
+      CInstrBuffer buffer(&reporter, "\n", "\n", &line);
       buffer.SetReadCapacity(c.capacity);
       WindowlessBuffer windowless(&buffer);
       IIoBuffer* source = windowed ? static_cast<IIoBuffer*>(&buffer) : &windowless;
@@ -274,7 +249,7 @@ TEST(InstrBufferWindow, InPlaceParsingAgreesWithSingleReads) {
       for (ULONGLONG i = 0; list != nullptr && i < SafeArrayElementCount(list); ++i)
         values[windowed].push_back(static_cast<double*>(list->pvData)[i]);
       SafeArrayDestroy(list);
-      for (HRESULT hr = IO_S_MORE_DATA; hr == IO_S_MORE_DATA && transport.reads < 50;) {
+      for (HRESULT hr = IO_S_MORE_DATA; hr == IO_S_MORE_DATA && line.transfers < 50;) {
         char ch = 0;
         hr = buffer.Read(&ch);
         if (SUCCEEDED(hr)) rest[windowed] += ch;

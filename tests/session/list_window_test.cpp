@@ -13,7 +13,7 @@
 
 #include "core/error_reporter.h"
 #include "format/formatted_io.h"
-#include "scripted_transport.h"
+#include "scripted_line.h"
 #include "session/instr_buffer.h"
 #include "windowless_buffer.h"
 
@@ -43,9 +43,9 @@ void KeepBits(const T* values, size_t count, std::vector<uint64_t>* bits) {
 ListRead ReadList(const std::string& reply, int32_t capacity, bool windowed, const char* format,
                   Target target = Target::kNewArray, size_t callersLength = 0) {
   CVarndelTolboErrorReporter reporter(GUID{}, nullptr);
-  ScriptedTransport transport;
-  transport.messages = {reply};
-  CInstrBuffer buffer(&transport, &reporter, "\n", "\n");
+  ScriptedLine line;
+  line.packets = {reply};
+  CInstrBuffer buffer(&reporter, "\n", "\n", &line);
   buffer.SetReadCapacity(capacity);
   WindowlessBuffer windowless(&buffer);
   IIoBuffer* source = windowed ? static_cast<IIoBuffer*>(&buffer) : &windowless;
@@ -67,7 +67,7 @@ ListRead ReadList(const std::string& reply, int32_t capacity, bool windowed, con
   } else {
     read.result = CFormattedIo::Read(source, nullptr, format);
   }
-  for (HRESULT hr = IO_S_MORE_DATA; hr == IO_S_MORE_DATA && transport.reads < 100000;) {
+  for (HRESULT hr = IO_S_MORE_DATA; hr == IO_S_MORE_DATA && line.transfers < 100000;) {
     char ch = 0;
     hr = buffer.Read(&ch);
     if (SUCCEEDED(hr)) read.rest += ch;

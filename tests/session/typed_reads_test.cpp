@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "format/read_limits.h"
+#include "format/read_bounds.h"
 #include "typed_test_arrays.h"
 #include "typed_test_replies.h"
 
@@ -243,7 +243,7 @@ TEST_F(TypedReads, StringLists) {
 // text limit (both narrowed here): a longer one is refused with message 23
 // naming the limit, and nothing is handed out.
 TEST_F(TypedReads, ListsAndTheirStringsStopAtTheirLimits) {
-  const read_limits::CNarrowedLimits narrowed({.textBytes = 8, .listElements = 600});
+  const read_bounds::CNarrowedLimits narrowed({.textBytes = 8, .listElements = 600});
   std::string fits;
   for (int i = 0; i < 600; ++i) fits += (i ? "," : "") + std::to_string(i);
   const struct {

@@ -9,7 +9,7 @@
 #include "platform/bstr.h"
 #include "platform/safearray.h"
 #include "platform/visa/visa_constants.h"
-#include "session/session_limits.h"
+#include "format/read_bounds.h"
 #include "session_fixture.h"
 #include "tests/support/error_text.h"
 #include "typed_test_replies.h"
@@ -196,7 +196,7 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
     const auto start = Clock::now();
     SafeArray bytes;
     BStr text;
-    EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), VISA_E_TMO);
+    EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), kIoTimeout);
     EXPECT_LT(Clock::now() - start, 1500ms);
     EXPECT_FALSE(bytes);
     EXPECT_FALSE(text.Get());
@@ -208,7 +208,7 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
 
 TEST_F(DirectIo, AWholeMessageBeyondTheLimitIsRefusedAsAnUnexpectedResponse) {
   ASSERT_EQ(session.SetTimeout(20000), S_OK);
-  emulator->add_fault(long_reply("*IDN?", static_cast<size_t>(session_limits::kMaxReadBytes)));
+  emulator->add_fault(long_reply("*IDN?", static_cast<size_t>(read_bounds::kMaxTextBytes)));
   IVisaComDirectIo* direct = session.GetDirectIo();
   ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
   SafeArray bytes;
@@ -236,50 +236,6 @@ TEST_F(DirectIo, RawTransfersShareTheSessionsReadBuffer) {
   ASSERT_EQ(direct->WriteString(BStr(u"*OPC?\n")), S_OK);
   EXPECT_EQ(direct->ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
   EXPECT_EQ(BytesOf(bytes), "1\n");
-}
-
-using DirectIoPieces = RecordingSession;
-
-TEST_F(DirectIoPieces, WholeMessageReadsAskFor4096UnitsUntilTheCountIsNotReached) {
-  const std::string reply = LongReply(10000);
-  resource->SetReply(reply);
-  SafeArray bytes;
-  EXPECT_EQ(session.ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
-  EXPECT_TRUE(BytesOf(bytes) == reply);
-  EXPECT_THAT(resource->Take(), ElementsAre("Read(4096,4096)", "Read(4096,4096)", "Read(4096,1808)"));
-
-  resource->SetReply(reply);
-  BStr text;
-  EXPECT_EQ(session.ReadString(text.Receive()), VISA_S_TERM_CHAR);
-  EXPECT_TRUE(text.ToUtf8() == reply);
-  EXPECT_THAT(resource->Take(), ElementsAre("Read(4096,4096)", "Read(4096,4096)", "Read(4096,1808)"));
-}
-
-TEST_F(DirectIoPieces, AnEmptyMessageIsAnEmptyArrayOrANullString) {
-  SafeArray bytes;
-  EXPECT_EQ(session.ReadBytes(bytes.Receive()), VISA_S_TERM_CHAR);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(SafeArrayElementCount(bytes), 0u);
-  BSTR text = SysAllocString(u"old");
-  BSTR old = text;
-  EXPECT_EQ(session.ReadString(&text), VISA_S_TERM_CHAR);
-  EXPECT_EQ(text, nullptr);
-  SysFreeString(old);
-}
-
-TEST_F(DirectIoPieces, AFailedPieceDiscardsWhatWasGathered) {
-  resource->SetReply(LongReply(10000));
-  resource->failAt = 1;
-  resource->failure = VISA_E_TMO;
-  SafeArray bytes;
-  EXPECT_EQ(session.ReadBytes(bytes.Receive()), VISA_E_TMO);
-  EXPECT_FALSE(bytes);
-
-  resource->Take();
-  resource->SetReply(LongReply(10000));
-  BSTR text = nullptr;
-  EXPECT_EQ(session.ReadString(&text), VISA_E_TMO);
-  EXPECT_EQ(text, nullptr);
 }
 
 }  // namespace

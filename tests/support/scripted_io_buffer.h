@@ -92,10 +92,6 @@ class ScriptedIoBuffer final : public IIoBuffer, public IReplyWindow {
   HRESULT GetWriteBufferSize(int32_t* size) override;
   std::string_view HeldBytes(bool* endsReply) override;
   void DeliverHeld(size_t count) override { pos_ += count; }
-  // The scripted replies hold no terminator: a binary read of one byte.
-  HRESULT ReadOneByte(char* c, int32_t* got) override {
-    return ReadBinary(reinterpret_cast<uint8_t*>(c), 1, got, false);
-  }
 
   bool GetByteSwapEnabled() override { return byte_swap_; }
   void SetByteSwapEnabled(bool enabled) override { byte_swap_ = enabled; }

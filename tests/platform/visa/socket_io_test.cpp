@@ -72,7 +72,7 @@ TEST_F(SocketIo, DirectReadsEndAndKeepAsArrayReads) {
   const auto read = [&](LONG count) {
     std::string bytes(static_cast<size_t>(count), '\0');
     LONG got = -1;
-    const HRESULT hr = direct->ReadInto(bytes.data(), count, &got, nullptr);
+    const HRESULT hr = direct->ReadInto(bytes.data(), count, false, &got, nullptr);
     bytes.resize(static_cast<size_t>(std::max<LONG>(got, 0)));
     return ReadResult{hr, bytes};
   };
@@ -139,11 +139,11 @@ TEST_F(SocketIo, CoalescedRepliesStayForTheNextRead) {
   EXPECT_EQ(ReadBytes(message, 100).hr, VISA_E_TMO);
 }
 
-// Before a command, whole messages an earlier read left behind go, and so
-// does the rest of a reply read in part once all of it is here; part of a
-// message, a fault, or a request for it gives a fresh connection, so that
-// nothing of an earlier reply can answer the next query. A message written
-// through IMessage is a command too.
+// Before a command, whole messages an earlier read left behind go; a reply
+// read only in part (whatever of its rest is here), part of a message, a
+// fault, or a request for it gives a fresh connection, so that nothing of
+// an earlier reply can answer the next query. A message written through
+// IMessage is a command too.
 TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingElse) {
   auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
   ASSERT_NE(direct, nullptr);
@@ -157,7 +157,7 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
   const Case cases[] = {
       {"a whole message behind the reply", "1\n2\n", 100, false, 0},
       {"part of a message behind the reply", "1\n2", 100, false, 1},
-      {"the reply read only in part, its rest here", "12345\n", 2, false, 0},
+      {"the reply read only in part, its rest here", "12345\n", 2, false, 1},
       {"the reply read only in part, its rest not all here", "12345", 2, false, 1},
       {"a reply that timed out", "12", 100, false, 1},
       {"a fresh line asked for", "1\n", 100, true, 1},
@@ -169,7 +169,7 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
     EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
     std::string bytes(static_cast<size_t>(c.readCount), '\0');
     LONG got = -1;
-    direct->ReadInto(bytes.data(), c.readCount, &got, nullptr);
+    direct->ReadInto(bytes.data(), c.readCount, false, &got, nullptr);
     std::this_thread::sleep_for(20ms);  // whatever follows the reply is here
     const std::size_t before = emulator.accepted_connections();
     EXPECT_EQ(direct->StartCommand(c.fresh, nullptr), S_OK);
@@ -179,7 +179,7 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
     // The same through a write of IMessage, which starts a command itself.
     emulator.add_fault(fault::raw_reply("*IDN?", c.reply));
     EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
-    direct->ReadInto(bytes.data(), c.readCount, &got, nullptr);
+    direct->ReadInto(bytes.data(), c.readCount, false, &got, nullptr);
     std::this_thread::sleep_for(20ms);
     const std::size_t again = emulator.accepted_connections();
     EXPECT_EQ(Query("*IDN?").bytes, kIdn);

@@ -1,0 +1,63 @@
+// The bytes a session received from its instrument and no reader has taken:
+// one stream per session, in arrival order. Every reader takes from its
+// head (the driver's formatted reads parse the held bytes in place), the
+// connection appends at its tail, and a new command drops it all. Storage
+// grows with what arrives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+class ReceiveStream {
+ public:
+  // The bytes held, oldest first; valid until the next append or drop.
+  std::string_view Held() const { return {bytes_.data() + head_, tail_ - head_}; }
+  std::size_t size() const { return tail_ - head_; }
+  bool empty() const { return tail_ == head_; }
+
+  // Takes the first `count` held bytes (at most what is held).
+  void Take(std::size_t count) {
+    head_ += count < size() ? count : size();
+    ++changes_;
+  }
+  // Gives back the last byte taken, while it is still here: true when it
+  // was.
+  bool GiveBack() {
+    if (head_ <= floor_) return false;
+    --head_;
+    ++changes_;
+    return true;
+  }
+  // Drops every byte held.
+  void Clear() {
+    head_ = tail_ = floor_ = 0;
+    ++changes_;
+  }
+  // Changes whenever a byte is taken, given back or dropped: a reader that
+  // keeps a position in the stream knows by it whether another moved it.
+  uint64_t Mark() const { return changes_; }
+
+  // Room at the tail for at least `count` more bytes; Commit tells how many
+  // were written there. Held bytes move to the front first, the last byte
+  // taken with them (so that it can still be given back).
+  char* Room(std::size_t count);
+  void Commit(std::size_t count) { tail_ += count; }
+  void Append(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    std::memcpy(Room(count), bytes, count);
+    Commit(count);
+  }
+  // The whole room after the held bytes, for a receive that takes what it
+  // can.
+  std::size_t RoomLeft() const { return bytes_.size() - tail_; }
+
+ private:
+  std::vector<char> bytes_;
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+  std::size_t floor_ = 0;  // below it nothing can be given back
+  uint64_t changes_ = 0;
+};

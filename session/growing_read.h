@@ -1,0 +1,58 @@
+// The one read whose storage grows with what arrives, never with what a
+// count or a peer claims: pieces are read into the storage's end until one
+// ends the reply, the limit is reached, or a read fails.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "format/io_buffer.h"
+
+namespace growing_read {
+
+// A std::string as the storage.
+class TextStorage {
+ public:
+  explicit TextStorage(std::string* text) : text_(text) { text_->clear(); }
+  size_t Size() const { return text_->size(); }
+  char* Data() { return text_->data(); }
+  bool Resize(size_t size) {
+    try {
+      text_->resize(size);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string* text_;
+};
+
+// Reads pieces of at most `piece` bytes into `storage` (Size, Data and
+// Resize, which answers false when it cannot grow) until `limit` bytes
+// came or a piece's status is other than IO_S_MORE_DATA. `read(dest, count,
+// &got)` reads one piece: IO_S_MORE_DATA while the reply goes on. The
+// storage ends holding what came. Returns the last piece's status
+// (IO_S_MORE_DATA when the limit stopped the read), or E_OUTOFMEMORY.
+template <class Storage, class ReadPiece>
+HRESULT Read(Storage& storage, int64_t limit, int32_t piece, ReadPiece&& read) {
+  HRESULT hr = IO_S_MORE_DATA;
+  while (hr == IO_S_MORE_DATA && static_cast<int64_t>(storage.Size()) < limit) {
+    const size_t had = storage.Size();
+    const auto count = static_cast<int32_t>(std::min<int64_t>(piece, limit - static_cast<int64_t>(had)));
+    if (!storage.Resize(had + static_cast<size_t>(count))) {
+      storage.Resize(had);
+      return E_OUTOFMEMORY;
+    }
+    int32_t got = 0;
+    hr = read(storage.Data() + had, count, &got);
+    storage.Resize(had + (SUCCEEDED(hr) ? static_cast<size_t>(std::clamp(got, 0, count)) : 0));
+  }
+  return hr;
+}
+
+}  // namespace growing_read

@@ -1,0 +1,234 @@
+// One byte path per session, against an instrument of the tests' own:
+// every reader takes from one stream of unread bytes in arrival order (the
+// driver's formatted reads, the system interface's reads, vatolbo_viRead
+// and the IO object of the direct I/O members), every writer starts the
+// same clean line, and wherever a late reply could land the next command
+// goes out on a fresh connection.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "include/vatolbo.h"
+#include "ivic/driver_link.h"
+#include "platform/bstr.h"
+#include "platform/com_ptr.h"
+#include "status/system_interfaces.h"
+#include "tests/ivic/ivic_fixture.h"
+#include "tests/support/line_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vatolbo::test::LinePeer;
+using Piece = LinePeer::Piece;
+
+std::string Number(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr) + "\n";
+}
+
+// The point of "WAVE:DATA:POIN? 5,<point>", else -1.
+int PointOf(std::string_view line) {
+  constexpr std::string_view kQuery = "WAVE:DATA:POIN? 5,";
+  if (!line.starts_with(kQuery)) return -1;
+  int point = -1;
+  std::from_chars(line.data() + kQuery.size(), line.data() + line.size(), point);
+  return point;
+}
+
+class OneBytePath : public IvicTest {
+ protected:
+  // Every data point of bank 5 answers point + 0.25 at once, unless
+  // `special` answers it.
+  ViSession Open(std::function<std::vector<Piece>(std::string_view)> special = nullptr) {
+    special_ = std::move(special);
+    peer_ = std::make_unique<LinePeer>([this](std::string_view line) -> std::vector<Piece> {
+      if (special_) {
+        std::vector<Piece> pieces = special_(line);
+        if (!pieces.empty()) return pieces;
+      }
+      if (const int point = PointOf(line); point >= 0) return {{0ms, Number(point + 0.25)}};
+      return LinePeer::Usual(line);
+    });
+    vi_ = OpenSession(peer_->resource(), "");
+    EXPECT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 1000), VI_SUCCESS);
+    return vi_;
+  }
+  void TearDown() override {
+    if (vi_ != VI_NULL) {
+      EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
+    }
+    peer_.reset();
+    IvicTest::TearDown();
+  }
+
+  ViReal64 DataPoint(int point) {
+    ViReal64 value = -1;
+    const ViStatus status = vatolbo_QueryDataPoint(vi_, "Bank4", point, &value);
+    EXPECT_EQ(Hex(status), Hex(VI_SUCCESS)) << "point " << point << ": " << TakeError(vi_).text;
+    return value;
+  }
+  ViStatus Write(const std::string& command) {
+    std::vector<ViByte> bytes(command.begin(), command.end());
+    ViInt64 written = 0;
+    return vatolbo_viWrite(vi_, static_cast<ViInt64>(bytes.size()), bytes.data(), &written);
+  }
+  std::string Read(ViInt32 count, ViStatus* status = nullptr) {
+    std::vector<ViByte> bytes(static_cast<size_t>(count));
+    ViInt64 got = 0;
+    const ViStatus read = vatolbo_viRead(vi_, count, bytes.data(), &got);
+    if (status != nullptr) *status = read;
+    return std::string(bytes.begin(), bytes.begin() + got);
+  }
+  // The system interface and the IO object of its direct I/O.
+  ComPtr<IVarndelTolboSystem> System() {
+    ComPtr<IUnknown> driver;
+    EXPECT_EQ(GetDriverFromSession(vi_, driver.ReleaseAndGetAddressOf()), VI_SUCCESS);
+    ComPtr<IVarndelTolboSystem> system;
+    EXPECT_EQ(driver.As(&system), S_OK);
+    return system;
+  }
+  ComPtr<IMessage> IoObject() {
+    ComPtr<IFormattedIO488> formatted;
+    EXPECT_EQ(System()->get_DirectIO(formatted.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IMessage> io;
+    EXPECT_EQ(formatted->get_IO(io.ReleaseAndGetAddressOf()), S_OK);
+    return io;
+  }
+  // The simulation's execution state read as "RUN,3": the reply's ",4\n"
+  // stays unread.
+  void LeaveTheRestOfAReply() {
+    ViInt32 state = -1;
+    ViInt32 loop = -1;
+    ASSERT_EQ(vatolbo_QueryExecutionState2(vi_, &state, &loop), VI_SUCCESS) << TakeError(vi_).text;
+    EXPECT_EQ(loop, 3);
+  }
+
+  std::unique_ptr<LinePeer> peer_;
+  ViSession vi_ = VI_NULL;
+
+ private:
+  std::function<std::vector<Piece>(std::string_view)> special_;
+};
+
+std::vector<Piece> ExecutionStateAnd(std::string_view line, std::string reply) {
+  if (line == ":SIM:EXEC?") return {{0ms, std::move(reply)}};
+  if (line == "Q2?") return {{0ms, "R2\n"}};
+  return {};
+}
+
+// The IO object's writes and reads are the session's: a write starts the
+// same clean line, and its reads, the system interface's and viRead take
+// the same bytes in the order they came.
+TEST_F(OneBytePath, TheIoObjectReadsAndWritesTheSessionsOneStream) {
+  Open([](std::string_view line) { return ExecutionStateAnd(line, "RUN,3,4\n"); });
+  ComPtr<IMessage> io = IoObject();
+  ComPtr<IVarndelTolboSystem> system = System();
+  LONG written = 0;
+
+  LeaveTheRestOfAReply();
+  ASSERT_EQ(io->WriteString(BStr(u"Q2?\n"), &written), S_OK);
+  BStr text;
+  EXPECT_TRUE(SUCCEEDED(system->ReadString(text.Receive())));
+  EXPECT_EQ(text.ToUtf8(), "R2\n");
+
+  LeaveTheRestOfAReply();
+  ASSERT_EQ(io->WriteString(BStr(u"Q2?\n"), &written), S_OK);
+  EXPECT_EQ(Read(64), "R2\n");
+
+  LeaveTheRestOfAReply();
+  EXPECT_TRUE(SUCCEEDED(io->ReadString(64, text.Receive())));
+  EXPECT_EQ(text.ToUtf8(), ",4\n");
+  EXPECT_EQ(DataPoint(7), 7.25);
+}
+
+TEST_F(OneBytePath, EveryReaderTakesTheBytesInTheOrderTheyCame) {
+  Open([](std::string_view line) { return ExecutionStateAnd(line, "RUN,3,4\nEXTRA\n"); });
+  ComPtr<IMessage> io = IoObject();
+  LeaveTheRestOfAReply();
+  BStr text;
+  EXPECT_TRUE(SUCCEEDED(io->ReadString(64, text.Receive())));
+  EXPECT_EQ(text.ToUtf8(), ",4\n");
+  EXPECT_EQ(Read(64), "EXTRA\n");
+
+  LeaveTheRestOfAReply();
+  EXPECT_EQ(Read(2), ",4");
+  EXPECT_TRUE(SUCCEEDED(io->ReadString(64, text.Receive())));
+  EXPECT_EQ(text.ToUtf8(), "\n");
+  EXPECT_TRUE(SUCCEEDED(io->ReadString(64, text.Receive())));
+  EXPECT_EQ(text.ToUtf8(), "EXTRA\n");
+}
+
+// A query written raw whose reply no read took: the next command goes out
+// on a fresh connection, and the late reply never answers it.
+TEST_F(OneBytePath, ARawQueryLeftUnreadCostsAReconnectNotAWrongValue) {
+  Open([](std::string_view line) -> std::vector<Piece> {
+    if (PointOf(line) == 333) return {{80ms, "333.5\n"}};
+    return {};
+  });
+  const int connections = peer_->connections();
+  ASSERT_EQ(Write("WAVE:DATA:POIN? 5,333\n"), VI_SUCCESS);
+  EXPECT_EQ(DataPoint(7), 7.25);
+  EXPECT_EQ(peer_->connections(), connections + 1);
+  EXPECT_EQ(DataPoint(8), 8.25);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(DataPoint(9), 9.25);
+  // Commands without a query cost nothing.
+  ASSERT_EQ(Write("WAVE:DATA:POIN 5,1,1\n"), VI_SUCCESS);
+  EXPECT_EQ(DataPoint(10), 10.25);
+  EXPECT_EQ(peer_->connections(), connections + 1);
+}
+
+// A reply refused as unexpected may have been another's, or the start of
+// one whose rest is still coming: the next command goes out on a fresh
+// connection.
+TEST_F(OneBytePath, ARefusedReplyLeavesTheLineForAFreshOne) {
+  Open([](std::string_view line) -> std::vector<Piece> {
+    const int point = PointOf(line);
+    if (point == 12) return {{0ms, "TEXT\n"}, {60ms, "12.25\n"}};
+    if (line.starts_with(":WAVE:DATA:ARB?")) return {{0ms, "#\n"}, {60ms, "216.5\n"}};
+    return {};
+  });
+  ViReal64 value = -1;
+  EXPECT_LT(vatolbo_QueryDataPoint(vi_, "Bank4", 12, &value), 0);
+  EXPECT_NE(TakeError(vi_).text.find("Unexpected response"), std::string::npos);
+  EXPECT_EQ(DataPoint(13), 13.25);
+  EXPECT_EQ(DataPoint(14), 14.25);
+
+  ViInt16 block[8] = {};
+  ViInt32 actual = 0;
+  EXPECT_LT(vatolbo_QueryUserData(vi_, "Bank4", 8, block, &actual), 0);
+  EXPECT_NE(TakeError(vi_).text.find("Unexpected response"), std::string::npos);
+  EXPECT_EQ(DataPoint(15), 15.25);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(DataPoint(16), 16.25);
+}
+
+// A raw read that stopped short of its message's end: a line feed among
+// the binary data that came cannot pass for the end, and the block's rest
+// never answers the next query.
+TEST_F(OneBytePath, ABinaryMessageReadInPartNeverPassesForFinished) {
+  const std::string data = std::string(40, 'A') + "\n" + std::string(59, 'B');
+  Open([&](std::string_view line) -> std::vector<Piece> {
+    if (line == "BIN?") return {{0ms, "#3100" + data.substr(0, 41)}, {400ms, data.substr(41) + "\n"}};
+    return {};
+  });
+  ASSERT_EQ(Write("BIN?\n"), VI_SUCCESS);
+  ViStatus status = VI_SUCCESS;
+  EXPECT_EQ(Read(3, &status), "#31");
+  EXPECT_EQ(Hex(status), Hex(VI_SUCCESS_MAX_CNT));
+  std::this_thread::sleep_for(20ms);  // the first packet is all here
+  ASSERT_EQ(Write("WAVE:DATA:POIN? 5,5\n"), VI_SUCCESS);
+  EXPECT_EQ(Read(64, &status), "5.25\n");
+  EXPECT_EQ(status, VI_SUCCESS);
+  std::this_thread::sleep_for(450ms);
+  EXPECT_EQ(DataPoint(6), 6.25);
+}
+
+}  // namespace
