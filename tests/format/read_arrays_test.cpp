@@ -125,6 +125,23 @@ TEST(ReadNumberArrays, EndsAndFailuresLeaveTheCallersArray) {
   SafeArrayDestroy(values);
 }
 
+// A list ends where an element stops reading as a number: the elements
+// before it and the number the garbled one starts with are the list; the
+// character that is no separator ends it, and the rest of the reply is not
+// read.
+TEST(ReadNumberArrays, AListEndsWhereAnElementStopsReadingAsANumber) {
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held bytes" : "single reads");
+    ScriptedIoBuffer buffer("1.5,2X5,3.5");
+    buffer.OfferHeldBytes(held);
+    SAFEARRAY* psa = nullptr;
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%,$Slf", &psa), kMore);
+    EXPECT_EQ(Elements<double>(psa, VT_R8), (std::vector<double>{1.5, 2.0}));
+    EXPECT_EQ(buffer.RestOfReply(), "5,3.5");
+    SafeArrayDestroy(psa);
+  }
+}
+
 TEST(ReadNumberArrays, ElementTypesFollowTheSizeLetters) {
   SAFEARRAY* psa = nullptr;
   ScriptedIoBuffer bytes("255,0");

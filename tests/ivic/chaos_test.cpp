@@ -2,7 +2,7 @@
 // own process that answers each query once and in order, but gives a
 // seeded random few of its replies a fault: late, split, cut short,
 // coalesced with a junk line, garbled, empty, endless, huge, silent, closed
-// mid-reply, reset.
+// mid-reply, reset, refused with its rest late.
 //
 // How a reply is known to be the query's own:
 // - A data point query carries its bank and point, and the instrument
@@ -24,7 +24,8 @@
 // Several threads share the session. Every fourth data point is asked raw:
 // vatolbo_viWrite of the query, then vatolbo_viRead until the line feed,
 // the exchange held with vatolbo_LockSession, as a client of its own would
-// do beside the driver's calls. The other data points are asked without
+// do beside the driver's calls; every second of those is only written, its
+// reply left unread, which must answer no later query. The other data points are asked without
 // the lock: each call is one unit by itself. A voltage's setting and query
 // hold the lock, as the value set is the one read back. Where a query holds
 // the lock, it holds it for the reading of its errors too, so that a
@@ -84,6 +85,7 @@ struct Query {
   std::function<ViStatus(ViSession, ViReal64*)> ask;
   std::function<ViStatus(ViSession)> prepare;  // a command that goes first, when there is one
   std::string raw;                             // the command of a raw exchange, when it is one
+  bool leftUnread = false;                      // the raw query is written and its reply not read
 };
 
 // Even queries read data points, odd ones set and read a voltage.
@@ -102,7 +104,8 @@ Query MakeQuery(int i) {
       return vatolbo_QueryDataPoint(vi, name.c_str(), point, value);
     };
     if (n % 4 == 3) {
-      q.what += " (raw)";
+      q.leftUnread = n % 8 == 7;
+      q.what += q.leftUnread ? " (raw, left unread)" : " (raw)";
       q.raw = "WAVE:DATA:POIN? " + std::to_string(bank) + "," + std::to_string(n + 1) + "\n";
     }
   } else {
@@ -147,6 +150,7 @@ struct Tally {
   int64_t undescribed = 0;
   int64_t pastThreeT = 0;
   milliseconds slowest{0};
+  int64_t leftUnread = 0;  // raw queries written and not read
   int64_t mustAnswer = 0;
   int64_t missed = 0;  // of those that must answer
   int64_t answered[kFaultKinds] = {};
@@ -206,18 +210,24 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
           return vatolbo_viWrite(vi, static_cast<ViInt64>(command.size()), command.data(), &count);
         }, error))
       return false;
-    std::string reply;
+    if (q.leftUnread) return true;
+    // A message that is no number is not the reply: the client reads the
+    // next one, as the driver, which refuses such a reply, reads the next
+    // command's on a fresh line. Until a read fails (the timeout).
     std::vector<ViByte> piece(kRawPiece);
-    ViStatus status = VI_SUCCESS_MAX_CNT;
-    while (status == VI_SUCCESS_MAX_CNT && reply.size() < kRawReplyAtMost) {
-      if (!call(index, q.what + " (read)", [&] {
-            return status = vatolbo_viRead(vi, kRawPiece, piece.data(), &count);
-          }, error))
-        return false;
-      reply.append(piece.begin(), piece.begin() + count);
+    for (int message = 0; message < 4; ++message) {
+      std::string reply;
+      ViStatus status = VI_SUCCESS_MAX_CNT;
+      while (status == VI_SUCCESS_MAX_CNT && reply.size() < kRawReplyAtMost) {
+        if (!call(index, q.what + " (read)", [&] {
+              return status = vatolbo_viRead(vi, kRawPiece, piece.data(), &count);
+            }, error))
+          return false;
+        reply.append(piece.begin(), piece.begin() + count);
+      }
+      if (ParseRawReply(reply, value)) return true;
+      *error = "a raw reply that is no number: " + reply.substr(0, 40);
     }
-    if (ParseRawReply(reply, value)) return true;
-    *error = "a raw reply that is no number: " + reply.substr(0, 40);
     return false;
   };
 
@@ -241,6 +251,10 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
         ASSERT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
       }
       const std::lock_guard lock(tallyMutex);
+      if (answered && q.leftUnread) {
+        ++tally.leftUnread;
+        continue;
+      }
       if (vatolbo::chaos::must_answer(q.fault)) ++tally.mustAnswer;
       if (answered) {
         if (value == q.expected) {
@@ -270,11 +284,13 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
   const std::string received = peer.finish();
 
-  std::printf("chaos: %d queries (every fourth data point raw), %d threads, seed %llu, timeout %d ms: ", queries,
+  std::printf("chaos: %d queries (every fourth data point raw, half of those left unread), %d threads, seed %llu, timeout %d ms: ", queries,
               kThreads, static_cast<unsigned long long>(kSeed), kTimeoutMs);
-  std::printf("own reply %lld, described failure %lld, wrong value %lld, slowest call %lld ms\n",
+  std::printf("own reply %lld, described failure %lld, wrong value %lld, raw queries left unread %lld, "
+              "slowest call %lld ms\n",
               static_cast<long long>(tally.own), static_cast<long long>(tally.described),
-              static_cast<long long>(tally.wrong), static_cast<long long>(tally.slowest.count()));
+              static_cast<long long>(tally.wrong), static_cast<long long>(tally.leftUnread),
+              static_cast<long long>(tally.slowest.count()));
   std::printf("chaos: by fault (answered/failed):");
   for (int kind = 0; kind < kFaultKinds; ++kind)
     std::printf(" %s %lld/%lld%s", vatolbo::chaos::kind_name(static_cast<FaultKind>(kind)),

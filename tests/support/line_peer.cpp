@@ -26,6 +26,7 @@ struct LinePeer::Connection {
   std::mutex mutex;
   std::condition_variable wake;
   std::vector<Due> due;  // in the order of their times
+  Clock::time_point lastDue{};
   bool closed = false;
 };
 
@@ -105,11 +106,11 @@ void LinePeer::Serve(const std::shared_ptr<Connection>& connection) {
         lines_.push_back(line);
       }
       std::lock_guard hold(connection->mutex);
+      // In order, as an instrument answers: a piece goes out at its time,
+      // and never before the pieces of earlier lines.
       for (Piece& piece : answer_(line)) {
-        Connection::Due due{now + piece.after, std::move(piece.bytes)};
-        const auto at = std::upper_bound(connection->due.begin(), connection->due.end(), due.at,
-                                         [](Clock::time_point t, const Connection::Due& d) { return t < d.at; });
-        connection->due.insert(at, std::move(due));
+        connection->lastDue = std::max(connection->lastDue, now + piece.after);
+        connection->due.push_back({connection->lastDue, std::move(piece.bytes)});
       }
       connection->wake.notify_all();
     }

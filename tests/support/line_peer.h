@@ -1,9 +1,10 @@
 // A small instrument of a test's own on a loopback port: every line it
 // receives goes to the test's answer function, which says what to send
-// back and when. Replies go out at their own times, so a late reply can
-// arrive after the next command, as a slow instrument's would. Each
-// connection is served on its own; a closed connection takes its unsent
-// replies with it.
+// back and when. Replies go out in the order of the lines, each piece at
+// its time but never before the pieces of earlier lines, as an instrument
+// answers: a late reply arrives after the next command and ahead of its
+// reply. Each connection is served on its own; a closed connection takes
+// its unsent replies with it.
 #pragma once
 
 #include <chrono>

@@ -65,6 +65,10 @@ void Outbox::queue(const std::string& reply, const Fault& fault, milliseconds ti
     case FaultKind::Silent: break;
     case FaultKind::ClosedMidReply: add(start, head(), End::Close); break;
     case FaultKind::Reset: add(start, head(), End::Reset); break;
+    case FaultKind::RefusedLateRest:
+      add(start, "#\n");
+      add(start + fault.delay, line);
+      break;
   }
 }
 

@@ -41,7 +41,7 @@ milliseconds times(milliseconds timeout, int64_t tenths) {
 const char* kind_name(FaultKind kind) {
   static const char* const names[kFaultKinds] = {
       "clean", "late",    "split", "cut short", "coalesced with junk", "garbled",
-      "empty", "endless", "huge",  "silent",    "closed mid-reply",    "reset"};
+      "empty", "endless", "huge",  "silent",    "closed mid-reply",    "reset", "refused, rest late"};
   return names[static_cast<int>(kind)];
 }
 
@@ -75,6 +75,7 @@ Fault draw_fault(uint64_t seed, int permille, std::string_view reply, millisecon
       fault.cuts.push_back(static_cast<std::size_t>(draws.between(0, length - 1)));
       break;
     case FaultKind::Huge: fault.zeros = static_cast<std::size_t>(draws.between(1 << 20, 4 << 20)); break;
+    case FaultKind::RefusedLateRest: fault.delay = times(timeout, draws.between(2, 8)); break;
     default: break;
   }
   return fault;

@@ -27,8 +27,9 @@ enum class FaultKind {
   Silent,          // nothing
   ClosedMidReply,  // a head, then FIN
   Reset,           // a head, then RST
+  RefusedLateRest, // a line no reply reads as ("#"), the reply 0.2 to 0.8 timeout later
 };
-inline constexpr int kFaultKinds = 12;
+inline constexpr int kFaultKinds = 13;
 
 const char* kind_name(FaultKind kind);
 // Whether a driver that holds to its deadline and starts each command on a
@@ -37,7 +38,7 @@ bool must_answer(FaultKind kind);
 
 struct Fault {
   FaultKind kind = FaultKind::Clean;
-  milliseconds delay{0};          // Late, CutShort: until the (rest of the) reply
+  milliseconds delay{0};          // Late, CutShort, RefusedLateRest: until the (rest of the) reply
   std::vector<std::size_t> cuts;  // Split: where pieces start; CutShort, closes: the head's length
   milliseconds pause{0};          // Split: between pieces
   std::size_t zeros = 0;          // Huge
