@@ -7,8 +7,9 @@
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
 # make chaos       20,000 queries through the C API from four threads on one
-#                  session, every fourth data point a raw exchange, against the
-#                  fault-injecting peer (tools/chaos_peer); prints the counts
+#                  session, every fourth data point a raw exchange (half of
+#                  them left unread), against the fault-injecting peer
+#                  (tools/chaos_peer); prints the counts
 # make install PREFIX=<dir>
 #                  release build, then the C API (shared library, static
 #                  archive, header, vatolbo.pc) installed under <dir>

@@ -6,19 +6,12 @@
 #include <new>
 #include <vector>
 
+#include "format/read_bounds.h"
 #include "platform/bstr.h"
 #include "session/error_reporting.h"
 #include "session/growing_read.h"
 #include "session/io_session_core.h"
-#include "format/read_bounds.h"
 #include "session/timeout_guard.h"
-
-namespace {
-
-// Bytes read per piece of a whole reply read as text.
-constexpr int32_t kReadPiece = 64 << 10;
-
-}  // namespace
 
 // Writes.
 
@@ -160,7 +153,7 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
 
 HRESULT CIoSession::ReadReply(std::string* bytes, int64_t limit) {
   growing_read::TextStorage storage(bytes);
-  return growing_read::Read(storage, limit, kReadPiece, [&](char* dest, int32_t count, int32_t* got) {
+  return growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
     return buffer_->Read(dest, count, got, false);
   });
 }

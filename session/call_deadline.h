@@ -13,10 +13,6 @@ class CCallDeadline {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The timeout for the next transfer: the milliseconds left (0 once the
-  // deadline passed), or kKeepTimeout while no operation with a finite
-  // timeout runs.
-  int32_t TransferTimeout() const;
   // The deadline has passed (false without one).
   bool Passed() const;
   // The running operation's deadline for a transfer; null while no

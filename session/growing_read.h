@@ -13,6 +13,10 @@
 
 namespace growing_read {
 
+// Bytes per piece: the storage grows with what arrives, a piece at a time,
+// not with what was asked for.
+constexpr int32_t kPiece = 64 << 10;
+
 // A std::string as the storage.
 class TextStorage {
  public:

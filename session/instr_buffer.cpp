@@ -4,9 +4,9 @@
 #include <new>
 #include <utility>
 
+#include "format/read_bounds.h"
 #include "session/error_reporting.h"
 #include "session/instr_line.h"
-#include "format/read_bounds.h"
 
 namespace {
 

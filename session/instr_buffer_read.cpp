@@ -11,14 +11,6 @@
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
 
-namespace {
-
-// Bytes read per piece by the reads that make their own storage, so that
-// the storage grows with what arrives instead of with what was asked for.
-constexpr int32_t kReadPiece = 64 << 10;
-
-}  // namespace
-
 ReceiveStream* CInstrBuffer::Synced() {
   ReceiveStream* stream = line_->Stream();
   if (stream != nullptr && stream->Mark() != mark_) Forget(stream);
@@ -176,7 +168,7 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
     return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   std::string bytes;
   growing_read::TextStorage storage(&bytes);
-  HRESULT hr = growing_read::Read(storage, count, kReadPiece, [&](char* dest, int32_t n, int32_t* got) {
+  HRESULT hr = growing_read::Read(storage, count, growing_read::kPiece, [&](char* dest, int32_t n, int32_t* got) {
     return Read(dest, n, got, false);
   });
   if (hr == E_OUTOFMEMORY) hr = reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");

@@ -4,12 +4,6 @@
 
 #include "session/io_session_core.h"
 
-int32_t CCallDeadline::TransferTimeout() const {
-  if (!deadline_) return kKeepTimeout;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
-  return static_cast<int32_t>(std::clamp<int64_t>(left, 0, INT32_MAX));
-}
-
 bool CCallDeadline::Passed() const { return deadline_ && Clock::now() >= *deadline_; }
 
 CTimeoutGuard::CTimeoutGuard(CIoSession* session, int32_t timeout) : session_(session) {

@@ -7,21 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "format/read_bounds.h"
 #include "platform/bstr.h"
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
 #include "session/growing_read.h"
-#include "format/read_bounds.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_refusals.h"
 #include "session/visa_com_session.h"
 
 namespace {
-
-// Bytes asked of the instrument per piece of a whole-message read, and of
-// a read of a count.
-constexpr int32_t kPieceSize = 64 << 10;
 
 template <class I>
 HRESULT HandOut(IErrorReporter* reporter, const char* method, const char* parameter, I* held, I** out) {
@@ -116,7 +112,7 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager) {
 
 template <class Storage>
 HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit) {
-  const HRESULT hr = growing_read::Read(storage, limit, kPieceSize, [&](char* dest, int32_t count, int32_t* got) {
+  const HRESULT hr = growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
     HRESULT piece = CheckDeadline();
     if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got);
     return piece;

@@ -4,18 +4,15 @@
 
 #include "platform/bstr.h"
 #include "platform/text_codec.h"
-#include "session/growing_read.h"
 #include "platform/visa/visa_constants.h"
 #include "session/error_reporting.h"
+#include "session/growing_read.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_session.h"
 
 namespace {
 
 VARIANT_BOOL AsVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
-
-// Bytes per piece of a transfer read into storage of its own.
-constexpr int32_t kRawPiece = 64 << 10;
 
 // VISA's read completions as the session's statuses.
 HRESULT MapReadStatus(HRESULT hr) {
@@ -220,7 +217,7 @@ HRESULT CVisaComSession::ReadTransfer(std::string* bytes, int32_t count, int32_t
   const IoDeadline deadline = IoDeadline::After(timeout);
   const IoDeadline* end = timeout > kKeepTimeout ? &deadline : nullptr;
   growing_read::TextStorage storage(bytes);
-  const HRESULT hr = growing_read::Read(storage, count, kRawPiece, [&](char* dest, int32_t n, int32_t* got) {
+  const HRESULT hr = growing_read::Read(storage, count, growing_read::kPiece, [&](char* dest, int32_t n, int32_t* got) {
     return RawRead(dest, n, false, end, got);
   });
   return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;

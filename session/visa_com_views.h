@@ -53,11 +53,12 @@ class IVisaComEventManager {
 
 // The interface getters hand out a new reference (null when not held). The
 // byte and BSTR transfers are raw: no terminator, no status poll, VISA's
-// statuses. A write is a new command and starts on a clean line (what the
-// session received and did not hand out is dropped, after a fault on a
-// fresh line); a read takes what the session received and did not hand
-// out before it reads the instrument. Each ends by the session's timeout
-// from its start. The counted-string forms are the session's own string
+// statuses. A write is a new command and starts on a clean line (the
+// session's stream of unread bytes is dropped, on a fresh connection where
+// a late reply could land); a read takes the stream's bytes in the order
+// they came, then the instrument's. Each ends by the session's timeout from
+// its start; a failure is the driver's report (message 43 for a timeout,
+// 42 for any other). The counted-string forms are the session's own string
 // read and write followed by the status poll.
 class IVisaComDirectIo {
  public:

@@ -4,8 +4,8 @@
 #include <climits>
 #include <functional>
 
-#include "platform/safearray.h"
 #include "format/read_bounds.h"
+#include "platform/safearray.h"
 #include "session_fixture.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "format/read_bounds.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
 #include "platform/visa/visa_constants.h"
-#include "format/read_bounds.h"
 #include "session_fixture.h"
 #include "tests/support/error_text.h"
 #include "typed_test_replies.h"
