@@ -90,10 +90,8 @@ FoundInterface& FoundSlot(ViSession vi, REFIID riid) {
 }  // namespace
 
 bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver) {
-  // Under the session lock, as every revocation: the entry keeps the
-  // object until the reference is taken.
-  const CSessionLockGuard lock(vi);
-  if (!lock.Held()) return false;
+  // The caller holds the session lock, as every revocation does: the entry
+  // keeps the object until the reference is taken.
   FoundInterface& slot = FoundSlot(vi, riid);
   IUnknown* const itf = slot.Answers(ReadParkedEntry(vi), riid) ? slot.itf : FindInTable(slot, vi, riid);
   if (itf == nullptr) return false;

@@ -71,9 +71,9 @@ inline ParkedEntry ReadParkedEntry(ViSession vi) {
 // recorded; COM and table failures give VATOLBO_ERROR_CANNOT_RECOVER
 // recorded on vi.
 ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver);
-// The fast way for callers that know the interface they want: a new
-// reference to the parked object as riid, the interface found once per
-// thread and kept while the table revokes nothing. On false nothing is
-// recorded and *driver is untouched; the caller takes the way above for
-// the report.
+// The fast way for callers that know the interface they want, under the
+// session lock they hold (WithSessionLock): a new reference to the parked
+// object as riid, the interface found once per thread and kept while the
+// table revokes nothing. On false nothing is recorded and *driver is
+// untouched; the caller takes the way above for the report.
 bool TryGetDriverFromSession(ViSession vi, REFIID riid, void** driver);

@@ -155,8 +155,6 @@ FoundItems& FoundSlot(ViSession vi) {
 int TakeKeptItems(ViSession vi, RepCap repCap, const IID* kept, std::string_view selector, bool allowRanges,
                   IUnknown** items, uint64_t* version) {
   *version = 0;
-  const CSessionLockGuard lock(vi);
-  if (!lock.Held()) return -1;
   SessionItems* session = FoundUnderLock(vi, version);
   if (session == nullptr) return -1;
   const KeptAnswer* answer = session->Find(repCap, kept, selector, allowRanges, *version);
@@ -178,8 +176,6 @@ void KeepItems(ViSession vi, RepCap repCap, const IID* kept, std::string_view se
   answer.selector = selector;
   answer.count = count;
   for (size_t i = 0; i < count; ++i) answer.items[i] = items[i];
-  const CSessionLockGuard lock(vi);
-  if (!lock.Held()) return;
   uint64_t now = 0;
   if (SessionItems* session = FoundUnderLock(vi, &now); session != nullptr && now == version)
     session->Keep(std::move(answer), version);

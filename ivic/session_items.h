@@ -5,7 +5,7 @@
 // keepable (core/item_lookup_version.h), and are dropped when that version
 // changes (Initialize and Close: new items, virtual names or trace) and when
 // the session closes. A session's answers are read and changed under its
-// session lock only.
+// session lock only: the callers hold it (WithSessionLock).
 #pragma once
 
 #include <cstddef>
@@ -20,7 +20,7 @@
 // The most items one kept answer holds; longer lists are looked up anew.
 inline constexpr size_t kMaxKeptItems = 8;
 
-// Looks a resolver's question up under the session lock: the items
+// Looks a resolver's question up (the caller holds the session lock): the items
 // `selector` names in the collection of `repCap`, as interface *kept (an
 // IID that lives as long as the process), read with ranges or not. Found:
 // the kept items go to `items` (room for kMaxKeptItems), each with a new

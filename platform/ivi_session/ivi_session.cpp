@@ -1,7 +1,12 @@
 #include "platform/ivi_session/ivi_session.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <condition_variable>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -12,16 +17,28 @@
 
 namespace {
 
+// Sleeps while *word holds `seen` (or until woken); spurious returns are
+// the caller's to check.
+void FutexWait(std::atomic<uint32_t>& word, uint32_t seen) {
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+}
+void FutexWake(std::atomic<uint32_t>& word, int count) {
+  ::syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
 // The lock is the owner word: taken by one compare-and-swap when free,
-// deeper by the holder alone; only a thread that must wait takes the mutex
-// and sleeps on the condition.
+// deeper by the holder alone; a thread that must wait sleeps on a wake-up
+// count (a futex) until an unlock or the disposal moves it.
 struct Session {
-  std::mutex mutex;  // guards the error, the sleep of waiters and disposal
-  std::condition_variable lockReleased;
+  // The owner word of a disposed session: no thread's token.
+  static constexpr uintptr_t kDisposed = 1;
+
+  std::mutex mutex;  // guards the error
   std::atomic<uintptr_t> owner{0};  // the holder's ThreadToken(); 0: nobody
   uint32_t depth = 0;               // touched by the holder only
   std::atomic<uint32_t> waiters{0};
-  std::atomic<bool> disposed{false};  // set under mutex
+  std::atomic<uint32_t> wakeups{0};  // what sleepers sleep on
+  std::atomic<bool> disposed{false};
   std::atomic<void*> data{nullptr};
   RecordedError error;
 
@@ -29,19 +46,30 @@ struct Session {
     uintptr_t free = 0;
     return single_threaded::CompareExchange(owner, free, self);
   }
-  // Sleeps until the lock is free and takes it; false once disposed.
-  // Counted before the last try: an unlock that frees the lock after it
-  // sees the count and wakes this thread.
+  // Sleeps until the lock is free and takes it; false once disposed. The
+  // count goes up before the owner is read again: an unlock that frees the
+  // lock after that read sees the count and moves the wake-up count, which
+  // the sleep then does not wait on.
   [[gnu::noinline]] bool WaitAndTake(uintptr_t self) {
-    std::unique_lock hold(mutex);
-    ++waiters;
-    while (!disposed && !TryTake(self)) lockReleased.wait(hold);
-    --waiters;
-    return !disposed;  // not taken when disposed: disposal holds the mutex
+    for (;;) {
+      if (disposed.load()) return false;
+      if (TryTake(self)) return true;
+      waiters.fetch_add(1);
+      const uint32_t seen = wakeups.load();
+      if (owner.load() != 0 && !disposed.load()) FutexWait(wakeups, seen);
+      waiters.fetch_sub(1);
+    }
   }
   [[gnu::noinline]] void WakeOne() {
-    std::lock_guard hold(mutex);
-    lockReleased.notify_one();
+    wakeups.fetch_add(1);
+    FutexWake(wakeups, 1);
+  }
+  // Every sleeper wakes and finds the session gone.
+  void Dispose() {
+    disposed.store(true);
+    owner.store(kDisposed);
+    wakeups.fetch_add(1);
+    FutexWake(wakeups, INT32_MAX);
   }
 };
 using SessionPtr = std::shared_ptr<Session>;
@@ -208,9 +236,7 @@ int32_t IviSession_Dispose(uint32_t vi) {
   return Guarded([&] {
     const SessionPtr session = Sessions().Remove(vi);
     if (!session) return kIviSessionInvalidHandle;
-    std::lock_guard hold(session->mutex);
-    session->disposed = true;
-    session->lockReleased.notify_all();
+    session->Dispose();
     return 0;
   });
 }
