@@ -9,7 +9,6 @@ char* ReceiveStream::Room(std::size_t count) {
     std::memmove(bytes_.data(), bytes_.data() + keep, tail_ - keep);
     tail_ -= keep;
     head_ -= keep;
-    floor_ = floor_ > keep ? floor_ - keep : 0;
   }
   if (bytes_.size() - tail_ < count) bytes_.resize(std::max(bytes_.size() * 2, tail_ + count));
   return bytes_.data() + tail_;

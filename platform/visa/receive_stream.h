@@ -26,14 +26,14 @@ class ReceiveStream {
   // Gives back the last byte taken, while it is still here: true when it
   // was.
   bool GiveBack() {
-    if (head_ <= floor_) return false;
+    if (head_ == 0) return false;
     --head_;
     ++changes_;
     return true;
   }
   // Drops every byte held.
   void Clear() {
-    head_ = tail_ = floor_ = 0;
+    head_ = tail_ = 0;
     ++changes_;
   }
   // Changes whenever a byte is taken, given back or dropped: a reader that
@@ -58,6 +58,5 @@ class ReceiveStream {
   std::vector<char> bytes_;
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
-  std::size_t floor_ = 0;  // below it nothing can be given back
   uint64_t changes_ = 0;
 };
