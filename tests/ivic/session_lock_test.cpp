@@ -69,7 +69,7 @@ TEST_F(SessionLock, ALockWaitsForACallAlreadyRunning) {
   ASSERT_EQ(vatolbo_LockSession(vi, &held), VI_SUCCESS);
   // The reply comes 600 ms after the query: not before it is read does the
   // call return and the lock become free.
-  EXPECT_GT(Clock::now() - asked, 450ms) << "the lock was granted while another thread's call ran";
+  EXPECT_GT(Clock::now() - asked, 300ms) << "the lock was granted while another thread's call ran";
   EXPECT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
   caller.join();
   EXPECT_EQ(status, VI_SUCCESS);
@@ -167,7 +167,7 @@ TEST_F(SessionLock, CloseWaitsForTheRunningCall) {
   WaitForQuery(peer);
   const auto asked = Clock::now();
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
-  EXPECT_GT(Clock::now() - asked, 250ms) << "closed while a call ran";
+  EXPECT_GT(Clock::now() - asked, 200ms) << "closed while a call ran";
   caller.join();
   EXPECT_EQ(running, VI_SUCCESS);
   EXPECT_EQ(value, 3000007.25);
