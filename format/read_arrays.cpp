@@ -104,6 +104,8 @@ HRESULT NextSeparator(IIoBuffer* buffer, IReplyWindow* window, const CharSet& se
 struct NewArrayRoom {
   int32_t elements = 0;
   bool passOver = false;
+  // The elements a list read counts, read once per list.
+  int64_t counted = read_bounds::InForce().countedElements;
 
   static NewArrayRoom For(SAFEARRAY** target) {
     const int64_t limit = read_bounds::InForce().listElements;
@@ -117,9 +119,7 @@ struct NewArrayRoom {
   [[gnu::cold]] HRESULT PastRoom(int32_t index) const { return passOver ? Counted(index) : IO_E_LIST_OVER_LIMIT; }
   // An element at `index` that is passed over: S_OK while the list's count
   // stays in its range, whatever the timeout lets through.
-  static HRESULT Counted(int32_t index) {
-    return index < read_bounds::InForce().countedElements ? S_OK : IO_E_LIST_PAST_COUNT;
-  }
+  HRESULT Counted(int32_t index) const { return index < counted ? S_OK : IO_E_LIST_PAST_COUNT; }
 };
 
 // Where the elements of a number list go: the caller's array, the
@@ -139,7 +139,7 @@ class NumberSink {
       slots_[index] = value;
       return S_OK;
     }
-    return collect_ ? PutGrowing(index, value) : NewArrayRoom::Counted(index);
+    return collect_ ? PutGrowing(index, value) : newArray_.Counted(index);
   }
 
   // The elements stored of the `read` elements of the list.
@@ -334,6 +334,10 @@ class ElementStore {
     return head_.array != nullptr ? newArray_.Stored(read) : read;
   }
 
+  // An element at `index` of a list passed over: S_OK while the count
+  // stays in its range.
+  HRESULT Counted(int32_t index) const { return newArray_.Counted(index); }
+
   // Only BSTR, VARIANT_BOOL and enum lists come as a SAFEARRAY.
   bool ArrayAllowed() const { return member_ != Member::kPlain && member_ != Member::kString; }
 
@@ -462,7 +466,7 @@ HRESULT formatted_read::ReadStringArrayItem(IIoBuffer* buffer, IEnumFormatter* e
     const TokenScan scan = ScanToken(buffer, head.width > 0 ? head.width : -1, ends, flags, target);
     if (scan.end == TokenEnd::kFailed) return scan.status;
     status = scan.status;
-    if (head.suppress && FAILED(hr = NewArrayRoom::Counted(read))) return hr;
+    if (head.suppress && FAILED(hr = store.Counted(read))) return hr;
     ++read;
     if (!head.suppress) {
       if (head.array != nullptr && !store.ArrayAllowed()) return E_UNEXPECTED;

@@ -30,16 +30,12 @@ ViStatus CloseImpl(ViSession vi) {
   ViStatus closeStatus = QueryDriverInterface(vi, object.Get(), &driver);
   if (closeStatus == VI_SUCCESS) closeStatus = CallMember(vi, driver.Get(), &IIviDriver::Close);
 
-  // Under the session lock, so a call fetching the driver meanwhile finds
-  // either the entry or no session, never a session without its entry, and
-  // the items kept for its selectors go with the entry.
-  ViStatus unlinkStatus = VI_SUCCESS;
-  {
-    const CSessionLockGuard lock(vi);
-    DropSessionItems(vi);
-    void* data = nullptr;
-    unlinkStatus = IviSession_GetDataPtr(vi, &data);
-    if (unlinkStatus == VI_SUCCESS) unlinkStatus = Unlink(vi, data);
-  }
+  // Under the session lock the caller holds, so a call fetching the driver
+  // meanwhile finds either the entry or no session, never a session without
+  // its entry, and the items kept for its selectors go with the entry.
+  DropSessionItems(vi);
+  void* data = nullptr;
+  ViStatus unlinkStatus = IviSession_GetDataPtr(vi, &data);
+  if (unlinkStatus == VI_SUCCESS) unlinkStatus = Unlink(vi, data);
   return closeStatus != VI_SUCCESS ? closeStatus : unlinkStatus;
 }

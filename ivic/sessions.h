@@ -12,5 +12,6 @@
 ViStatus InitWithOptionsImpl(ViRsrc resourceName, ViBoolean idQuery, ViBoolean reset,
                              ViConstString optionString, ViSession* vi);
 // Closes the driver, revokes its table entry and disposes the session,
-// also when the driver's Close fails; Close's status comes first.
+// also when the driver's Close fails; Close's status comes first. The
+// caller holds the session lock (vatolbo_close).
 ViStatus CloseImpl(ViSession vi);

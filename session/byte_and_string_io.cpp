@@ -102,7 +102,8 @@ HRESULT CIoSession::ReadBytesNoPoll(SAFEARRAY** bytes, int32_t count, bool flush
   CTimeoutGuard guard(this, timeout);
   // The array is made for the bytes that came, not for the count asked.
   std::string data;
-  HRESULT hr = ReadReply(&data, count);
+  growing_read::TextStorage storage(&data);
+  HRESULT hr = ReadReply(storage, count);
   if (hr == E_OUTOFMEMORY) hr = Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
   const auto got = static_cast<int32_t>(data.size());
   if (SUCCEEDED(hr) && flush) hr = buffer_->FlushRead();
@@ -141,18 +142,13 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
   if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pstrResult", "");
   CTimeoutGuard guard(this, timeout);
   // One byte past the limit tells a reply that goes beyond it.
-  HRESULT hr = ReadReply(text, read_bounds::kMaxTextBytes + 1);
+  growing_read::TextStorage storage(text);
+  const HRESULT hr = ReadReply(storage, read_bounds::kMaxTextBytes + 1);
   if (hr == E_OUTOFMEMORY) return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
-  if (FAILED(hr)) return hr;
-  if (static_cast<int64_t>(text->size()) > read_bounds::kMaxTextBytes) {
-    text->clear();
-    return RefuseReply(IO_E_REPLY_OVER_LIMIT);
-  }
-  return hr;
+  return RefusePastTextLimit(storage, hr);
 }
 
-HRESULT CIoSession::ReadReply(std::string* bytes, int64_t limit) {
-  growing_read::TextStorage storage(bytes);
+HRESULT CIoSession::ReadReply(growing_read::TextStorage& storage, int64_t limit) {
   return growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
     return buffer_->Read(dest, count, got, false);
   });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "format/io_buffer.h"
+#include "platform/safearray.h"
 
 namespace growing_read {
 
@@ -34,6 +35,44 @@ class TextStorage {
 
  private:
   std::string* text_;
+};
+
+// A new one-dimensional byte array as the storage: its data grow with what
+// comes, by doubling up to `most` bytes (so that a long read does not copy
+// its bytes again at every piece), and the caller takes the array as it
+// is, holding what came.
+class ByteArrayStorage {
+ public:
+  explicit ByteArrayStorage(int64_t most) : array_(SafeArrayCreateVector(VT_UI1, 0, 0)), most_(most) {}
+  bool Made() const { return static_cast<bool>(array_); }
+  size_t Size() const { return size_; }
+  char* Data() { return static_cast<char*>(array_.Get()->pvData); }
+  bool Resize(size_t size) {
+    if (size > room_) {
+      const int64_t doubled = std::max<int64_t>(static_cast<int64_t>(size), static_cast<int64_t>(room_) * 2);
+      if (!Redim(static_cast<size_t>(std::min(doubled, std::max<int64_t>(most_, static_cast<int64_t>(size))))))
+        return false;
+    }
+    size_ = size;
+    return true;
+  }
+  SAFEARRAY* Detach() {
+    if (room_ != size_ && !Redim(size_)) return nullptr;
+    return array_.Detach();
+  }
+
+ private:
+  bool Redim(size_t room) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(room), 0};
+    if (FAILED(SafeArrayRedim(array_.Get(), &bound))) return false;
+    room_ = room;
+    return true;
+  }
+
+  SafeArray array_;
+  int64_t most_;
+  size_t size_ = 0;  // bytes that came
+  size_t room_ = 0;  // the array's elements
 };
 
 // Reads pieces of at most `piece` bytes into `storage` (Size, Data and

@@ -92,8 +92,11 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   // The stream, with this buffer's view of it brought up to date: when
   // another reader or a new command moved it, the current transfer is gone.
   ReceiveStream* Synced();
-  // The current transfer is gone; the stream's position is remembered.
-  void Forget(ReceiveStream* stream);
+  // Nothing of the current transfer is held; the message has ended.
+  void EndTransfer();
+  // The transfer is gone and no reply is awaited; the stream's position is
+  // remembered.
+  void Forget();
   void Remember();
   // One transfer from the instrument: the stream holds its bytes.
   HRESULT Transfer();
@@ -134,7 +137,9 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   int32_t dataCount_ = 0;
   // Bytes of the current transfer handed out (one can be given back).
   int32_t taken_ = 0;
-  // The stream's mark after this buffer last moved it.
+  // The line's stream as this buffer last found it, and its mark after
+  // this buffer last moved it.
+  ReceiveStream* stream_ = nullptr;
   uint64_t mark_ = 0;
   int32_t writeFill_ = 0;
   bool messageEnded_ = true;

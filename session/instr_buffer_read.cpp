@@ -12,20 +12,25 @@
 #include "session/instr_line.h"
 
 ReceiveStream* CInstrBuffer::Synced() {
-  ReceiveStream* stream = line_->Stream();
-  if (stream != nullptr && stream->Mark() != mark_) Forget(stream);
-  return stream;
+  stream_ = line_->Stream();
+  if (stream_ != nullptr && stream_->Mark() != mark_) Forget();
+  return stream_;
 }
 
-void CInstrBuffer::Forget(ReceiveStream* stream) {
+void CInstrBuffer::EndTransfer() {
   rawCount_ = dataCount_ = taken_ = 0;
   messageEnded_ = messageEndedAtTransfer_ = true;
+}
+
+void CInstrBuffer::Forget() {
+  EndTransfer();
   awaitingReply_ = fetched_ = false;
-  mark_ = stream->Mark();
+  Remember();
 }
 
 void CInstrBuffer::Remember() {
-  if (ReceiveStream* stream = line_->Stream()) mark_ = stream->Mark();
+  stream_ = line_->Stream();
+  if (stream_ != nullptr) mark_ = stream_->Mark();
 }
 
 HRESULT CInstrBuffer::ReadTransfer(char* dest, int32_t count, bool binary, int32_t* got) {
@@ -36,8 +41,7 @@ HRESULT CInstrBuffer::ReadTransfer(char* dest, int32_t count, bool binary, int32
 }
 
 void CInstrBuffer::CutShort() {
-  rawCount_ = dataCount_ = taken_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = true;
+  EndTransfer();
   awaitingReply_ = false;
   line_->AbandonReply();
   Remember();
@@ -92,9 +96,8 @@ std::string_view CInstrBuffer::HeldBytes(bool* endsReply) {
 
 void CInstrBuffer::Consume(int32_t count) {
   if (count <= 0) return;
-  ReceiveStream* stream = line_->Stream();
-  stream->Take(static_cast<size_t>(count));
-  mark_ = stream->Mark();
+  stream_->Take(static_cast<size_t>(count));
+  mark_ = stream_->Mark();
   rawCount_ -= count;
   dataCount_ = std::max(0, dataCount_ - count);
   taken_ += count;
@@ -257,8 +260,7 @@ HRESULT CInstrBuffer::FlushRead() {
       if (SUCCEEDED(status)) stream->Take(static_cast<size_t>(length));
     } while (status == IO_S_MORE_DATA);
   }
-  rawCount_ = dataCount_ = taken_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = true;
+  EndTransfer();
   Remember();
   // Whatever of the reply did not come in time may still arrive.
   if (FAILED(status)) line_->AbandonReply();

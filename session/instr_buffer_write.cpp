@@ -11,11 +11,8 @@
 HRESULT CInstrBuffer::StartCommand() {
   // What is left of an earlier reply, in the stream or still on its way, is
   // not the reply to this command.
-  rawCount_ = dataCount_ = taken_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = true;
-  awaitingReply_ = fetched_ = false;
   const HRESULT hr = line_->DropPendingInput();
-  Remember();
+  Forget();
   return hr;
 }
 

@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "format/block_header.h"
+#include "format/read_bounds.h"
 #include "session/call_deadline.h"
 #include "session/error_reporting.h"
+#include "session/growing_read.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
 #include "session/io_session.h"
@@ -160,10 +162,19 @@ class CIoSession : public virtual IIoSession,
   // A reply past a bound (read_bounds::IsOverLimit) refused with message
   // 23 and the bound's text; any other status as it is.
   HRESULT RefuseReply(HRESULT status);
-  // The formatted reply's data bytes, at most `limit`, into `bytes`, whose
-  // storage grows with them; the status of the last read (E_OUTOFMEMORY
+  // A whole reply read into `storage` (growing_read) with one byte of room
+  // past the text limit: a reply that filled it is refused and its bytes
+  // dropped; `hr` otherwise.
+  template <class Storage>
+  HRESULT RefusePastTextLimit(Storage& storage, HRESULT hr) {
+    if (FAILED(hr) || static_cast<int64_t>(storage.Size()) <= read_bounds::kMaxTextBytes) return hr;
+    storage.Resize(0);
+    return RefuseReply(IO_E_REPLY_OVER_LIMIT);
+  }
+  // The formatted reply's data bytes, at most `limit`, into `storage`,
+  // which grows with them; the status of the last read (E_OUTOFMEMORY
   // unreported).
-  HRESULT ReadReply(std::string* bytes, int64_t limit);
+  HRESULT ReadReply(growing_read::TextStorage& storage, int64_t limit);
   CInstrBuffer* Buffer() const { return buffer_.get(); }
 
  private:

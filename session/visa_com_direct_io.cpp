@@ -27,39 +27,6 @@ HRESULT HandOut(IErrorReporter* reporter, const char* method, const char* parame
   return S_OK;
 }
 
-HRESULT ToByteArray(std::string_view bytes, SAFEARRAY** out) {
-  SafeArray array(SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size())));
-  if (!array) return E_OUTOFMEMORY;
-  if (!bytes.empty()) {
-    SafeArrayDataLock lock(array);
-    if (FAILED(lock.Status())) return lock.Status();
-    std::memcpy(lock.Data<BYTE>(), bytes.data(), bytes.size());
-  }
-  *out = array.Detach();
-  return S_OK;
-}
-
-// A new byte array as the storage of a read (growing_read::Read): its data
-// grow with what comes.
-class ByteArrayStorage {
- public:
-  ByteArrayStorage() : array_(SafeArrayCreateVector(VT_UI1, 0, 0)) {}
-  bool Made() const { return static_cast<bool>(array_); }
-  size_t Size() const { return size_; }
-  char* Data() { return static_cast<char*>(array_.Get()->pvData); }
-  bool Resize(size_t size) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(size), 0};
-    if (FAILED(SafeArrayRedim(array_.Get(), &bound))) return false;
-    size_ = size;
-    return true;
-  }
-  SAFEARRAY* Detach() { return array_.Detach(); }
-
- private:
-  SafeArray array_;
-  size_t size_ = 0;
-};
-
 // The bytes of a one-dimensional byte array: its upper bound + 1 of them.
 // No array: the bound query's E_INVALIDARG.
 HRESULT ByteCount(SAFEARRAY* array, LONG* count) {
@@ -111,23 +78,10 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager) {
 // the session's timeout from its start: no piece of a read starts after it.
 
 template <class Storage>
-HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit) {
-  const HRESULT hr = growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
-    HRESULT piece = CheckDeadline();
-    if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got);
-    return piece;
-  });
-  return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;
-}
-
-HRESULT CVisaComSession::ReadMessage(std::string* bytes) {
+HRESULT CVisaComSession::ReadMessage(Storage& storage) {
   // One byte past the limit tells a reply that goes beyond it.
-  growing_read::TextStorage storage(bytes);
-  const HRESULT hr = ReadPieces(storage, read_bounds::kMaxTextBytes + 1);
-  if (FAILED(hr)) return hr;
-  if (static_cast<int64_t>(bytes->size()) <= read_bounds::kMaxTextBytes) return VISA_S_TERM_CHAR;
-  bytes->clear();
-  return RefuseReply(IO_E_REPLY_OVER_LIMIT);
+  const HRESULT hr = RefusePastTextLimit(storage, ReadPieces(storage, read_bounds::kMaxTextBytes + 1));
+  return FAILED(hr) ? hr : VISA_S_TERM_CHAR;
 }
 
 HRESULT CVisaComSession::ReadUpTo(int32_t count, SAFEARRAY** data) {
@@ -135,17 +89,13 @@ HRESULT CVisaComSession::ReadUpTo(int32_t count, SAFEARRAY** data) {
   if (data == nullptr) return RefuseNullPointer(Reporter(), "ReadUpTo", "ppsaData");
   *data = nullptr;
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  // The array is the only storage: its data grow with what comes, up to
-  // the count, and the caller takes them as they are.
-  ByteArrayStorage storage;
-  if (!storage.Made()) return E_OUTOFMEMORY;
-  HRESULT hr = S_OK;  // nothing asked, nothing read
-  if (count > 0) {
-    CTimeoutGuard guard(this, kKeepTimeout);
-    hr = ReadPieces(storage, count);
-    if (FAILED(hr)) return hr;
+  if (count == 0) {  // nothing asked, nothing read
+    *data = SafeArrayCreateVector(VT_UI1, 0, 0);
+    return *data != nullptr ? S_OK : E_OUTOFMEMORY;
   }
-  *data = storage.Detach();
+  // The array is the only storage, and the caller takes it as it is.
+  const HRESULT hr = ReadNewArray(count, kKeepTimeout, data);
+  if (FAILED(hr)) return hr;
   return hr == IO_S_MORE_DATA ? VISA_S_MAX_CNT : VISA_S_TERM_CHAR;
 }
 
@@ -153,12 +103,13 @@ HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (data == nullptr) return RefuseNullPointer(Reporter(), "ReadBytes", "ppsaData");
   *data = nullptr;
+  growing_read::ByteArrayStorage storage(read_bounds::kMaxTextBytes + 1);
+  if (!storage.Made()) return E_OUTOFMEMORY;
   CTimeoutGuard guard(this, kKeepTimeout);
-  std::string bytes;
-  const HRESULT hr = ReadMessage(&bytes);
+  const HRESULT hr = ReadMessage(storage);
   if (FAILED(hr)) return hr;
-  const HRESULT made = ToByteArray(bytes, data);
-  return FAILED(made) ? made : hr;
+  *data = storage.Detach();
+  return *data != nullptr ? hr : E_OUTOFMEMORY;
 }
 
 HRESULT CVisaComSession::ReadString(BSTR* text) {
@@ -166,7 +117,8 @@ HRESULT CVisaComSession::ReadString(BSTR* text) {
   if (text == nullptr) return RefuseNullPointer(Reporter(), "ReadString", "pbstrData");
   CTimeoutGuard guard(this, kKeepTimeout);
   std::string bytes;
-  const HRESULT hr = ReadMessage(&bytes);
+  growing_read::TextStorage storage(&bytes);
+  const HRESULT hr = ReadMessage(storage);
   if (FAILED(hr)) return hr;
   BSTR result = nullptr;
   if (!bytes.empty()) {

@@ -155,17 +155,19 @@ class CVisaComSession : public CVisaSession,
   HRESULT RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got);
   HRESULT RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                    const IoDeadline* deadline, int32_t* written);
-  // One transfer of up to `count` bytes into `bytes`, whose storage grows
-  // with them, under `timeout`.
-  HRESULT ReadTransfer(std::string* bytes, int32_t count, int32_t timeout);
-  // Pieces of raw bytes into `storage` (growing_read::Read) until one ends
-  // the message or `limit` bytes came; none starts after the running
-  // operation's deadline.
+  // Pieces of raw bytes into `storage` (growing_read::Read: a TextStorage
+  // or a ByteArrayStorage) until one ends the message or `limit` bytes
+  // came; none starts after the running operation's deadline.
   template <class Storage>
   HRESULT ReadPieces(Storage& storage, int64_t limit);
-  // The whole next message, at most read_bounds::kMaxTextBytes (message 23
-  // beyond it), by the running operation's deadline.
-  HRESULT ReadMessage(std::string* bytes);
+  // At most `count` bytes of raw transfers in a new byte array that grows
+  // with them, by `timeout`; the status of the last piece.
+  HRESULT ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes);
+  // The whole next message into `storage`, at most
+  // read_bounds::kMaxTextBytes (message 23 beyond it), by the running
+  // operation's deadline.
+  template <class Storage>
+  HRESULT ReadMessage(Storage& storage);
   // A raw write on a clean line, by one deadline.
   HRESULT WriteRaw(std::string_view bytes, LONG* written);
   HRESULT TextProperty(HRESULT (IVisaSession::*getter)(BSTR*), std::string& text);

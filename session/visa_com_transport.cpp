@@ -189,14 +189,18 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, in
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelReadNoPoll", "ppsaBuf", "");
   *bytes = nullptr;
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  std::string data;
-  const HRESULT hr = ReadTransfer(&data, count, timeout);
+  return ReadNewArray(count, timeout, bytes);
+}
+
+HRESULT CVisaComSession::ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes) {
+  // The array is the storage: it grows with what comes, not with the count.
+  growing_read::ByteArrayStorage storage(count);
+  if (!storage.Made()) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  CTimeoutGuard guard(this, timeout);
+  const HRESULT hr = ReadPieces(storage, count);
   if (FAILED(hr)) return hr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(data.size()));
-  if (array == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
-  if (!data.empty()) std::memcpy(array->pvData, data.data(), data.size());
-  *bytes = array;
-  return hr;
+  *bytes = storage.Detach();
+  return *bytes != nullptr ? hr : Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
 }
 
 HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t* read, int32_t timeout) {
@@ -211,17 +215,18 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t*
   return hr;
 }
 
-HRESULT CVisaComSession::ReadTransfer(std::string* bytes, int32_t count, int32_t timeout) {
-  // Pieces of one transfer: storage grows with what comes, not with the
-  // count asked.
-  const IoDeadline deadline = IoDeadline::After(timeout);
-  const IoDeadline* end = timeout > kKeepTimeout ? &deadline : nullptr;
-  growing_read::TextStorage storage(bytes);
-  const HRESULT hr = growing_read::Read(storage, count, growing_read::kPiece, [&](char* dest, int32_t n, int32_t* got) {
-    return RawRead(dest, n, false, end, got);
-  });
+template <class Storage>
+HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit) {
+  const HRESULT hr =
+      growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
+        HRESULT piece = CheckDeadline();
+        if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got);
+        return piece;
+      });
   return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;
 }
+template HRESULT CVisaComSession::ReadPieces(growing_read::TextStorage&, int64_t);
+template HRESULT CVisaComSession::ReadPieces(growing_read::ByteArrayStorage&, int64_t);
 
 HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int32_t count, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
@@ -239,7 +244,9 @@ HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t cou
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pstrBuf", "");
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
-  return ReadTransfer(text, count, timeout);
+  CTimeoutGuard guard(this, timeout);
+  growing_read::TextStorage storage(text);
+  return ReadPieces(storage, count);
 }
 
 HRESULT CVisaComSession::LowLevelWriteNoPoll(SAFEARRAY* bytes, int32_t count, int32_t* written, int32_t timeout) {

@@ -23,6 +23,13 @@ class ReceiveStream {
     head_ += count < size() ? count : size();
     ++changes_;
   }
+  // Copies the first `count` held bytes (at most what is held) into `dest`
+  // and takes them.
+  void TakeInto(char* dest, std::size_t count) {
+    if (count > size()) count = size();
+    if (count > 0) std::memcpy(dest, bytes_.data() + head_, count);
+    Take(count);
+  }
   // Gives back the last byte taken, while it is still here: true when it
   // was.
   bool GiveBack() {

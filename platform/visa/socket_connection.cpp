@@ -189,8 +189,7 @@ HRESULT SocketConnection::ReadInto(ReceiveStream& stream, const ReadRule& rule, 
     std::size_t length = 0;
     const HRESULT hr = Fill(stream, rule, deadline, &length);
     if (FAILED(hr)) return hr;
-    if (length > 0) std::memcpy(dest, stream.Held().data(), length);
-    stream.Take(length);
+    stream.TakeInto(dest, length);
     got = length;
     return hr;
   }
@@ -203,8 +202,7 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
   // bytes from the socket go straight into dest; what came behind the
   // termination character stays in the stream for the next read.
   got = stream.size();
-  if (got > 0) std::memcpy(dest, stream.Held().data(), got);
-  stream.Take(got);
+  stream.TakeInto(dest, got);
   while (got < rule.count) {
     const ssize_t n = Receive(dest + got, rule.count - got, deadline);
     if (n > 0) {

@@ -237,12 +237,16 @@ HRESULT SocketSession::SetAttributeValue(LONG attribute, int64_t value) {
 HRESULT SocketSession::ReadBytes(LONG count, std::string& bytes) {
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
   if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
+  return TakeTransfer(RuleFor(count, false), bytes);
+}
+
+HRESULT SocketSession::TakeTransfer(const SocketConnection::ReadRule& rule, std::string& bytes) {
   // Through the stream: storage grows with what comes, not with the count.
   std::size_t length = 0;
-  const HRESULT hr = Settle(connection_->Fill(stream_, RuleFor(count, false), IoDeadline::After(timeout_), &length));
+  const HRESULT hr = Settle(connection_->Fill(stream_, rule, IoDeadline::After(timeout_), &length));
   if (FAILED(hr)) return hr;
-  bytes.assign(stream_.Held().data(), length);
-  stream_.Take(length);
+  bytes.resize(length);
+  stream_.TakeInto(bytes.data(), length);
   return hr;
 }
 
@@ -362,11 +366,8 @@ HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
   if (!statusByte) return E_POINTER;
   if (const HRESULT hr = SendCommand("*STB?\n"); FAILED(hr)) return Finish(hr);
   std::string reply;
-  std::size_t length = 0;
-  const HRESULT hr = Settle(connection_->Fill(stream_, {64, true, '\n'}, IoDeadline::After(timeout_), &length));
+  const HRESULT hr = TakeTransfer({64, true, '\n'}, reply);
   if (FAILED(hr)) return Finish(hr);
-  reply.assign(stream_.Held().data(), length);
-  stream_.Take(length);
   while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r' || reply.back() == ' ')) reply.pop_back();
   int value = -1;
   const auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);

@@ -122,6 +122,9 @@ class SocketSession : public ComObjectRoot,
   // Notes what a command's bytes hold: a query's reply will come.
   void Sent(std::string_view bytes);
   HRESULT ReadBytes(LONG count, std::string& bytes);
+  // One transfer by `rule` taken from the stream into `bytes`, by the
+  // session's timeout.
+  HRESULT TakeTransfer(const SocketConnection::ReadRule& rule, std::string& bytes);
   HRESULT WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written);
   HRESULT SendCommand(std::string_view command);
   HRESULT SetAttributeValue(LONG attribute, int64_t value);
