@@ -1,9 +1,10 @@
 // Exchanges that need a longer I/O timeout than the session's: the
 // session's timeout is saved, the exchange's applied for the one exchange
-// and the saved one set back whatever the outcome. A timeout that cannot be
-// read is neither changed nor restored. The exchange's failure is the
-// result, else the restore's; a step whose result is ignored never leaves
-// its error object behind the result, and a success leaves none.
+// and the saved one set back whatever the outcome (a CTimeoutGuard, which
+// also bounds the exchange as a whole by that timeout). A timeout that
+// cannot be read is neither changed nor restored. The exchange's result is
+// the result; a step whose result is ignored never leaves its error object
+// behind it, and a success leaves none.
 #pragma once
 
 #include <cstdint>

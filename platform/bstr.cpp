@@ -77,8 +77,13 @@ void SysFreeString(BSTR bstr) {
 }
 
 BSTR SysAllocStringUtf8(std::string_view utf8) {
-  const std::u16string wide = Utf8ToUtf16(utf8);
-  return SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
+  // Decoded straight into the string: a long text is held twice at most,
+  // as its bytes and as the string.
+  const std::size_t units = Utf16LengthOfUtf8(utf8);
+  if (units > kMaxBytes / sizeof(OLECHAR)) return nullptr;
+  BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+  if (text) DecodeUtf8Into(utf8, text);
+  return text;
 }
 
 std::string BstrToUtf8(BSTR bstr) { return Utf16ToUtf8(BstrView(bstr)); }

@@ -71,6 +71,25 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
+std::size_t Utf16LengthOfUtf8(std::string_view utf8) {
+  std::size_t units = 0;
+  for (std::size_t i = 0; i < utf8.size();) units += DecodeUtf8(utf8, i) < 0x10000 ? 1 : 2;
+  return units;
+}
+
+void DecodeUtf8Into(std::string_view utf8, char16_t* out) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = DecodeUtf8(utf8, i);
+    if (cp < 0x10000) {
+      *out++ = static_cast<char16_t>(cp);
+    } else {
+      cp -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+  }
+}
+
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   out.reserve(out.size() + utf8.size());
   for (std::size_t i = 0; i < utf8.size();) PutUtf16(out, DecodeUtf8(utf8, i));

@@ -9,6 +9,11 @@
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// The UTF-16 code units `utf8` decodes to, and the same decoded into `out`,
+// which has room for them: a text converted in place, with no copy between.
+std::size_t Utf16LengthOfUtf8(std::string_view utf8);
+void DecodeUtf8Into(std::string_view utf8, char16_t* out);
+
 // Appending forms, for callers that build one buffer from many pieces.
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);

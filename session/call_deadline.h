@@ -3,29 +3,18 @@
 // transfer inside it waits at most for the time that is left.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
-#include <optional>
-
 #include "platform/visa/io_deadline.h"
 
 class CCallDeadline {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // The deadline has passed (false without one).
-  bool Passed() const;
+  bool Passed() const { return deadline_.Passed(); }
   // The running operation's deadline for a transfer; null while no
   // operation with a finite timeout runs (the session's own timeout then).
-  const IoDeadline* ForTransfer() {
-    if (!deadline_) return nullptr;
-    transfer_ = IoDeadline::At(*deadline_);
-    return &transfer_;
-  }
+  const IoDeadline* ForTransfer() const { return deadline_.None() ? nullptr : &deadline_; }
 
  private:
   friend class CTimeoutGuard;
   int depth_ = 0;  // operations running, outermost first
-  std::optional<Clock::time_point> deadline_;
-  IoDeadline transfer_;
+  IoDeadline deadline_;
 };

@@ -83,10 +83,13 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
     messageOpen_ = false;
   }
 
-  // A new command, formatted or raw: everything received before it is
-  // dropped (in the stream and on the line), on a fresh line where a
-  // reply may still come.
+  // A new formatted command: everything received before it is dropped (in
+  // the stream and on the line), on a fresh line unless the line is clean.
   HRESULT StartCommand();
+  // The reply being read is given up, not drained (a transfer failed, or
+  // the reply was refused): its transfer is gone, and the next command
+  // goes out on a fresh line, since its rest may still come.
+  void AbandonReply();
 
  private:
   // The stream, with this buffer's view of it brought up to date: when
@@ -105,9 +108,6 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   // One raw transfer of up to `count` bytes into `dest` under the
   // operation's deadline.
   HRESULT ReadTransfer(char* dest, int32_t count, bool binary, int32_t* got);
-  // A transfer failed: the transfer is gone, the rest of the reply may
-  // come.
-  void CutShort();
   void Consume(int32_t count);
   HRESULT CheckCount(int32_t count);
   // One transfer of the first `gathered` bytes of the write storage and
@@ -142,8 +142,8 @@ class CInstrBuffer final : public IIoBuffer, public IReplyWindow {
   ReceiveStream* stream_ = nullptr;
   uint64_t mark_ = 0;
   int32_t writeFill_ = 0;
+  // The current transfer ended its message.
   bool messageEnded_ = true;
-  bool messageEndedAtTransfer_ = true;
   // A command's bytes are being gathered (or partly sent).
   bool messageOpen_ = false;
   // A command went out and no transfer has read its reply yet.

@@ -19,7 +19,7 @@ ReceiveStream* CInstrBuffer::Synced() {
 
 void CInstrBuffer::EndTransfer() {
   rawCount_ = dataCount_ = taken_ = 0;
-  messageEnded_ = messageEndedAtTransfer_ = true;
+  messageEnded_ = true;
 }
 
 void CInstrBuffer::Forget() {
@@ -40,7 +40,7 @@ HRESULT CInstrBuffer::ReadTransfer(char* dest, int32_t count, bool binary, int32
   return hr;
 }
 
-void CInstrBuffer::CutShort() {
+void CInstrBuffer::AbandonReply() {
   EndTransfer();
   awaitingReply_ = false;
   line_->AbandonReply();
@@ -62,11 +62,11 @@ HRESULT CInstrBuffer::Transfer() {
   if (SUCCEEDED(hr)) hr = line_->FillStream(readCapacity_, &length);
   if (FAILED(hr)) {
     // The rest of the reply may still come, and the next command drops it.
-    CutShort();
+    AbandonReply();
     return hr;
   }
   rawCount_ = std::clamp(length, 0, readCapacity_);
-  messageEnded_ = messageEndedAtTransfer_ = hr != IO_S_MORE_DATA;
+  messageEnded_ = hr != IO_S_MORE_DATA;
   const std::string_view transfer = stream->Held().substr(0, static_cast<size_t>(rawCount_));
   const bool terminated = messageEnded_ && EndsWith(transfer, readTerminator_);
   dataCount_ = terminated ? rawCount_ - static_cast<int32_t>(readTerminator_.size()) : rawCount_;
@@ -140,14 +140,14 @@ HRESULT CInstrBuffer::ReadOneByte(char* c, int32_t* got) {
     *c = stream->Held().front();
     Consume(1);
     *got = 1;
-    return rawCount_ > 0 || !messageEndedAtTransfer_ ? IO_S_MORE_DATA : S_OK;
+    return rawCount_ > 0 || !messageEnded_ ? IO_S_MORE_DATA : S_OK;
   }
   const HRESULT status = ReadTransfer(c, 1, false, got);
   if (FAILED(status)) {
-    CutShort();
+    AbandonReply();
     return status;
   }
-  messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
+  messageEnded_ = status != IO_S_MORE_DATA;
   awaitingReply_ = false;
   return status;
 }
@@ -202,7 +202,6 @@ HRESULT CInstrBuffer::PushBack() {
     return reporter_->ReportOutOfMemory(
         "Can't push character back into read buffer.  Buffer has not been read from.");
   mark_ = stream->Mark();
-  if (dataCount_ == 0) messageEnded_ = messageEndedAtTransfer_;
   --taken_;
   ++rawCount_;
   ++dataCount_;
@@ -221,7 +220,7 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
     const bool tookTerminator = k > dataCount_;
     std::memcpy(dest, stream->Held().data(), static_cast<size_t>(k));
     Consume(k);
-    if (tookTerminator) messageEnded_ = messageEndedAtTransfer_ = false;
+    if (tookTerminator) messageEnded_ = false;
   }
   HRESULT status;
   if (count > k) {
@@ -229,10 +228,10 @@ HRESULT CInstrBuffer::ReadBinary(uint8_t* dest, int32_t count, int32_t* delivere
     status = ReadTransfer(reinterpret_cast<char*>(dest + k), count - k, true, &got);
     if (delivered != nullptr) *delivered = k + std::clamp(got, 0, count - k);
     if (SUCCEEDED(status)) {
-      messageEnded_ = messageEndedAtTransfer_ = status != IO_S_MORE_DATA;
+      messageEnded_ = status != IO_S_MORE_DATA;
       awaitingReply_ = false;
     } else {
-      CutShort();
+      AbandonReply();
     }
   } else {
     if (delivered != nullptr) *delivered = k;
@@ -250,7 +249,7 @@ HRESULT CInstrBuffer::FlushRead() {
   fetched_ = false;
   HRESULT status = S_OK;
   if (stream != nullptr && rawCount_ > 0) stream->Take(static_cast<size_t>(rawCount_));
-  if (!messageEndedAtTransfer_ && stream != nullptr) {
+  if (!messageEnded_ && stream != nullptr) {
     // The rest of the reply, received and dropped by the operation's
     // deadline.
     do {

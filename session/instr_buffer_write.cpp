@@ -11,7 +11,7 @@
 HRESULT CInstrBuffer::StartCommand() {
   // What is left of an earlier reply, in the stream or still on its way, is
   // not the reply to this command.
-  const HRESULT hr = line_->DropPendingInput();
+  const HRESULT hr = line_->StartCommand();
   Forget();
   return hr;
 }

@@ -26,16 +26,17 @@ class IInstrLine {
   // `binary`: the termination character is data. S_OK when it ended the
   // message, IO_S_MORE_DATA when not; failures as FillStream's.
   virtual HRESULT ReadStream(char* dest, int32_t count, bool binary, int32_t* got) = 0;
-  // One transfer of `first` and then `second`; a failure is reported as
-  // the raw write reports it. `*written` receives the bytes sent.
+  // One transfer of `first` and then `second`, part of the command going
+  // out; a failure is reported as the raw write reports it. `*written`
+  // receives the bytes sent.
   virtual HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                               int32_t* written) = 0;
-  // A new command: drops every byte the stream and the transport hold,
-  // without waiting; on a fresh line, made within the operation's deadline,
-  // after a fault or where a reply may still arrive (see
+  // A new command, whose bytes the next writes send: drops every byte the
+  // stream and the transport hold, without waiting; on a fresh line, made
+  // within the operation's deadline, unless the line is clean (see
   // IDirectMessage::StartCommand). Leaves the thread's error object as it
   // was, unless it fails.
-  virtual HRESULT DropPendingInput() = 0;
+  virtual HRESULT StartCommand() = 0;
   // The reply being read is refused: the next command goes out on a fresh
   // line.
   virtual void AbandonReply() = 0;

@@ -2,9 +2,10 @@
 
 #include <new>
 
+#include "platform/com_ptr.h"
+#include "platform/errorinfo.h"
 #include "session/error_reporting.h"
 #include "session/instr_error_poller.h"
-#include "session/kept_error_info.h"
 #include "session/timeout_guard.h"
 
 CIoSession::~CIoSession() = default;
@@ -48,10 +49,7 @@ HRESULT CIoSession::DropOutput(HRESULT failure) {
 }
 
 HRESULT CIoSession::DropReply(HRESULT failure) {
-  if (buffer_) {
-    CKeptErrorInfo kept;
-    buffer_->FlushRead();
-  }
+  if (buffer_) buffer_->AbandonReply();
   return failure;
 }
 

@@ -182,8 +182,9 @@ class CIoSession : public virtual IIoSession,
   HRESULT PollAfter(HRESULT twin);
   // Ends a failed write-side operation: the partial message is dropped.
   HRESULT DropOutput(HRESULT failure);
-  // Ends a failed read of Scanf: the rest of the reply is dropped; the
-  // failure keeps its own error object.
+  // Ends a failed read of Scanf: the reply is abandoned, not drained (the
+  // next command goes out on a fresh line); the failure keeps its own error
+  // object.
   HRESULT DropReply(HRESULT failure);
   HRESULT Scan(const std::string& format, va_list* args, int32_t timeout, bool flush);
 

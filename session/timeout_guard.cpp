@@ -4,8 +4,6 @@
 
 #include "session/io_session_core.h"
 
-bool CCallDeadline::Passed() const { return deadline_ && Clock::now() >= *deadline_; }
-
 CTimeoutGuard::CTimeoutGuard(CIoSession* session, int32_t timeout) : session_(session) {
   CCallDeadline& call = session_->CallDeadline();
   savedDeadline_ = call.deadline_;
@@ -21,12 +19,12 @@ CTimeoutGuard::CTimeoutGuard(CIoSession* session, int32_t timeout) : session_(se
   // outermost guard the session's.
   int32_t bound = timeout;
   if (outermost) {
-    call.deadline_.reset();
+    call.deadline_ = IoDeadline{};
     if (bound <= kKeepTimeout && (!session_->IsOpen() || FAILED(session_->GetTimeout(&bound)))) bound = -1;
   }
   if (bound >= 0) {
-    const auto deadline = CCallDeadline::Clock::now() + std::chrono::milliseconds(bound);
-    call.deadline_ = call.deadline_ ? std::min(*call.deadline_, deadline) : deadline;
+    const IoDeadline deadline = IoDeadline::After(bound);
+    call.deadline_ = call.deadline_.None() ? deadline : IoDeadline{std::min(call.deadline_.us, deadline.us)};
   }
 }
 

@@ -1,12 +1,12 @@
-// Applies a per-operation timeout to the session and restores the previous
-// one on every exit path. It also bounds the operation as a whole: the
+// The one deadline mechanism of the driver's session operations: applies a
+// per-operation timeout to the session and restores the previous one on
+// every exit path. It also bounds the operation as a whole: the
 // outermost guard of an operation starts its deadline (now plus the
 // timeout in force), and a guard inside it with a timeout of its own can
 // only bring the deadline nearer.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "session/call_deadline.h"
 #include "session/io_session.h"
@@ -25,5 +25,5 @@ class CTimeoutGuard {
  private:
   CIoSession* session_;
   int32_t saved_ = kKeepTimeout;
-  std::optional<CCallDeadline::Clock::time_point> savedDeadline_;
+  IoDeadline savedDeadline_;
 };

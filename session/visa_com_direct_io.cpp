@@ -72,10 +72,11 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager) {
   return HandOut(Reporter(), "GetIEventManagerPointer", "ppEventManager", eventManager_.Get(), eventManager);
 }
 
-// Raw transfers. A write is a new command: it starts on a clean line, as
-// a formatted one does. A read takes the bytes of the session's one stream
-// in arrival order, then the instrument's. Each call ends by one deadline,
-// the session's timeout from its start: no piece of a read starts after it.
+// Raw transfers. A write continues the message going out, or starts a new
+// command on a clean line, as a formatted one does. A read takes the bytes
+// of the session's one stream in arrival order, then the instrument's. Each
+// call ends by one deadline, the session's timeout from its start: no piece
+// of a read after the first starts after it.
 
 template <class Storage>
 HRESULT CVisaComSession::ReadMessage(Storage& storage) {
@@ -137,9 +138,7 @@ HRESULT CVisaComSession::ReadString(std::string* text) {
 HRESULT CVisaComSession::WriteRaw(std::string_view bytes, LONG* written) {
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   CTimeoutGuard guard(this, kKeepTimeout);
-  // No bytes are no command: what is there stays.
-  if (!bytes.empty())
-    if (const HRESULT hr = Buffer()->StartCommand(); FAILED(hr)) return hr;
+  // The bytes continue the message going out, or start a new command.
   int32_t sent = 0;
   const HRESULT hr =
       RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0, CallDeadline().ForTransfer(), &sent);

@@ -82,7 +82,7 @@ class CVisaComSession : public CVisaSession,
   HRESULT ReadStream(char* dest, int32_t count, bool binary, int32_t* got) override;
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                       int32_t* written) override;
-  HRESULT DropPendingInput() override;
+  HRESULT StartCommand() override;
   void AbandonReply() override;
 
   // Session information.

@@ -171,9 +171,9 @@ HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, cons
   return RawWrite(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), written);
 }
 
-HRESULT CVisaComSession::DropPendingInput() {
+HRESULT CVisaComSession::StartCommand() {
   if (direct_ == nullptr) return S_OK;
-  const HRESULT hr = direct_->StartCommand(false, CallDeadline().ForTransfer());
+  const HRESULT hr = direct_->StartCommand(CallDeadline().ForTransfer());
   return FAILED(hr) ? ReportTransportFailure(hr, "The line could not be made clean for the next command.") : hr;
 }
 
@@ -181,8 +181,9 @@ void CVisaComSession::AbandonReply() {
   if (direct_ != nullptr) direct_->AbandonReply();
 }
 
-// The low-level transfers: one transfer each, under its own timeout, with
-// no clean line (a command may go out in several).
+// The low-level transfers: one transfer each, under its own timeout. A
+// write continues the message going out (a command may go out in several),
+// or starts a new command when none is open.
 
 HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
@@ -217,9 +218,13 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t*
 
 template <class Storage>
 HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit) {
+  // The deadline is looked at between pieces, never before the first: a
+  // timeout of 0 takes what has arrived.
+  bool first = true;
   const HRESULT hr =
       growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
-        HRESULT piece = CheckDeadline();
+        HRESULT piece = first ? S_OK : CheckDeadline();
+        first = false;
         if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got);
         return piece;
       });

@@ -29,21 +29,22 @@ class IDirectMessage {
   // the read ends at the count. The statuses of IMessage::Read.
   virtual HRESULT ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) = 0;
   // `first` and then `second` written as one transfer, by the deadline as
-  // Fill takes it.
+  // Fill takes it. The bytes continue the message going out (a message is
+  // what the line carries, however it is cut into writes); with none open
+  // they start a new command as StartCommand does.
   virtual HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                               const IoDeadline* deadline, LONG* written) = 0;
-  // Makes the line clean for a new command: drops the stream and whatever
-  // the transport holds at this moment, without waiting. When `fresh` asks
-  // for it, after a fault, when a reply may still arrive (AbandonReply,
-  // and the session's own rule: a query went out and no read took its
-  // reply to its end, or a read stopped short of its message's end), or
-  // when what was dropped is not whole messages, the connection is
-  // replaced by a new one by the deadline (null: the session's timeout):
-  // nothing sent for an earlier command can reach a later one. A failure
-  // carries error information; the next command tries again.
-  virtual HRESULT StartCommand(bool fresh, const IoDeadline* deadline) = 0;
-  // The reply being read is given up (refused as unexpected): its rest, or
-  // the reply it was taken for, may still come.
+  // Starts a new command, whose bytes the next writes send: drops the
+  // stream and whatever the transport holds at this moment, without
+  // waiting. Unless the line is clean then (nothing owed, nothing suspect,
+  // whole messages dropped), the connection is replaced by a new one by
+  // the deadline (null: the session's timeout): nothing sent for an earlier
+  // command can reach a later one. While a message is half sent it starts
+  // nothing: the command's bytes continue that message. A failure carries
+  // error information; the next command tries again.
+  virtual HRESULT StartCommand(const IoDeadline* deadline) = 0;
+  // The reply being read is given up (refused as unexpected): the line is
+  // suspect, and the next command goes out on a new connection.
   virtual void AbandonReply() = 0;
 
  protected:

@@ -31,6 +31,7 @@ struct IoDeadline {
   }
 
   bool None() const { return us < 0; }
+  bool Passed() const { return !None() && NowUs() >= us; }
   // Microseconds left (0 once passed), -1 without an end.
   int64_t LeftUs() const { return None() ? -1 : std::max<int64_t>(us - NowUs(), 0); }
   // Milliseconds left, rounded up: -1 without an end.

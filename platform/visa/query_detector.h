@@ -1,8 +1,9 @@
-// Tells whether the program messages written for one command hold a query:
-// a '?' in the header of a program message unit (IEEE 488.2), whose reply
-// the instrument will send. Quoted strings and the data of blocks are
-// passed over, so a '?' or ';' among them is data. Fed in the pieces the
-// command goes out in.
+// Follows the program messages going out, in the pieces they are written
+// in: where each message ends (a line feed, except inside the data of a
+// definite block) and whether it holds a query (a '?' in the header of a
+// program message unit, IEEE 488.2), whose reply the instrument will send.
+// Quoted strings and the data of blocks are passed over, so a '?' or ';'
+// among them is data.
 #pragma once
 
 #include <cstddef>
@@ -11,15 +12,22 @@
 
 class QueryDetector {
  public:
-  // A new command starts.
-  void Reset() { *this = QueryDetector(); }
-  void Feed(std::string_view bytes);
+  // Feeds the next bytes that went out; the number of messages with a
+  // query that they ended.
+  uint64_t Feed(std::string_view bytes);
+  // Bytes of a message went out that no line feed has ended yet.
+  bool MessageOpen() const { return open_; }
+  // The message going out holds a query so far.
   bool HasQuery() const { return query_; }
 
  private:
   enum class State : uint8_t { UnitStart, Header, Data, Quoted, Hash, BlockDigits, BlockData, Indefinite };
 
+  // A line feed outside block data ends the message.
+  uint64_t EndMessage();
+
   State state_ = State::UnitStart;
+  bool open_ = false;
   bool query_ = false;
   char quote_ = '\0';
   int lengthDigits_ = 0;    // digits of a block length still to come

@@ -132,28 +132,35 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, IoDeadline deadl
   }
 }
 
-bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline) {
+bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline, uint8_t term) {
   char* room = stream.Room(kReceivePiece / 2);
   const ssize_t got = Receive(room, stream.RoomLeft(), deadline);
   if (got > 0) {
+    ledger_.Received(std::string_view(room, static_cast<std::size_t>(got)), static_cast<char>(term));
     stream.Commit(static_cast<std::size_t>(got));
     return true;
   }
   if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-    lost_ = true;
+    NoteLost();
     return true;
   }
   return false;  // the deadline passed (or, with timeout 0, nothing was ready)
 }
 
+void SocketConnection::ReadTo(std::string_view bytes, std::size_t heldAfter, bool atTerminator, uint8_t term) {
+  // The bytes held are the last ones that arrived.
+  ledger_.Read(bytes, ledger_.Arrived() - heldAfter, atTerminator, static_cast<char>(term));
+}
+
 HRESULT SocketConnection::TimedOut(const char* what) {
-  faulted_ = true;
+  ledger_.MarkSuspect();
   return VisaFail(VISA_E_TMO, what);
 }
 
 HRESULT SocketConnection::Fill(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline,
                                std::size_t* length) {
   std::size_t scanned = 0;  // bytes already searched for the termination character
+  bool received = false;
   *length = 0;
   for (;;) {
     const std::string_view held = stream.Held();
@@ -161,19 +168,22 @@ HRESULT SocketConnection::Fill(ReceiveStream& stream, const ReadRule& rule, IoDe
     if (rule.stopAtTermChar && limit > scanned) {
       if (const void* hit = std::memchr(held.data() + scanned, rule.termChar, limit - scanned)) {
         *length = static_cast<std::size_t>(static_cast<const char*>(hit) - held.data()) + 1;
+        ReadTo(held.substr(0, *length), held.size() - *length, true, rule.termChar);
         return VISA_S_TERM_CHAR;
       }
       scanned = limit;
     }
     if (held.size() >= rule.count) {
       *length = rule.count;
+      if (rule.count > 0) ReadTo(held.substr(0, rule.count), held.size() - rule.count, false, rule.termChar);
       return VISA_S_MAX_CNT;
     }
     if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
-    if (!ReceiveMore(stream, deadline)) {
+    if ((received && deadline.Passed()) || !ReceiveMore(stream, deadline, rule.termChar)) {
       stream.Take(std::min(rule.count, stream.size()));  // dropped with the read
       return TimedOut("timeout expired before the read completed");
     }
+    received = true;
   }
 }
 
@@ -203,24 +213,28 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
   // termination character stays in the stream for the next read.
   got = stream.size();
   stream.TakeInto(dest, got);
+  bool received = false;
   while (got < rule.count) {
-    const ssize_t n = Receive(dest + got, rule.count - got, deadline);
+    const ssize_t n = received && deadline.Passed() ? -2 : Receive(dest + got, rule.count - got, deadline);
+    received = true;
     if (n > 0) {
       const auto fresh = static_cast<std::size_t>(n);
+      ledger_.Received(std::string_view(dest + got, fresh), static_cast<char>(rule.termChar));
       if (rule.stopAtTermChar) {
         if (const void* hit = std::memchr(dest + got, rule.termChar, fresh)) {
           const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - dest) + 1;
           stream.Append(dest + end, got + fresh - end);
           got = end;
+          ReadTo(std::string_view(dest, got), stream.size(), true, rule.termChar);
           return VISA_S_TERM_CHAR;
         }
       }
       got += fresh;
       continue;
     }
-    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+    if (n == 0 || (n == -1 && errno != EAGAIN && errno != EWOULDBLOCK)) {
       // As a read through the stream would: what came stays for the next read.
-      lost_ = true;
+      NoteLost();
       stream.Append(dest, got);
       got = 0;
       return VisaFail(VISA_E_CONN_LOST, "connection lost");
@@ -228,6 +242,7 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
     got = 0;  // what came is dropped with the read
     return TimedOut("timeout expired before the read completed");
   }
+  ReadTo(std::string_view(dest, got), stream.size(), false, rule.termChar);
   return VISA_S_MAX_CNT;
 }
 
@@ -254,35 +269,46 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
       sent = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     if (sent > 0) {
-      written += static_cast<std::size_t>(sent);
+      const auto count = static_cast<std::size_t>(sent);
+      if (written < first.size()) {
+        const std::size_t ofFirst = std::min(count, first.size() - written);
+        ledger_.Sent(first.substr(written, ofFirst));
+        ledger_.Sent(second.substr(0, count - ofFirst));
+      } else {
+        ledger_.Sent(second.substr(written - first.size(), count));
+      }
+      written += count;
       continue;
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) return TimedOut("timeout expired before the write completed");
+      if (!WaitFor(fd_, POLLOUT, deadline)) {
+        ledger_.WriteFailed();
+        return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
+      }
       continue;
     }
-    lost_ = true;
+    NoteLost();
+    ledger_.WriteFailed();
     return VisaFail(VISA_E_CONN_LOST, "connection lost");
   }
   return S_OK;
 }
 
 bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
-  std::size_t dropped = stream.size();
-  char last = dropped > 0 ? stream.Held().back() : '\0';
   bool more = false;  // a full chunk: the socket may hold more
   stream.Clear();
   if (!lost_) {
     char chunk[65536];
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (got > 0) {
-      dropped += static_cast<std::size_t>(got);
-      last = chunk[got - 1];
+      ledger_.Received(std::string_view(chunk, static_cast<std::size_t>(got)), static_cast<char>(termChar));
       more = static_cast<std::size_t>(got) == sizeof chunk;
     } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      lost_ = true;
+      NoteLost();
     }
   }
-  return dropped == 0 || (!more && last == static_cast<char>(termChar));
+  if (more || lost_ || !ledger_.Clean()) return false;
+  ledger_.Dropped();
+  return true;
 }

@@ -3,9 +3,11 @@
 // end at the termination character (when asked for), else at the requested
 // count, else fail at the deadline. Packet boundaries never end a read.
 //
-// A connection that saw a fault (a read or write that timed out or failed,
-// the peer gone) is not used for another command: whatever the peer still
-// sends for the old one could answer the new one. Its owner connects anew.
+// Every byte that goes out or comes in is entered in the connection's
+// ledger (line_ledger.h). A connection that saw a fault (a read or write
+// that timed out or failed, the peer gone) is suspect: it is not used for
+// another command, since whatever the peer still sends for the old one
+// could answer the new one. Its owner connects anew.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,7 @@
 
 #include "platform/types.h"
 #include "platform/visa/io_deadline.h"
+#include "platform/visa/line_ledger.h"
 #include "platform/visa/receive_stream.h"
 
 class SocketConnection {
@@ -41,8 +44,10 @@ class SocketConnection {
   // or `count` bytes (VISA_S_MAX_CNT); `*length` is the transfer's length.
   // Takes nothing, but on a timeout the bytes that came (up to `count`)
   // are dropped with the read, and the connection is faulted; or
-  // VISA_E_CONN_LOST. A deadline that has passed receives only what is
-  // ready.
+  // VISA_E_CONN_LOST. The deadline is looked at between receives, never
+  // before the first: one that has passed takes what is held and what is
+  // ready, without waiting, and a peer that keeps sending cannot hold the
+  // read past it.
   HRESULT Fill(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, std::size_t* length);
   // Up to `rule.count` bytes into `dest`, the held ones first: a transfer
   // by the rule, taken. A large read with no termination character held
@@ -57,13 +62,17 @@ class SocketConnection {
   // call while the socket takes them all).
   HRESULT WriteGather(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& written);
   // Drops what `stream` holds and what the socket holds at this moment,
-  // with one receive that does not wait. True when what was dropped is
-  // whole messages: nothing, or bytes that end with `termChar` and nothing
-  // more waiting in the socket.
+  // with one receive that does not wait. True when the line is clean then:
+  // what was dropped is whole messages (see LineLedger::Clean) and nothing
+  // more waits in the socket.
   bool DropReady(ReceiveStream& stream, uint8_t termChar);
 
-  // A read or write timed out or failed, or the peer is gone.
-  bool Faulted() const { return faulted_ || lost_; }
+  LineLedger& Ledger() { return ledger_; }
+  // The peer is gone: nothing more goes out or comes in here.
+  bool Lost() const { return lost_; }
+  // Lost, or suspect: a read or write timed out or failed, or a reply was
+  // refused.
+  bool Faulted() const { return lost_ || ledger_.Suspect(); }
 
  private:
   // Bytes one receive into the stream asks for at least.
@@ -82,15 +91,25 @@ class SocketConnection {
   // with errno (EAGAIN: nothing came in time).
   ssize_t Receive(char* into, std::size_t size, IoDeadline deadline);
   // Waits for input until the deadline and appends it to the stream; false
-  // on timeout (a lost connection is noted and answers true).
-  bool ReceiveMore(ReceiveStream& stream, IoDeadline deadline);
+  // on timeout (a lost connection is noted and answers true). `term` ends
+  // the messages the ledger counts.
+  bool ReceiveMore(ReceiveStream& stream, IoDeadline deadline, uint8_t term);
+  // The peer is gone (a receive of 0 bytes or a failure other than "nothing
+  // ready").
+  void NoteLost() {
+    lost_ = true;
+    ledger_.MarkSuspect();
+  }
   // Bytes beyond the held ones received straight into `dest`.
   HRESULT ReceiveInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
                       std::size_t& got);
   HRESULT TimedOut(const char* what);
+  // A read reached `bytes`, behind which `heldAfter` bytes of the stream
+  // stay unread; it ended at the terminator or at its count.
+  void ReadTo(std::string_view bytes, std::size_t heldAfter, bool atTerminator, uint8_t term);
 
   int fd_;
   int64_t waitLimitUs_ = 0;  // the socket's receive timeout (us); 0: none, -1: not known
   bool lost_ = false;
-  bool faulted_ = false;
+  LineLedger ledger_;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bstr.h"
+#include "platform/growing_read.h"
 #include "platform/text_codec.h"
 #include "platform/visa/lock_registry.h"
 #include "platform/visa/visa_constants.h"
@@ -66,41 +67,44 @@ HRESULT SocketSession::CheckReadable() {
                                         ": the last attempt to connect again failed");
 }
 
-HRESULT SocketSession::CheckWritable(IoDeadline deadline) {
+HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  if (Usable()) return S_OK;
-  return Reconnect(deadline);
+  if (connection_ && connection_->Ledger().MessagePartSent()) {
+    // A message is what the line carries: bytes that continue an unended
+    // one start no command. They go where its start went, or nowhere.
+    if (!connection_->Lost()) return S_OK;
+    Reconnect(deadline);
+    return VisaFail(VISA_E_CONN_LOST, "connection lost: the message the write continues was cut short");
+  }
+  // The usual case: nothing owed, nothing suspect, and one receive that
+  // finds nothing. Whole messages that came unasked go, and so do replies
+  // that all arrived unread; anything else may still be on its way.
+  if (!connection_ || connection_->Faulted() || !connection_->DropReady(stream_, termChar_)) {
+    if (const HRESULT hr = Reconnect(deadline); FAILED(hr)) return hr;
+  }
+  connection_->Ledger().Start();
+  return S_OK;
 }
 
-HRESULT SocketSession::StartLine(bool fresh, IoDeadline deadline) {
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  command_.Reset();
-  // The usual case: no reply outstanding and one read that finds nothing.
-  // Whole messages that came unasked go, and so does the rest of a reply
-  // whose end is here; anything else may still be on its way.
-  if (!fresh && Usable() && !replyOutstanding_ && connection_->DropReady(stream_, termChar_) &&
-      !connection_->Faulted())
-    return S_OK;
-  return Reconnect(deadline);
+HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoDeadline deadline,
+                            std::size_t& sent) {
+  sent = 0;
+  if (first.empty() && second.empty()) {
+    // No bytes are no command; they need a connection all the same.
+    if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+    return connection_ && !connection_->Lost() ? S_OK : Reconnect(deadline);
+  }
+  const bool started = connection_ && connection_->Ledger().Started() && !connection_->Lost();
+  if (!started)
+    if (const HRESULT hr = BeginCommand(deadline); FAILED(hr)) return hr;
+  // A raw socket has no END signal: the bytes go out as they are, now.
+  return connection_->WriteGather(first, second, deadline, sent);
 }
 
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
   stream_.Clear();
-  replyOutstanding_ = false;
-  command_.Reset();
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
-}
-
-HRESULT SocketSession::Settle(HRESULT status) {
-  if (status == VISA_S_TERM_CHAR) replyOutstanding_ = false;
-  if (status == VISA_S_MAX_CNT) replyOutstanding_ = true;
-  return status;
-}
-
-void SocketSession::Sent(std::string_view bytes) {
-  command_.Feed(bytes);
-  if (command_.HasQuery()) replyOutstanding_ = true;
 }
 
 // Resource facts.
@@ -234,33 +238,39 @@ HRESULT SocketSession::SetAttributeValue(LONG attribute, int64_t value) {
 
 // Message-based I/O.
 
-HRESULT SocketSession::ReadBytes(LONG count, std::string& bytes) {
+template <class Storage>
+HRESULT SocketSession::ReadGrowing(LONG count, bool stopAtTermChar, BYTE termChar, IoDeadline deadline,
+                                   Storage& storage) {
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
   if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
-  return TakeTransfer(RuleFor(count, false), bytes);
-}
-
-HRESULT SocketSession::TakeTransfer(const SocketConnection::ReadRule& rule, std::string& bytes) {
-  // Through the stream: storage grows with what comes, not with the count.
-  std::size_t length = 0;
-  const HRESULT hr = Settle(connection_->Fill(stream_, rule, IoDeadline::After(timeout_), &length));
-  if (FAILED(hr)) return hr;
-  bytes.resize(length);
-  stream_.TakeInto(bytes.data(), length);
-  return hr;
+  // One deadline for the whole read, looked at between pieces, never
+  // before the first: a timeout of 0 takes what has arrived.
+  bool first = true;
+  const HRESULT hr = growing_read::Read(
+      storage, count, growing_read::kPiece, VISA_S_MAX_CNT, [&](char* dest, int32_t n, int32_t* got) {
+        if (!first && deadline.Passed()) {
+          connection_->Ledger().MarkSuspect();
+          return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
+        }
+        first = false;
+        std::size_t received = 0;
+        const HRESULT piece = connection_->ReadInto(stream_, {static_cast<std::size_t>(n), stopAtTermChar, termChar}, deadline, dest, received);
+        *got = static_cast<int32_t>(received);
+        return piece;
+      });
+  return hr == E_OUTOFMEMORY ? VisaFail(VISA_E_ALLOC, "no memory for the read data") : hr;
 }
 
 HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   if (!buffer) return E_POINTER;
   *buffer = nullptr;
-  std::string bytes;
-  const HRESULT hr = ReadBytes(count, bytes);
+  // The array is the only storage: it grows with what comes, up to the count.
+  growing_read::ByteArrayStorage storage(count);
+  if (!storage.Made()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read data"));
+  const HRESULT hr = ReadGrowing(count, termCharEnabled_, termChar_, IoDeadline::After(timeout_), storage);
   if (FAILED(hr)) return Finish(hr);
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
-  if (!array) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read data"));
-  if (!bytes.empty()) std::memcpy(array->pvData, bytes.data(), bytes.size());
-  *buffer = array;
-  return Finish(hr);
+  *buffer = storage.Detach();
+  return Finish(*buffer ? hr : VisaFail(VISA_E_ALLOC, "no memory for the read data"));
 }
 
 HRESULT SocketSession::Fill(LONG count, const IoDeadline* deadline, LONG* length) {
@@ -269,7 +279,7 @@ HRESULT SocketSession::Fill(LONG count, const IoDeadline* deadline, LONG* length
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
   std::size_t held = 0;
-  const HRESULT hr = Settle(connection_->Fill(stream_, RuleFor(count, false), DeadlineOf(deadline), &held));
+  const HRESULT hr = connection_->Fill(stream_, RuleFor(count, false), DeadlineOf(deadline), &held);
   *length = static_cast<LONG>(held);
   return FinishTransfer(hr, deadline);
 }
@@ -280,8 +290,7 @@ HRESULT SocketSession::ReadInto(char* dest, LONG count, bool binary, LONG* got, 
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
   std::size_t received = 0;
-  const HRESULT hr =
-      Settle(connection_->ReadInto(stream_, RuleFor(count, binary), DeadlineOf(deadline), dest, received));
+  const HRESULT hr = connection_->ReadInto(stream_, RuleFor(count, binary), DeadlineOf(deadline), dest, received);
   *got = static_cast<LONG>(received);
   return FinishTransfer(hr, deadline);
 }
@@ -290,28 +299,16 @@ HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
   std::string bytes;
-  const HRESULT hr = ReadBytes(count, bytes);
+  growing_read::TextStorage storage(&bytes);
+  const HRESULT hr = ReadGrowing(count, termCharEnabled_, termChar_, IoDeadline::After(timeout_), storage);
   if (FAILED(hr)) return Finish(hr);
   *text = SysAllocStringUtf8(bytes);
   if (!*text && !bytes.empty()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read text"));
   return Finish(hr);
 }
 
-HRESULT SocketSession::WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written) {
-  if (written) *written = 0;
-  // A message written here is a new command: it starts on a clean line.
-  // No bytes are no message; they need a usable connection all the same.
-  if (const HRESULT hr = bytes.empty() ? CheckWritable(deadline) : StartLine(false, deadline); FAILED(hr))
-    return hr;
-  // A raw socket has no END signal: the bytes go out as they are, now.
-  std::size_t sent = 0;
-  const HRESULT hr = connection_->Write(bytes, deadline, sent);
-  Sent(bytes.substr(0, sent));
-  if (written) *written = static_cast<LONG>(sent);
-  return hr;
-}
-
 HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
+  if (written) *written = 0;
   if (!buffer || !*buffer) return Finish(E_POINTER);
   SAFEARRAY* array = *buffer;
   VARTYPE vt = VT_EMPTY;
@@ -322,56 +319,66 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data)))
     return Finish(VisaFail(VISA_E_USER_BUF, "the byte array cannot be accessed"));
-  const HRESULT hr =
-      WriteBytes(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)),
-                 IoDeadline::After(timeout_), written);
+  std::size_t sent = 0;
+  const HRESULT hr = Send(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), {},
+                          IoDeadline::After(timeout_), sent);
   SafeArrayUnaccessData(array);
+  if (written) *written = static_cast<LONG>(sent);
   return Finish(hr);
 }
 
 HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                                    const IoDeadline* deadline, LONG* written) {
+  if (written) *written = 0;
   if ((!first && firstCount > 0) || firstCount < 0 || (!second && secondCount > 0) || secondCount < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
-  const IoDeadline end = DeadlineOf(deadline);
-  HRESULT hr = CheckWritable(end);
   std::size_t sent = 0;
-  if (SUCCEEDED(hr)) {
-    const std::string_view one(first, static_cast<std::size_t>(firstCount));
-    const std::string_view two(second, static_cast<std::size_t>(secondCount));
-    hr = connection_->WriteGather(one, two, end, sent);
-    Sent(one.substr(0, sent));
-    if (sent > one.size()) Sent(two.substr(0, sent - one.size()));
-  }
+  const HRESULT hr = Send(std::string_view(first, static_cast<std::size_t>(firstCount)),
+                          std::string_view(second, static_cast<std::size_t>(secondCount)), DeadlineOf(deadline), sent);
   if (written) *written = static_cast<LONG>(sent);
   return FinishTransfer(hr, deadline);
 }
 
-HRESULT SocketSession::StartCommand(bool fresh, const IoDeadline* deadline) {
-  return Finish(StartLine(fresh, DeadlineOf(deadline)));
+HRESULT SocketSession::StartCommand(const IoDeadline* deadline) {
+  return Finish(BeginCommand(DeadlineOf(deadline)));
 }
 
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
-  return Finish(WriteBytes(Utf16ToUtf8(BstrView(text)), IoDeadline::After(timeout_), written));
+  if (written) *written = 0;
+  std::size_t sent = 0;
+  const HRESULT hr = Send(Utf16ToUtf8(BstrView(text)), {}, IoDeadline::After(timeout_), sent);
+  if (written) *written = static_cast<LONG>(sent);
+  return Finish(hr);
 }
 
 HRESULT SocketSession::SendCommand(std::string_view command) {
-  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   if (protocol_ != VISA_PROT_4882_STRS)
     return VisaFail(VISA_E_NSUP_OPER, "a socket resource needs the IEEE 488.2 strings protocol for this");
-  return WriteBytes(command, IoDeadline::After(timeout_), nullptr);
+  // The session's own command is a whole message of its own.
+  const IoDeadline deadline = IoDeadline::After(timeout_);
+  if (const HRESULT hr = BeginCommand(deadline); FAILED(hr)) return hr;
+  std::size_t sent = 0;
+  return Send(command, {}, deadline, sent);
 }
 
 HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
   if (!statusByte) return E_POINTER;
   if (const HRESULT hr = SendCommand("*STB?\n"); FAILED(hr)) return Finish(hr);
   std::string reply;
-  const HRESULT hr = TakeTransfer({64, true, '\n'}, reply);
+  growing_read::TextStorage storage(&reply);
+  const HRESULT hr = ReadGrowing(64, true, '\n', IoDeadline::After(timeout_), storage);
   if (FAILED(hr)) return Finish(hr);
-  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r' || reply.back() == ' ')) reply.pop_back();
+  // A whole number from 0 to 255, as instruments send it: a sign, blanks
+  // around it, a carriage return before the line feed.
+  std::string_view text(reply);
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int value = -1;
-  const auto [end, ec] = std::from_chars(reply.data(), reply.data() + reply.size(), value);
-  if (hr != VISA_S_TERM_CHAR || ec != std::errc() || end != reply.data() + reply.size() || value < 0 || value > 255)
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (hr != VISA_S_TERM_CHAR || text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0 ||
+      value > 255)
     return Finish(VisaFail(VISA_E_IO, "invalid reply to *STB?"));
   *statusByte = static_cast<SHORT>(value);
   return Finish(S_OK);

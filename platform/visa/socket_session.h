@@ -9,7 +9,6 @@
 #include "platform/com_object.h"
 #include "platform/visa/direct_message.h"
 #include "platform/visa/event_book.h"
-#include "platform/visa/query_detector.h"
 #include "platform/visa/receive_stream.h"
 #include "platform/visa/resource_name.h"
 #include "platform/visa/socket_connection.h"
@@ -77,8 +76,10 @@ class SocketSession : public ComObjectRoot,
   HRESULT ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) override;
   HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                       const IoDeadline* deadline, LONG* written) override;
-  HRESULT StartCommand(bool fresh, const IoDeadline* deadline) override;
-  void AbandonReply() override { replyOutstanding_ = true; }
+  HRESULT StartCommand(const IoDeadline* deadline) override;
+  void AbandonReply() override {
+    if (connection_) connection_->Ledger().MarkSuspect();
+  }
 
  private:
   HRESULT Finish(HRESULT result);
@@ -88,22 +89,25 @@ class SocketSession : public ComObjectRoot,
     Finish(deadline != nullptr ? S_OK : result);
     return result;
   }
-  // A connection that a command may start on as it is.
-  bool Usable() const { return connection_ && !connection_->Faulted(); }
   // S_OK, or the failure for a closed session or one locked out.
   HRESULT CheckOpen();
   HRESULT CheckAccess();
   // The connection for a read: the one there is (a read never connects
   // anew: nothing asked on a new connection could be read from it).
   HRESULT CheckReadable();
-  // The connection for a write: after a fault a new one, by the deadline.
-  HRESULT CheckWritable(IoDeadline deadline);
-  // The line made clean for a new command (see IDirectMessage::StartCommand).
-  HRESULT StartLine(bool fresh, IoDeadline deadline);
+  // The one way a command starts: on the same connection when its ledger
+  // is clean once what is ready has been dropped, else on a new one made
+  // by the deadline; the command's bytes continue it. While a message is
+  // half sent, nothing starts: the next bytes continue that message.
+  HRESULT BeginCommand(IoDeadline deadline);
+  // Bytes on the line: they continue the command started or the message
+  // going out, else start a new command. No bytes start nothing.
+  HRESULT Send(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
   // Closes the connection and connects again by the deadline; without
   // success the session stays open with no connection.
   HRESULT Reconnect(IoDeadline deadline);
-  // The deadline given, else the session's timeout from now.
+  // The deadline a caller gave, else the session's timeout from now: the
+  // one deadline of a call of this session's own.
   IoDeadline DeadlineOf(const IoDeadline* given) const { return given ? *given : IoDeadline::After(timeout_); }
   // Runs the operation on an open session and records its status.
   template <class Operation>
@@ -116,27 +120,17 @@ class SocketSession : public ComObjectRoot,
   SocketConnection::ReadRule RuleFor(LONG count, bool binary) const {
     return {static_cast<std::size_t>(count), termCharEnabled_ && !binary, termChar_};
   }
-  // Notes how a read ended: at the termination character the reply that
-  // was awaited is all here; short of it, its rest may still come.
-  HRESULT Settle(HRESULT status);
-  // Notes what a command's bytes hold: a query's reply will come.
-  void Sent(std::string_view bytes);
-  HRESULT ReadBytes(LONG count, std::string& bytes);
-  // One transfer by `rule` taken from the stream into `bytes`, by the
-  // session's timeout.
-  HRESULT TakeTransfer(const SocketConnection::ReadRule& rule, std::string& bytes);
-  HRESULT WriteBytes(std::string_view bytes, IoDeadline deadline, LONG* written);
+  // A read of up to `count` bytes into `storage`, which grows with what
+  // comes, in pieces by one deadline; it ends at `termChar` when asked to.
+  template <class Storage>
+  HRESULT ReadGrowing(LONG count, bool stopAtTermChar, BYTE termChar, IoDeadline deadline, Storage& storage);
   HRESULT SendCommand(std::string_view command);
   HRESULT SetAttributeValue(LONG attribute, int64_t value);
 
   std::unique_ptr<SocketConnection> connection_;  // null after a failed reconnect
-  // The bytes received and not read: the one stream of the session.
+  // The bytes received and not read: the one stream of the session. What
+  // the line owes is the connection's ledger.
   ReceiveStream stream_;
-  // A reply may still arrive that no read has taken to its end: a query
-  // went out, a read stopped short of its message's end, or the reply read
-  // was refused. The next command then goes out on a fresh connection.
-  bool replyOutstanding_ = false;
-  QueryDetector command_;  // the command going out
   bool open_ = true;
   ResourceName resource_;
   uint64_t id_;

@@ -6,6 +6,7 @@
 // goes out on a fresh connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <functional>
@@ -18,6 +19,8 @@
 #include "ivic/driver_link.h"
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
+#include "platform/safearray.h"
+#include "platform/visa/visa_constants.h"
 #include "status/system_interfaces.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/line_peer.h"
@@ -229,6 +232,142 @@ TEST_F(OneBytePath, ABinaryMessageReadInPartNeverPassesForFinished) {
   EXPECT_EQ(status, VI_SUCCESS);
   std::this_thread::sleep_for(450ms);
   EXPECT_EQ(DataPoint(6), 6.25);
+}
+
+// What the line owes, however the replies are asked for: a reply owed is
+// paid only by its own message arriving whole, so a late one never answers
+// a later query. Each case leaves the line in its own state; the queries
+// after it, before and after whatever was late has come, read their own
+// values.
+TEST_F(OneBytePath, AReplyOwedNeverAnswersALaterQuery) {
+  const std::string block = "#3100" + std::string(19, 'A') + "\n" + std::string(80, 'B') + "\n";
+  Open([&](std::string_view line) -> std::vector<Piece> {
+    const int point = PointOf(line);
+    if (point == 444 || point == 445) return {{100ms, Number(point + 0.25)}};
+    if (line == "BLK?") return {{0ms, block.substr(0, 25)}, {150ms, block.substr(25)}};
+    if (line == "DISP:TEXT \"abc d\";:WAVE:DATA:CLIP? 5") return {{100ms, "3.5\n"}};
+    if (line == "OUTP:IMP:REAC?") return {{0ms, std::string(5000, 'x') + "\n"}, {200ms, "7.5,7.5,7.5\n"}};
+    return {};
+  });
+  const std::string twoQueries = "WAVE:DATA:POIN? 5,333\nWAVE:DATA:POIN? 5,444\n";
+  const struct Case {
+    const char* name;
+    std::function<void()> leave;
+  } cases[] = {
+      {"two queries in one viWrite, one reply read",
+       [&] {
+         ASSERT_EQ(Write(twoQueries), VI_SUCCESS);
+         EXPECT_EQ(Read(64), "333.25\n");
+       }},
+      {"two queries through the IO object, one reply read",
+       [&] {
+         LONG written = 0;
+         ASSERT_EQ(IoObject()->WriteString(BStr::FromUtf8(twoQueries), &written), S_OK);
+         BStr text;
+         EXPECT_EQ(IoObject()->ReadString(64, text.Receive()), VISA_S_TERM_CHAR);
+         EXPECT_EQ(text.ToUtf8(), "333.25\n");
+       }},
+      {"two queries through the system interface, one reply read",
+       [&] {
+         ASSERT_TRUE(SUCCEEDED(System()->WriteString(BStr::FromUtf8(twoQueries))));
+         BStr text;
+         EXPECT_TRUE(SUCCEEDED(System()->ReadString(text.Receive())));
+         EXPECT_EQ(text.ToUtf8(), "333.25\n");
+       }},
+      {"a line feed ends an unclosed string, and a query follows",
+       [&] { ASSERT_EQ(Write("DISP:TEXT \"abc\nWAVE:DATA:POIN? 5,445\n"), VI_SUCCESS); }},
+      {"a raw read ends at a line feed inside a definite block",
+       [&] {
+         ASSERT_EQ(Write("BLK?\n"), VI_SUCCESS);
+         ViStatus status = -1;
+         EXPECT_EQ(Read(4096, &status), block.substr(0, 25));
+         EXPECT_EQ(status, VI_SUCCESS);
+       }},
+      {"a query in a later piece of a message written in pieces",
+       [&] {
+         ASSERT_EQ(Write("DISP:TEXT \"ab"), VI_SUCCESS);
+         ASSERT_EQ(Write("c d\";:WAVE:DATA:CLIP? 5\n"), VI_SUCCESS);
+       }},
+      {"a refused reply longer than the read buffer, its rest late",
+       [&] {
+         ViReal64 values[3] = {};
+         ViInt32 actual = 0;
+         EXPECT_LT(vatolbo_QueryReactives(vi_, 3, values, &actual), 0);
+         EXPECT_NE(TakeError(vi_).text.find("Unexpected response"), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.leave();
+    EXPECT_EQ(DataPoint(7), 7.25);
+    std::this_thread::sleep_for(300ms);  // whatever was late has come
+    EXPECT_EQ(DataPoint(8), 8.25);
+    EXPECT_EQ(DataPoint(9), 9.25);
+  }
+}
+
+// A message is what the line carries: cut into writes of any caller, it
+// goes out whole on one connection, and a reply read to its end leaves the
+// line as it was.
+TEST_F(OneBytePath, AMessageWrittenInPiecesGoesOutWhole) {
+  Open();
+  const int connections = peer_->connections();
+  for (const char* piece : {"WAVE:DATA:POIN? ", "5,", "21", "\n"}) ASSERT_EQ(Write(piece), VI_SUCCESS);
+  EXPECT_EQ(Read(64), "21.25\n");
+  for (const char* piece : {":WAVE:DATA:ARB 5,#14", "ab?d", "\n"}) ASSERT_EQ(Write(piece), VI_SUCCESS);
+  LONG written = 0;
+  for (const char16_t* piece : {u"WAVE:DATA:POIN? 5,", u"22\n"})
+    ASSERT_EQ(IoObject()->WriteString(BStr(piece), &written), S_OK);
+  BStr text;
+  EXPECT_EQ(IoObject()->ReadString(64, text.Receive()), VISA_S_TERM_CHAR);
+  EXPECT_EQ(text.ToUtf8(), "22.25\n");
+  EXPECT_EQ(DataPoint(23), 23.25);
+  const std::vector<std::string> lines = peer_->lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), ":WAVE:DATA:ARB 5,#14ab?d"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "WAVE:DATA:POIN? 5,21"), lines.end());
+  EXPECT_EQ(peer_->connections(), connections);
+}
+
+// Nothing asked costs nothing: a write of no bytes after an answered query,
+// and a read of none, leave the connection as it is.
+TEST_F(OneBytePath, AnEmptyWriteOrReadLeavesTheConnection) {
+  Open();
+  EXPECT_EQ(DataPoint(7), 7.25);
+  const int connections = peer_->connections();
+  ViByte nothing[1] = {};
+  ViInt64 written64 = -1;
+  EXPECT_EQ(vatolbo_viWrite(vi_, 0, nothing, &written64), VI_SUCCESS);
+  SafeArray none;
+  EXPECT_TRUE(SUCCEEDED(IoObject()->Read(0, none.Receive())));
+  LONG written = -1;
+  EXPECT_EQ(IoObject()->WriteString(BStr(u""), &written), S_OK);
+  EXPECT_EQ(DataPoint(8), 8.25);
+  EXPECT_EQ(peer_->connections(), connections);
+}
+
+// A timeout of 0 takes what has arrived, in the stream or on the socket,
+// without waiting.
+TEST_F(OneBytePath, ATimeoutOfZeroTakesWhatHasArrived) {
+  Open([](std::string_view line) -> std::vector<Piece> {
+    if (line == "LONG?") return {{0ms, "0123456789\n"}};
+    return {};
+  });
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 0), VI_SUCCESS);
+  ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS);
+  std::this_thread::sleep_for(200ms);
+  ViStatus status = -1;
+  EXPECT_NE(Read(256, &status).find(','), std::string::npos);
+  EXPECT_EQ(status, VI_SUCCESS) << TakeError(vi_).text;
+
+  ASSERT_EQ(Write("LONG?\n"), VI_SUCCESS);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(Read(4, &status), "0123");
+  EXPECT_EQ(Read(256, &status), "456789\n");
+  EXPECT_EQ(status, VI_SUCCESS) << TakeError(vi_).text;
+  // Nothing there: a timeout at once.
+  EXPECT_EQ(Read(256, &status), "");
+  EXPECT_EQ(Hex(status), Hex(VATOLBO_ERROR_IO_TIMEOUT));
+  TakeError(vi_);
 }
 
 }  // namespace

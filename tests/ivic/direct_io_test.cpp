@@ -11,7 +11,14 @@
 #include <vector>
 
 #include "include/vatolbo.h"
+#include "ivic/driver_link.h"
+#include "platform/bstr.h"
+#include "platform/com_ptr.h"
+#include "platform/safearray.h"
+#include "platform/visa/visa_constants.h"
+#include "status/system_interfaces.h"
 #include "tests/ivic/ivic_fixture.h"
+#include "tests/support/heap_growth.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -140,6 +147,44 @@ TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
   EXPECT_EQ(Read(vi_, 64).bytes, "5.25\n");
   none = Read(vi_, 0);  // nothing pending: still at once
   EXPECT_EQ(none.status, VI_SUCCESS);
+}
+
+// The IO object's reads end by their deadline while bytes keep coming, and
+// hold what came once: the heap grows with the count, never several times
+// it.
+TEST_F(RawExchanges, TheIoObjectsReadsEndByTheirDeadlineWhileBytesKeepComing) {
+  ComPtr<IUnknown> driver;
+  ASSERT_EQ(GetDriverFromSession(vi_, driver.ReleaseAndGetAddressOf()), VI_SUCCESS);
+  ComPtr<IVarndelTolboSystem> system;
+  ASSERT_EQ(driver.As(&system), S_OK);
+  ComPtr<IFormattedIO488> formatted;
+  ASSERT_EQ(system->get_DirectIO(formatted.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IMessage> io;
+  ASSERT_EQ(formatted->get_IO(io.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IVisaSession> visa;
+  ASSERT_EQ(io.As(&visa), S_OK);
+  ASSERT_EQ(visa->put_Timeout(1000), S_OK);
+
+  constexpr LONG kCount = 1 << 26;
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "ReadString" : "Read");
+    emulator_->add_fault(fault::stream("E1?", 60s));
+    LONG written = 0;
+    ASSERT_EQ(io->WriteString(BStr(u"E1?\n"), &written), S_OK);
+    HRESULT hr = E_FAIL;
+    SafeArray bytes;
+    BStr chars;
+    const auto start = Clock::now();
+    const int64_t growth = vatolbo::test::PeakHeapGrowthDuring([&] {
+      hr = text ? io->ReadString(kCount, chars.Receive()) : io->Read(kCount, bytes.Receive());
+    });
+    // A timeout of 1 s, with room for a loaded machine.
+    EXPECT_LT(Clock::now() - start, 8s);
+    EXPECT_TRUE(hr == VISA_E_TMO || hr == VISA_S_MAX_CNT) << std::hex << hr;
+    // A text holds its characters twice as wide.
+    EXPECT_LT(growth, int64_t{kCount} * (text ? 4 : 2)) << growth;
+  }
+  EXPECT_EQ(DataPoint(vi_, 7), 0.0);  // the next command is answered
 }
 
 TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNextCommandIsAnswered) {

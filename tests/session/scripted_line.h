@@ -31,7 +31,7 @@ class ScriptedLine final : public IInstrLine {
   HRESULT ReadStream(char* dest, int32_t count, bool binary, int32_t* got) override;
   HRESULT WriteStream(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                       int32_t* written) override;
-  HRESULT DropPendingInput() override {
+  HRESULT StartCommand() override {
     ++drops;
     stream.Clear();
     return S_OK;

@@ -1,66 +1,181 @@
-// Which commands are queries: a '?' in the header of a program message
-// unit, whatever comes in quoted strings or blocks, and however the command
-// is cut into writes.
+// What the line owes, from the bytes that cross it: which program messages
+// going out are queries and where they end, however they are cut into
+// writes; where the instrument's response messages end, blocks included;
+// and when a new command may go out on the same connection.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/visa/line_ledger.h"
 #include "platform/visa/query_detector.h"
+#include "platform/visa/reply_framing.h"
 
 namespace {
 
-bool HoldsQuery(const std::string& command, size_t cut = std::string::npos) {
+// The queries a command's messages hold, and whether its last message is
+// still open, with the command fed in two pieces cut at `cut`.
+struct Fed {
+  uint64_t queries;
+  bool open;
+};
+Fed FeedCut(const std::string& command, size_t cut) {
   QueryDetector detector;
-  if (cut == std::string::npos || cut > command.size()) {
-    detector.Feed(command);
-  } else {
-    detector.Feed(std::string_view(command).substr(0, cut));
-    detector.Feed(std::string_view(command).substr(cut));
-  }
-  return detector.HasQuery();
+  uint64_t queries = detector.Feed(std::string_view(command).substr(0, cut));
+  queries += detector.Feed(std::string_view(command).substr(cut));
+  return {queries, detector.MessageOpen()};
 }
 
-TEST(QueryDetector, AQueryIsAQuestionMarkInAHeader) {
+TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
   const struct Case {
     std::string command;
-    bool query;
+    uint64_t queries;
+    bool open;
   } cases[] = {
-      {"*IDN?\n", true},
-      {"  *OPC?", true},
-      {"VOLT 5\n", false},
-      {"VOLT 5;VOLT?\n", true},
-      {":SYST:ERR?\n", true},
-      {"VOLT? MAX\n", true},
-      {"DISP:TEXT \"a?b\"\n", false},
-      {"DISP:TEXT 'it''s?'\n", false},
-      {"DISP:TEXT \"x\";*ESR?\n", true},
-      {":WAVE:DATA:ARB 5,#15a?;?b\n", false},
-      {":WAVE:DATA:ARB 5,#15a?;?b;FREQ?\n", true},
-      {":WAVE:DATA:ARB 5,#0a?b\nVOLT 1\n", false},
-      {":WAVE:DATA:ARB 5,#0a?b\n*OPC?\n", true},
-      {"VOLT #H1F\n", false},
-      {"VOLT #H1F;CURR?\n", true},
-      {"", false},
-      {"\n;\n", false},
+      {"*IDN?\n", 1, false},
+      {"  *OPC?", 0, true},
+      {"VOLT 5\n", 0, false},
+      {"VOLT 5;VOLT?\n", 1, false},
+      {":SYST:ERR?\n", 1, false},
+      {"VOLT? MAX\n", 1, false},
+      {"DISP:TEXT \"a?b\"\n", 0, false},
+      {"DISP:TEXT 'it''s?'\n", 0, false},
+      {"DISP:TEXT \"x\";*ESR?\n", 1, false},
+      {":WAVE:DATA:ARB 5,#15a?;?b\n", 0, false},
+      {":WAVE:DATA:ARB 5,#15a?;?b;FREQ?\n", 1, false},
+      {":WAVE:DATA:ARB 5,#14a\n?b\n", 0, false},
+      {":WAVE:DATA:ARB 5,#14ab?d", 0, true},
+      {":WAVE:DATA:ARB 5,#0a?b\nVOLT 1\n", 0, false},
+      {":WAVE:DATA:ARB 5,#0a?b\n*OPC?\n", 1, false},
+      {"VOLT #H1F\n", 0, false},
+      {"VOLT #H1F;CURR?\n", 1, false},
+      {"", 0, false},
+      {"\n;\n", 0, false},
+      // Two messages, two replies.
+      {"WAVE:DATA:POIN? 5,333\nWAVE:DATA:POIN? 5,444\n", 2, false},
+      // A line feed ends an unclosed string: the instrument answers the query
+      // after it.
+      {"DISP:TEXT \"abc\nWAVE:DATA:POIN? 5,445\n", 1, false},
+      {"DISP:TEXT \"ab", 0, true},
+      {"DISP:TEXT \"abc d\";:WAVE:DATA:CLIP? 5\n", 1, false},
   };
   for (const Case& c : cases) {
     for (size_t cut = 0; cut <= c.command.size(); ++cut) {
       SCOPED_TRACE(testing::PrintToString(c.command) + " cut at " + std::to_string(cut));
-      EXPECT_EQ(HoldsQuery(c.command, cut), c.query);
+      const Fed fed = FeedCut(c.command, cut);
+      EXPECT_EQ(fed.queries, c.queries);
+      EXPECT_EQ(fed.open, c.open);
     }
   }
 }
 
-TEST(QueryDetector, ANewCommandStartsAfresh) {
-  QueryDetector detector;
-  detector.Feed("DISP:TEXT \"unended?");
-  EXPECT_FALSE(detector.HasQuery());
-  detector.Reset();
-  detector.Feed("*OPC?\n");
-  EXPECT_TRUE(detector.HasQuery());
-  detector.Reset();
-  detector.Feed("VOLT 1\n");
-  EXPECT_FALSE(detector.HasQuery());
+// Messages ended by the line feed, but not inside the data of a block that
+// starts a message, however the bytes arrive.
+TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
+  const struct Case {
+    std::string bytes;
+    uint64_t messages;
+    bool whole;
+  } cases[] = {
+      {"1.5\n", 1, true},
+      {"1.5\n2.5\n", 2, true},
+      {"1.5\n2.", 1, false},
+      {"\n", 1, true},
+      {"#3010ab\ncd\nefgh\n", 1, true},
+      {"#3010ab\ncd\n", 0, false},
+      {"#3010ab\ncdefgh", 0, false},
+      {"#3009ab\ncdefgh\n7\n", 2, true},
+      {"#0ab\n", 1, true},
+      {"#H1F\n", 1, true},
+      {"#2\n", 1, true},
+      {"1,#14ab\nd\n", 2, true},  // a block not at the start is not known
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes) + " cut at " + std::to_string(cut));
+      ReplyFraming framing;
+      uint64_t messages = framing.Feed(std::string_view(c.bytes).substr(0, cut), '\n');
+      messages += framing.Feed(std::string_view(c.bytes).substr(cut), '\n');
+      EXPECT_EQ(messages, c.messages);
+      EXPECT_EQ(framing.AtMessageStart(), c.whole);
+    }
+  }
+}
+
+// Reads of the bytes that arrived, in order: `Take` reaches the next
+// `count` of them, ending at the terminator or not.
+class LedgerLine {
+ public:
+  explicit LedgerLine(LineLedger& ledger) : ledger_(ledger) {}
+  void Arrive(const std::string& bytes) {
+    arrived_ += bytes;
+    ledger_.Received(bytes, '\n');
+  }
+  void Take(size_t count) {
+    const std::string_view bytes = std::string_view(arrived_).substr(read_, count);
+    read_ += bytes.size();
+    ledger_.Read(bytes, read_, bytes.ends_with('\n'), '\n');
+  }
+  // A new command drops what is unread.
+  void Drop() {
+    read_ = arrived_.size();
+    ledger_.Dropped();
+  }
+
+ private:
+  LineLedger& ledger_;
+  std::string arrived_;
+  size_t read_ = 0;
+};
+
+TEST(LineLedger, ARepliesOwedIsPaidOnlyByAReadThatEndsItsMessage) {
+  LineLedger ledger;
+  LedgerLine line(ledger);
+  EXPECT_TRUE(ledger.Clean());
+  ledger.Sent("Q1?\nQ2?\n");
+  line.Arrive("1\n2");
+  EXPECT_EQ(ledger.Owed(), 2u);  // arriving pays nothing: an unasked line may come
+  line.Take(2);
+  EXPECT_EQ(ledger.Owed(), 1u);
+  line.Take(1);  // stopped at its count: the rest is owed to the next read
+  line.Arrive("\n");
+  EXPECT_FALSE(ledger.Clean());
+  line.Take(1);
+  EXPECT_EQ(ledger.Owed(), 0u);
+  EXPECT_TRUE(ledger.Clean());
+  line.Arrive("unasked\n");  // whole messages unread: dropped on this line
+  EXPECT_TRUE(ledger.Clean());
+  line.Arrive("par");
+  EXPECT_FALSE(ledger.Clean());
+  line.Arrive("t\n");
+  EXPECT_TRUE(ledger.Clean());
+  line.Drop();
+
+  // A line feed inside a definite block's data ends no message.
+  ledger.Sent("BLK?\n");
+  line.Arrive("#3005a\nbcd\n");
+  line.Take(7);
+  EXPECT_EQ(ledger.Owed(), 1u);
+  line.Take(5);
+  EXPECT_EQ(ledger.Owed(), 0u);
+  EXPECT_TRUE(ledger.Clean());
+}
+
+TEST(LineLedger, AMessageHalfSentOrASuspectLineIsNeverClean) {
+  LineLedger ledger;
+  ledger.Sent("DISP:TEXT \"ab");
+  EXPECT_TRUE(ledger.MessagePartSent());
+  EXPECT_FALSE(ledger.Clean());  // a new command would be glued to it
+  ledger.Sent("c\"\n");
+  EXPECT_TRUE(ledger.Clean());
+
+  ledger.Start();
+  EXPECT_TRUE(ledger.Started());  // a started command's bytes continue it
+  EXPECT_TRUE(ledger.Clean());    // but nothing of it went out
+  ledger.Sent("VOLT 1");
+  EXPECT_FALSE(ledger.Started());
+  ledger.WriteFailed();  // the message is cut: the next bytes start anew
+  EXPECT_FALSE(ledger.MessagePartSent());
+  EXPECT_FALSE(ledger.Clean());  // only a new connection clears it
 }
 
 }  // namespace

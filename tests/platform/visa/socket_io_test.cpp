@@ -141,7 +141,7 @@ TEST_F(SocketIo, CoalescedRepliesStayForTheNextRead) {
 
 // Before a command, whole messages an earlier read left behind go; a reply
 // read only in part (whatever of its rest is here), part of a message, a
-// fault, or a request for it gives a fresh connection, so that nothing of
+// fault, or a refused reply gives a fresh connection, so that nothing of
 // an earlier reply can answer the next query. A message written through
 // IMessage is a command too.
 TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingElse) {
@@ -151,7 +151,7 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
     const char* name;
     std::string reply;  // sent in one segment
     LONG readCount;
-    bool fresh;
+    bool refused;
     std::size_t newConnections;
   };
   const Case cases[] = {
@@ -160,7 +160,7 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
       {"the reply read only in part, its rest here", "12345\n", 2, false, 1},
       {"the reply read only in part, its rest not all here", "12345", 2, false, 1},
       {"a reply that timed out", "12", 100, false, 1},
-      {"a fresh line asked for", "1\n", 100, true, 1},
+      {"a refused reply", "1\n", 100, true, 1},
   };
   session->put_Timeout(300);
   for (const Case& c : cases) {
@@ -170,12 +170,13 @@ TEST_F(SocketIo, StartingACommandDropsWholeMessagesAndReconnectsAfterAnythingEls
     std::string bytes(static_cast<size_t>(c.readCount), '\0');
     LONG got = -1;
     direct->ReadInto(bytes.data(), c.readCount, false, &got, nullptr);
+    if (c.refused) direct->AbandonReply();
     std::this_thread::sleep_for(20ms);  // whatever follows the reply is here
     const std::size_t before = emulator.accepted_connections();
-    EXPECT_EQ(direct->StartCommand(c.fresh, nullptr), S_OK);
+    EXPECT_EQ(direct->StartCommand(nullptr), S_OK);
     EXPECT_EQ(Query("*IDN?").bytes, kIdn);
     EXPECT_EQ(emulator.accepted_connections(), before + c.newConnections);
-    if (c.fresh) continue;
+    if (c.refused) continue;
     // The same through a write of IMessage, which starts a command itself.
     emulator.add_fault(fault::raw_reply("*IDN?", c.reply));
     EXPECT_EQ(WriteText(message, "*IDN?\n"), S_OK);
@@ -196,14 +197,14 @@ TEST_F(SocketIo, AFailedReconnectSendsNothingAndTheNextCommandTriesAgain) {
   EXPECT_EQ(Query("*IDN?").hr, VISA_E_TMO);
   emulator.stop();
 
-  EXPECT_EQ(direct->StartCommand(false, nullptr), VISA_E_RSRC_NFOUND);
+  EXPECT_EQ(direct->StartCommand(nullptr), VISA_E_RSRC_NFOUND);
   EXPECT_NE(LastErrorDescription().find("cannot connect to 127.0.0.1:" + std::to_string(port)), std::string::npos);
   EXPECT_EQ(WriteText(message, "*OPC?\n"), VISA_E_RSRC_NFOUND);
   EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_CONN_LOST);
 
   vatolbo::emulator::Emulator again;
   again.start("127.0.0.1", port);
-  EXPECT_EQ(direct->StartCommand(false, nullptr), S_OK);
+  EXPECT_EQ(direct->StartCommand(nullptr), S_OK);
   EXPECT_EQ(Query("*OPC?").bytes, "1\n");
   ASSERT_TRUE(again.wait_for_received(1, 2s));
   EXPECT_EQ(again.received_commands(), std::vector<std::string>{"*OPC?"});
@@ -349,9 +350,23 @@ TEST_F(SocketIo, StatusByteAndTriggerNeedTheStringProtocol) {
   EXPECT_EQ(emulator.received_commands(), (std::vector<std::string>{"*STB?", "*TRG"}));
   EXPECT_EQ(emulator.trigger_count(), 1);
 
-  emulator.add_fault(fault::raw_reply("*STB?", "x\n"));
-  EXPECT_EQ(message->ReadSTB(&stb), VISA_E_IO);
-  EXPECT_EQ(stb, 4);
+  // The status byte as instruments send it: a whole number from 0 to 255.
+  const struct Case {
+    const char* reply;
+    HRESULT hr;
+    SHORT stb;
+  } cases[] = {
+      {"+16\n", S_OK, 16},   {" 16\r\n", S_OK, 16}, {"0\n", S_OK, 0},       {"255\n", S_OK, 255},
+      {"x\n", VISA_E_IO, 4}, {"256\n", VISA_E_IO, 4}, {"-1\n", VISA_E_IO, 4}, {"1.5\n", VISA_E_IO, 4},
+      {"\n", VISA_E_IO, 4},  {"+\n", VISA_E_IO, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.reply)));
+    stb = 4;
+    emulator.add_fault(fault::raw_reply("*STB?", c.reply));
+    EXPECT_EQ(message->ReadSTB(&stb), c.hr);
+    EXPECT_EQ(stb, c.stb);
+  }
 }
 
 TEST_F(SocketIo, LastStatusFollowsEveryOperation) {

@@ -1,0 +1,25 @@
+// Finds where the instrument's response messages end in the bytes it
+// sends, fed in arrival order: at the termination character, except inside
+// the data of a definite length block that starts a message ("#<n><length>"
+// then that many bytes of data, whatever they hold).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class ReplyFraming {
+ public:
+  // Feeds the next bytes received; the number of messages they ended.
+  uint64_t Feed(std::string_view bytes, char term);
+  // The bytes fed so far end with a whole message (or none came).
+  bool AtMessageStart() const { return state_ == State::Start; }
+  // Inside the data of a definite length block.
+  bool InBlock() const { return state_ == State::BlockDigits || state_ == State::BlockData; }
+
+ private:
+  enum class State : uint8_t { Start, Hash, BlockDigits, BlockData, Body };
+
+  State state_ = State::Start;
+  int lengthDigits_ = 0;    // digits of the block length still to come
+  uint64_t blockLeft_ = 0;  // data bytes of the block still to come
+};
