@@ -51,10 +51,11 @@ HRESULT PlanReadFormat(std::string_view format, ReadPlan& plan) {
   });
 }
 
-// True for a conversion that stores a value: not literal text, not
-// suppressed ('*' after the '%' and any {Type}).
+// True for a conversion that stores a value: not literal text, not the
+// rest of the reply (which may be nothing), not suppressed ('*' after the
+// '%' and any {Type}).
 bool StoresValue(const FormatItem& item) {
-  if (item.kind == kReadLiteral) return false;
+  if (item.kind == kReadLiteral || item.kind == kReadRestOfReply) return false;
   std::string_view rest(item.text + 1, static_cast<size_t>(item.length) - 1);
   const auto skipBlanks = [&] {
     while (!rest.empty() && ascii::IsSpace(rest.front())) rest.remove_prefix(1);

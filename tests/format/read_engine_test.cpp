@@ -77,11 +77,11 @@ TEST(ReadEngine, AReplyThatEndsBeforeAStoredConversionIsUnexpected) {
     }
 }
 
-// Every kind of conversion that finds the reply ended fails and leaves its
-// target as it was.
+// Every kind of conversion that finds the reply ended, but the rest of the
+// reply, fails and leaves its target as it was.
 TEST(ReadEngine, EveryConversionKindAfterTheEndIsUnexpected) {
-  for (const char* format : {"%d,%s", "%d,%t", "%d,%T", "%d,%[a-z]", "%d,%c", "%d,%$Ct", "%d,%5c", "%d,%,2d",
-                             "%d,%b", "%d,%2y", "%d,%{VARIANT_BOOL}s"}) {
+  for (const char* format : {"%d,%s", "%d,%T", "%d,%[a-z]", "%d,%c", "%d,%5c", "%d,%,2d", "%d,%b", "%d,%2y",
+                             "%d,%{VARIANT_BOOL}s"}) {
     SCOPED_TRACE(format);
     ScriptedIoBuffer buffer("7,");
     int32_t n = 0;
@@ -96,6 +96,11 @@ TEST(ReadEngine, EveryConversionKindAfterTheEndIsUnexpected) {
   char word[8] = "keep";
   EXPECT_EQ(CFormattedIo::Read(&text, nullptr, "%d,%s", &n, static_cast<char*>(word)), kEnd);
   EXPECT_STREQ(word, "ab");
+  // The rest of a reply that has ended is nothing.
+  ScriptedIoBuffer ended("7,");
+  std::string rest = "keep";
+  EXPECT_EQ(CFormattedIo::Read(&ended, nullptr, "%d,%$Ct", &n, &rest), kEnd);
+  EXPECT_EQ(rest, "keep");
 }
 
 // Formats of more tokens than a kept plan holds are read the same way.
