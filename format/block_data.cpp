@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr int64_t kDropPiece = 4096;  // bytes dropped per read
+
 template <class U>
 U Reversed(U v) {
   if constexpr (sizeof(U) == 2)
@@ -66,6 +68,20 @@ HRESULT block_data::Receive(IIoBuffer& buffer, uint8_t* dest, int64_t bytes, con
       swapped = whole;
     }
     if (delivered == 0 || (status != IO_S_MORE_DATA && (delivered < piece || !rule.stated))) break;
+  }
+  return status;
+}
+
+HRESULT block_data::Drop(IIoBuffer& buffer, int64_t bytes, bool stated, int64_t* dropped, HRESULT status) {
+  uint8_t piece[kDropPiece];
+  *dropped = 0;
+  while (*dropped < bytes) {
+    const int64_t want = std::min(bytes - *dropped, kDropPiece);
+    int64_t got = 0;
+    status = Receive(buffer, piece, want, {.stated = stated}, &got, status);
+    if (FAILED(status)) return status;
+    *dropped += got;
+    if (got < want || (!stated && status != IO_S_MORE_DATA)) break;
   }
   return status;
 }

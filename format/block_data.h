@@ -45,6 +45,13 @@ struct ReceiveRule {
 HRESULT Receive(IIoBuffer& buffer, uint8_t* dest, int64_t bytes, const ReceiveRule& rule, int64_t* got,
                 HRESULT status);
 
+// Reads and drops up to `bytes` bytes as Receive reads them, in pieces of
+// fixed size: with a stated length until every byte is in, a read fails or
+// the reply ends before them. `*dropped` receives the bytes dropped.
+// Returns a failure or the status of the last read (`status` when nothing
+// was read).
+HRESULT Drop(IIoBuffer& buffer, int64_t bytes, bool stated, int64_t* dropped, HRESULT status);
+
 // Reads up to `bytes` block bytes as Receive does into `storage`, whose room
 // grows by RoomFor as the data arrive: `storage.ReserveExactly(n)` makes room
 // for at least n bytes, `storage.Bytes()` is its start. A reservation that

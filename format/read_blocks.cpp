@@ -21,7 +21,6 @@ using namespace formatted_read;
 
 namespace {
 
-constexpr int64_t kDropPiece = 4096;         // bytes dropped per read
 constexpr int64_t kRestPieceElements = 500;  // elements per read of a reply's rest
 
 // The width of a block or raw-binary specifier: the number at its first
@@ -35,30 +34,13 @@ int32_t BinaryWidth(std::string_view spec) {
   return static_cast<int32_t>(value);
 }
 
-// Reads and drops up to `bytes` bytes in fixed pieces. Within a stated
-// length the reads go on past a transfer that said the reply ended (see
-// block_data::Receive); otherwise the end of the reply ends the data.
-HRESULT DropRaw(IIoBuffer* buffer, int64_t bytes, bool stated, int64_t* dropped, HRESULT status) {
-  uint8_t piece[kDropPiece];
-  *dropped = 0;
-  while (*dropped < bytes) {
-    const int64_t want = std::min(bytes - *dropped, kDropPiece);
-    int64_t got = 0;
-    status = block_data::Receive(*buffer, piece, want, {.stated = stated}, &got, status);
-    if (FAILED(status)) return status;
-    *dropped += got;
-    if (got < want || (!stated && status != IO_S_MORE_DATA)) break;
-  }
-  return status;
-}
-
 // Drops the bytes of a stated length that the caller did not ask for; a
 // message that ends before them is a malformed block. `afterData`: `status`
 // is that of a data read, which tells reliably whether the message goes on.
 HRESULT DropRestOfBlock(IIoBuffer* buffer, int64_t bytes, bool afterData, HRESULT status) {
   if (afterData && status != IO_S_MORE_DATA) return E_UNEXPECTED;
   int64_t dropped = 0;
-  status = DropRaw(buffer, bytes, true, &dropped, status);
+  status = block_data::Drop(*buffer, bytes, true, &dropped, status);
   if (FAILED(status)) return status;
   return dropped < bytes ? E_UNEXPECTED : status;
 }
@@ -166,11 +148,11 @@ HRESULT DropData(IIoBuffer* buffer, const BinaryRead& r, int64_t size) {
   int64_t dropped = 0;
   HRESULT status;
   if (r.length >= 0) {
-    status = DropRaw(buffer, r.length, true, &dropped, r.status);
+    status = block_data::Drop(*buffer, r.length, true, &dropped, r.status);
     if (FAILED(status)) return status;
     if (dropped < r.length) return E_UNEXPECTED;
   } else if (r.width >= 0) {
-    status = DropRaw(buffer, int64_t{r.width} * size, false, &dropped, r.status);
+    status = block_data::Drop(*buffer, int64_t{r.width} * size, false, &dropped, r.status);
     if (FAILED(status)) return status;
   } else {
     status = buffer->FlushRead();

@@ -51,6 +51,24 @@ HRESULT PlanReadFormat(std::string_view format, ReadPlan& plan) {
   });
 }
 
+// True for a conversion that stores a value: not literal text, not the
+// rest of the reply (which may be nothing), not suppressed ('*' after the
+// '%' and any {Type}).
+bool StoresValue(const FormatItem& item) {
+  if (item.kind == kReadLiteral || item.kind == kReadRestOfReply) return false;
+  std::string_view rest(item.text + 1, static_cast<size_t>(item.length) - 1);
+  const auto skipBlanks = [&] {
+    while (!rest.empty() && ascii::IsSpace(rest.front())) rest.remove_prefix(1);
+  };
+  skipBlanks();
+  if (!rest.empty() && rest.front() == '{') {
+    const size_t close = rest.find('}');
+    rest.remove_prefix(close == std::string_view::npos ? rest.size() : close + 1);
+    skipBlanks();
+  }
+  return rest.empty() || rest.front() != '*';
+}
+
 HRESULT Dispatch(IIoBuffer* buffer, IEnumFormatter* enums, const FormatItem& item, ArgCursor& args,
                  BlockLengthRule blocks) {
   switch (item.kind) {
@@ -95,18 +113,23 @@ HRESULT CFormattedIo::FormattedRead(IIoBuffer* buffer, IEnumFormatter* enums, st
   const HRESULT hr = planned.Plan(format, PlanReadFormat);
   if (FAILED(hr)) return hr;
   const ReadPlan& plan = planned.Steps();
+  // Each item reads while the reply goes on; once it has ended, a
+  // conversion that would store a value finds none.
   HRESULT status = IO_S_MORE_DATA;
+  const auto next = [&](const FormatItem& item) {
+    if (status == IO_S_MORE_DATA)
+      status = Dispatch(buffer, enums, item, args, blocks);
+    else if (status == IO_S_END_OF_REPLY && StoresValue(item))
+      status = E_UNEXPECTED;
+    return FAILED(status) ? status : S_OK;
+  };
   if (!plan.complete) {
-    ForEachToken(format, ScanReadToken, [&](const FormatItem& item) {
-      if (status == IO_S_MORE_DATA) status = Dispatch(buffer, enums, item, args, blocks);
-      return FAILED(status) ? status : S_OK;
-    });
+    ForEachToken(format, ScanReadToken, next);
     return status;
   }
-  for (size_t i = 0; i < plan.count && status == IO_S_MORE_DATA; ++i) {
+  for (size_t i = 0; i < plan.count && (status == IO_S_MORE_DATA || status == IO_S_END_OF_REPLY); ++i) {
     const ReadPlan::Step& step = plan.steps[i];
-    status = Dispatch(buffer, enums, FormatItem{step.kind, format.data() + step.offset, step.length}, args,
-                      blocks);
+    next(FormatItem{step.kind, format.data() + step.offset, step.length});
   }
   return status;
 }

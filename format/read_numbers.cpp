@@ -51,15 +51,13 @@ class NumberToken {
 template <class T>
 constexpr bool kIsReal = std::is_floating_point_v<T>;
 
-// An integer token in `base` with the range of T (strtoll rules; the two
-// extreme 64-bit values count as overflow).
+// An integer token in `base` with the range of T, its extremes included
+// (strtoll rules).
 template <class T>
 HRESULT ConvertInteger(std::string_view token, int base, T* value) {
   if (base == 16 && IsBareHexPrefix(token)) return E_UNEXPECTED;
   const auto r = number_text::ParseInt64(token, base);
-  if (!r.ok(token.data()) || r.range || r.value == std::numeric_limits<int64_t>::max() ||
-      r.value == std::numeric_limits<int64_t>::min())
-    return E_UNEXPECTED;
+  if (!r.ok(token.data()) || r.range) return E_UNEXPECTED;
   if (r.value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
       r.value > static_cast<int64_t>(std::numeric_limits<T>::max()))
     return E_UNEXPECTED;

@@ -1,7 +1,6 @@
 #include "sequence/sequence_slots.h"
 
 #include <array>
-#include <cstdarg>
 #include <new>
 #include <string>
 #include <string_view>
@@ -33,24 +32,6 @@ HRESULT SessionOf(CNode& node, IIoSession** session) {
 // here is no failure of the member: its error object goes.
 void DiscardRestOfReply(IIoSession& session) {
   if (FAILED(session.FlushRead(kKeepTimeout))) SetErrorInfo(0, nullptr);
-}
-
-// ":PROG:EDIT:JUMP? <step>" read into the targets that follow the step
-// number: three int32_t*, then a null one. The session's argument list
-// advances past every argument it takes, and a read whose reply ends early
-// takes no target after the end, so what it left shows how many targets
-// were stored.
-HRESULT QueryJumpFields(IIoSession& session, int* stored, ...) {
-  va_list args;
-  va_start(args, stored);
-  const HRESULT hr = session.VQueryfNoPoll(":PROG:EDIT:JUMP? %d", "%d,%ld,%ld", &args, kKeepTimeout);
-  if (SUCCEEDED(hr)) {
-    int left = 0;
-    while (va_arg(args, int32_t*) != nullptr) ++left;
-    *stored = 3 - left;
-  }
-  va_end(args);
-  return hr;
 }
 
 }  // namespace
@@ -97,14 +78,13 @@ HRESULT QueryStepJump(CNode& step, int32_t stepNumber, VARIANT_BOOL* enable, LON
   int32_t flag = 0;
   int32_t jump = 0;
   int32_t repeats = 0;
-  int stored = 0;
-  hr = QueryJumpFields(*session, &stored, stepNumber, &flag, &jump, &repeats, static_cast<int32_t*>(nullptr));
+  hr = session->QueryfNoPoll(":PROG:EDIT:JUMP? %d", "%d,%ld,%ld", stepNumber, &flag, &jump, &repeats);
   if (FAILED(hr)) return hr;
   DiscardRestOfReply(*session);
   // The numbers widen into the whole of each output.
-  if (stored > 0) *enable = flag != 0 ? VARIANT_TRUE : VARIANT_FALSE;
-  if (stored > 1) *jumpStep = jump;
-  if (stored > 2) *count = repeats;
+  *enable = flag != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+  *jumpStep = jump;
+  *count = repeats;
   return S_OK;
 }
 

@@ -18,10 +18,6 @@ namespace {
 
 using typed_io::Element;
 
-// The rest of a block that is not delivered is read into scratch space of
-// this size.
-constexpr int32_t kDrainPiece = 1000;
-
 // "#", one digit n and n digits of byte count; with `seekHash` everything
 // before the first "#" is skipped, also across replies. A header cut short
 // by the end of the reply, "#0" and anything but digits are refused, as
@@ -33,21 +29,13 @@ HRESULT ReadBlockHeader(IIoBuffer& buffer, IErrorReporter& reporter, bool seekHa
   return hr;
 }
 
-// Consumes the `remaining` bytes of a block and the one byte after it
-// (normally the reply's terminator). The block bytes are read whatever the
-// status says: a line feed among them may have ended a transfer. The last
-// byte is read as text, so that on the instrument's terminator the reply is
-// seen to end and the next read or query does not wait for more.
+// Drops the `remaining` bytes of a block (block_data::Drop) and the one
+// byte after it (normally the reply's terminator). That byte is read as
+// text, so that on the instrument's terminator the reply is seen to end and
+// the next read or query does not wait for more.
 HRESULT DrainBlock(IIoBuffer& buffer, int64_t remaining, HRESULT status) {
-  uint8_t scratch[kDrainPiece];
-  while (remaining > 0) {
-    const auto piece = static_cast<int32_t>(std::min<int64_t>(remaining, kDrainPiece));
-    int32_t delivered = 0;
-    status = buffer.ReadBinary(scratch, piece, &delivered, false);
-    if (FAILED(status)) return status;
-    remaining -= std::clamp(delivered, 0, piece);
-    if (delivered < piece) break;  // the transport saw the reply end
-  }
+  int64_t dropped = 0;
+  status = block_data::Drop(buffer, remaining, true, &dropped, status);
   if (status != IO_S_MORE_DATA) return status;
   char c = '\0';
   int32_t got = 0;

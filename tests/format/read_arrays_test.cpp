@@ -2,6 +2,7 @@
 // new SAFEARRAY.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,6 +151,10 @@ TEST(ReadNumberArrays, ElementTypesFollowTheSizeLetters) {
   ScriptedIoBuffer big("-9000000000");
   EXPECT_EQ(CFormattedIo::Read(&big, nullptr, "%,$SId", &psa), kEnd);
   EXPECT_EQ(Elements<int64_t>(psa, VT_I8), (std::vector<int64_t>{-9000000000LL}));
+  ScriptedIoBuffer extremes("-9223372036854775808,9223372036854775807");
+  EXPECT_EQ(CFormattedIo::Read(&extremes, nullptr, "%,$SId", &psa), kEnd);
+  EXPECT_EQ(Elements<int64_t>(psa, VT_I8),
+            (std::vector<int64_t>{std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}));
   ScriptedIoBuffer floats("0.5,#H10");
   EXPECT_EQ(CFormattedIo::Read(&floats, nullptr, "%,$Sf", &psa), E_UNEXPECTED);
   ScriptedIoBuffer hex("#H10,#HFF");

@@ -43,16 +43,68 @@ TEST(ReadEngine, EmptyFormatReadsNothing) {
   EXPECT_EQ(buffer.calls().char_reads, 0);
 }
 
-TEST(ReadEngine, ShortReplySkipsTheRemainingItems) {
-  ScriptedIoBuffer buffer("5");
-  int32_t a = 0, b = 77;
-  EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, "%d,%d", &a, &b), kEnd);
-  EXPECT_EQ(a, 5);
-  EXPECT_EQ(b, 77);
+// A reply that ends before a conversion that stores a value is not what
+// the format reads; literal text and suppressed conversions after the end
+// are not missed.
+TEST(ReadEngine, AReplyThatEndsBeforeAStoredConversionIsUnexpected) {
+  struct Case {
+    const char* format;
+    const char* reply;
+    HRESULT result;
+    double first, second;  // the targets afterwards
+  };
+  const Case cases[] = {
+      {"%lf;%lf", "31261", E_UNEXPECTED, 31261, -1},
+      {"%lf;%lf", "31261;", E_UNEXPECTED, 31261, -1},
+      {"%lf %lf", "1 ", E_UNEXPECTED, 1, -1},
+      {"%lf;%*lf;%lf", "1;2", E_UNEXPECTED, 1, -1},
+      {"%lf;%lf", "1;2", kEnd, 1, 2},
+      {"%lf;%lf;", "1;2", kEnd, 1, 2},
+      {"%lf;%lf V", "1;2", kEnd, 1, 2},
+      {"%lf;%lf%*lf", "1;2", kEnd, 1, 2},
+      {"%lf;%lf%*[^\n]", "1;2", kEnd, 1, 2},
+      {"%lf;%lf%*t", "1;2", kEnd, 1, 2},
+  };
+  for (const auto& c : cases)
+    for (bool held : {true, false}) {
+      SCOPED_TRACE(std::string("\"") + c.format + "\" on \"" + c.reply + (held ? "\" held" : "\" read by read"));
+      ScriptedIoBuffer buffer(c.reply);
+      buffer.OfferHeldBytes(held);
+      double first = -1, second = -1;
+      EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, c.format, &first, &second), c.result);
+      EXPECT_EQ(first, c.first);
+      EXPECT_EQ(second, c.second);
+    }
+}
+
+// Every kind of conversion that finds the reply ended, but the rest of the
+// reply, fails and leaves its target as it was.
+TEST(ReadEngine, EveryConversionKindAfterTheEndIsUnexpected) {
+  for (const char* format : {"%d,%s", "%d,%T", "%d,%[a-z]", "%d,%c", "%d,%5c", "%d,%,2d", "%d,%b", "%d,%2y",
+                             "%d,%{VARIANT_BOOL}s"}) {
+    SCOPED_TRACE(format);
+    ScriptedIoBuffer buffer("7,");
+    int32_t n = 0;
+    char text[8] = "keep";
+    EXPECT_EQ(CFormattedIo::Read(&buffer, nullptr, format, &n, static_cast<char*>(text)), E_UNEXPECTED);
+    EXPECT_EQ(n, 7);
+    EXPECT_STREQ(text, "keep");
+    EXPECT_EQ(buffer.Unread(), 0u);
+  }
+  ScriptedIoBuffer text("7,ab");
+  int32_t n = 0;
+  char word[8] = "keep";
+  EXPECT_EQ(CFormattedIo::Read(&text, nullptr, "%d,%s", &n, static_cast<char*>(word)), kEnd);
+  EXPECT_STREQ(word, "ab");
+  // The rest of a reply that has ended is nothing.
+  ScriptedIoBuffer ended("7,");
+  std::string rest = "keep";
+  EXPECT_EQ(CFormattedIo::Read(&ended, nullptr, "%d,%$Ct", &n, &rest), kEnd);
+  EXPECT_EQ(rest, "keep");
 }
 
 // Formats of more tokens than a kept plan holds are read the same way.
-TEST(ReadEngine, LongFormatsReadEveryItemAndStopAtTheReplyEnd) {
+TEST(ReadEngine, LongFormatsReadEveryItemAndRefuseAReplyThatEndsEarly) {
   int32_t v[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   const char* format = "%d,%d,%d,%d,%d,%d,%d,%d";  // 15 tokens
   ScriptedIoBuffer whole("1,2,3,4,5,6,7,8");
@@ -62,7 +114,7 @@ TEST(ReadEngine, LongFormatsReadEveryItemAndStopAtTheReplyEnd) {
   int32_t w[8] = {0, 0, 0, 0, 0, 0, 0, -1};
   ScriptedIoBuffer shorter("9,8,7");
   EXPECT_EQ(CFormattedIo::Read(&shorter, nullptr, format, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7]),
-            kEnd);
+            E_UNEXPECTED);
   EXPECT_EQ(w[2], 7);
   EXPECT_EQ(w[3], 0);
   EXPECT_EQ(w[7], -1);

@@ -91,8 +91,14 @@ TEST(ReadIntegers, SizeLettersSelectTheRange) {
       {"%bx", "FF", kEnd, 255, ""},
   });
   RunCases<int64_t>({
-      {"%Id", "9223372036854775807", E_UNEXPECTED, 0, ""},
-      {"%Id", "-9223372036854775808", E_UNEXPECTED, 0, ""},
+      {"%Id", "9223372036854775807", kEnd, std::numeric_limits<int64_t>::max(), ""},
+      {"%Id", "-9223372036854775808", kEnd, std::numeric_limits<int64_t>::min(), ""},
+      {"%Id", "+9223372036854775807,", kMore, std::numeric_limits<int64_t>::max(), ","},
+      {"%Ix", "7FFFFFFFFFFFFFFF", kEnd, std::numeric_limits<int64_t>::max(), ""},
+      {"%Ix", "-8000000000000000", kEnd, std::numeric_limits<int64_t>::min(), ""},
+      {"%Id", "9223372036854775808", E_UNEXPECTED, 0, ""},
+      {"%Id", "-9223372036854775809", E_UNEXPECTED, 0, ""},
+      {"%Ix", "8000000000000000", E_UNEXPECTED, 0, ""},
       {"%Id", "9223372036854775806", kEnd, 9223372036854775806LL, ""},
       {"%Id", "-9223372036854775807", kEnd, -9223372036854775807LL, ""},
   });

@@ -128,11 +128,11 @@ TEST_F(PhaseSettingsFailures, AReplyThatIsNotANumberFailsTheMember) {
 }
 
 // The range queries read one reply of two numbers; a reply of one number
-// fills the minimum and leaves the maximum.
-TEST_F(PhaseSettingsFailures, ARangeReplyOfOneNumberFillsTheMinimumOnly) {
+// is refused, the maximum left as it was.
+TEST_F(PhaseSettingsFailures, ARangeReplyOfOneNumberIsAnUnexpectedResponse) {
   emulator->add_fault(fault::raw_reply("FREQ?", "45\n"));
   double min = -1, max = -1;
-  EXPECT_EQ(phases->QueryFrequencyMinMax(&min, &max), S_OK);
+  EXPECT_EQ(phases->QueryFrequencyMinMax(&min, &max), E_UNEXPECTED);
   EXPECT_EQ(min, 45);
   EXPECT_EQ(max, -1);
 }

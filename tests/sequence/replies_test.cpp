@@ -57,9 +57,6 @@ TEST_F(SequenceReplies, TheExecutionStateReplyGivesItsFourValues) {
       // A word that is no state leaves State; the numbers are read.
       {"CONT,0,1,0\n", msg::kUnexpectedResponse, "CONT", "3 0 1 0"},
       {"run,0,1,0\n", msg::kUnexpectedResponse, "run", "3 0 1 0"},
-      // A reply that ends early leaves the outputs after it.
-      {"STOP\n", msg::kSuccess, "", "0 -1 -1 -2"},
-      {"RUN,2.5\n", msg::kSuccess, "", "1 2.5 -1 -2"},
       // What follows the four values is dropped.
       {"RUN,1,2,3,4,5\n", msg::kSuccess, "", "1 1 2 3"},
   };
@@ -85,29 +82,33 @@ TEST_F(SequenceReplies, TheExecutionStateReplyGivesItsFourValues) {
   }
 }
 
-// An empty reply holds nothing the formats read: both queries fail as
-// unreadable, leave every output as the caller passed it, and the next
-// query reads its own reply.
-TEST_F(SequenceReplies, AnEmptyReplyIsUnreadableAndChangesNothing) {
-  emulator->add_fault(fault::raw_reply(":PROG:EXEC?", "\n"));
-  VarndelTolboProgramStateEnum state = VarndelTolboProgramStateContinue;
-  double elapsed = -1;
-  LONG repetition = -1, step = -2;
-  EXPECT_EQ(driver.Program().QueryExecutionState(&state, &elapsed, &repetition, &step), E_UNEXPECTED);
-  EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
-  EXPECT_EQ(std::to_string(state) + " " + Text(elapsed) + " " + std::to_string(repetition) + " " +
-                std::to_string(step),
-            "3 -1 -1 -2");
-  ExpectTheNextQueryReadsItsOwnReply();
-
-  emulator->add_fault(fault::raw_reply(":PROG:EDIT:JUMP?", "\n"));
-  VARIANT_BOOL enable = 3;
-  LONGLONG jump = 81604378624, count = -81604378624;
-  EXPECT_EQ(driver.Step(9)->QueryEditJump(&enable, &jump, &count), E_UNEXPECTED);
-  EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
-  EXPECT_EQ(std::to_string(enable) + " " + std::to_string(jump) + " " + std::to_string(count),
-            "3 81604378624 -81604378624");
-  ExpectTheNextQueryReadsItsOwnReply();
+// An empty reply, or one that ends before its last number, holds less than
+// the formats read: both queries fail as unreadable, leave the outputs they
+// set as the caller passed them, and the next query reads its own reply.
+TEST_F(SequenceReplies, AnEmptyOrShortReplyIsUnreadableAndChangesNothing) {
+  for (const char* reply : {"\n", "STOP\n", "RUN,2.5,1\n"}) {
+    SCOPED_TRACE(reply);
+    emulator->add_fault(fault::raw_reply(":PROG:EXEC?", reply));
+    VarndelTolboProgramStateEnum state = VarndelTolboProgramStateContinue;
+    double elapsed = -1;
+    LONG repetition = -1, step = -2;
+    EXPECT_EQ(driver.Program().QueryExecutionState(&state, &elapsed, &repetition, &step), E_UNEXPECTED);
+    EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
+    EXPECT_EQ(state, 3);
+    EXPECT_EQ(step, -2);
+    ExpectTheNextQueryReadsItsOwnReply();
+  }
+  for (const char* reply : {"\n", "0\n", "1,12\n"}) {
+    SCOPED_TRACE(reply);
+    emulator->add_fault(fault::raw_reply(":PROG:EDIT:JUMP?", reply));
+    VARIANT_BOOL enable = 3;
+    LONGLONG jump = 81604378624, count = -81604378624;
+    EXPECT_EQ(driver.Step(9)->QueryEditJump(&enable, &jump, &count), E_UNEXPECTED);
+    EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
+    EXPECT_EQ(std::to_string(enable) + " " + std::to_string(jump) + " " + std::to_string(count),
+              "3 81604378624 -81604378624");
+    ExpectTheNextQueryReadsItsOwnReply();
+  }
 }
 
 // The outputs start as 3, and 64-bit values no 32-bit reply can give.
@@ -117,9 +118,6 @@ TEST_F(SequenceReplies, TheJumpReplyGivesTheFlagAndTwoWholeNumbers) {
       {"0,4,1\n", msg::kSuccess, "", "0 4 1"},
       {"-1,-1,-1\n", msg::kSuccess, "", "-1 -1 -1"},
       {"7,2147483647,-2147483648\n", msg::kSuccess, "", "-1 2147483647 -2147483648"},
-      // A reply that ends early leaves the outputs after it.
-      {"0\n", msg::kSuccess, "", "0 81604378624 -81604378624"},
-      {"1,12\n", msg::kSuccess, "", "-1 12 -81604378624"},
       // What follows the three numbers is dropped.
       {"1,2,3,4\n", msg::kSuccess, "", "-1 2 3"},
   };

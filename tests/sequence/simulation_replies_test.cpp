@@ -1,6 +1,6 @@
 // The simulation's execution-state reply, against replies the emulator
 // sends in place of its own: the word is "RUN" exactly or the state is Stop,
-// a reply that ends early keeps Loop, and the next query reads its own reply.
+// a reply that ends early is refused, and the next query reads its own reply.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -52,9 +52,6 @@ TEST_F(SimulationReplies, OnlyTheWordRunExactlyGivesRun) {
       {" RUN,1\n", "0 1"},
       {"RUNNING,1\n", "0 1"},
       {"PAUS,2\n", "0 2"},
-      // A reply without the count leaves Loop as it was.
-      {"RUN\n", "1 -1"},
-      {"STOP\n", "0 -1"},
       // A word that fills its 16 bytes (15 characters) is no "RUN" either.
       {std::string(15, 'R') + ",4\n", "0 4"},
       {"RUN" + std::string(12, ' ') + ",5\n", "0 5"},
@@ -78,11 +75,11 @@ TEST_F(SimulationReplies, OnlyTheWordRunExactlyGivesRun) {
 }
 
 // A reply that holds no word, a word longer than its 16 bytes take, and a
-// count that is no number fail the read: State stays as the caller passed it
-// and the next query reads its own reply.
+// count that is no number or missing fail the read: State stays as the
+// caller passed it and the next query reads its own reply.
 TEST_F(SimulationReplies, AnUnreadableReplyLeavesTheStateAsItWas) {
   const std::string replies[] = {"\n", "RUN,many\n", std::string(16, 'R') + ",4\n",
-                                 "RUN" + std::string(37, ' ') + ",5\n"};
+                                 "RUN" + std::string(37, ' ') + ",5\n", "RUN\n", "STOP,\n"};
   for (const std::string& reply : replies) {
     SCOPED_TRACE(reply);
     emulator->add_fault(fault::raw_reply(":SIM:EXEC?", reply));

@@ -102,11 +102,11 @@ TEST_F(FormattedWire, QueryfLeavesAnUnreadFieldForTheNextReadAndDropsItBeforeThe
   EXPECT_EQ(volts, 7);
 }
 
-TEST_F(FormattedWire, AReplyThatEndsBeforeAllConversionsLeavesTheirTargetsAlone) {
+TEST_F(FormattedWire, AReplyThatEndsBeforeAllConversionsIsRefusedAndLeavesTheirTargetsAlone) {
   emulator->set_setting("VOLT", 1, "12");
   double volts = 0;
   double untouched = -1;
-  EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf,%lf", &volts, &untouched), S_OK);
+  EXPECT_EQ(session.QueryfNoPoll("VOLT? (@1)", "%lf,%lf", &volts, &untouched), E_UNEXPECTED);
   EXPECT_EQ(volts, 12);
   EXPECT_EQ(untouched, -1);
 }
