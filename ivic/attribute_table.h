@@ -35,27 +35,32 @@ ViStatus AttributeCall(ViSession vi, FindRow findRow, Callbacks AttributeRow::*d
 template <AttributeType T>
 ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
                            typename AttributeValue<T>::Out value) {
-  return AttributeCall<T>(vi, [row] { return row; }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE,
-                          repCapIdentifier, value);
+  return AttributeCall<T>(
+      vi, [row] { return row; }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE, repCapIdentifier,
+      value);
 }
 
 template <AttributeType T>
 ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
                            typename AttributeValue<T>::In value) {
-  return AttributeCall<T>(vi, [row] { return row; }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE,
-                          repCapIdentifier, value);
+  return AttributeCall<T>(
+      vi, [row] { return row; }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE, repCapIdentifier,
+      value);
 }
 
 // The same by id, the row found under the guard.
 template <AttributeType T>
 ViStatus GetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
                       typename AttributeValue<T>::Out value) {
-  return AttributeCall<T>(vi, [id] { return FindAttribute(id); }, &AttributeRow::get,
-                          VATOLBO_ERROR_ATTR_NOT_READABLE, repCapIdentifier, value);
+  return AttributeCall<T>(
+      vi, [id] { return FindAttribute(id); }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE,
+      repCapIdentifier, value);
 }
 
 template <AttributeType T>
-ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id, typename AttributeValue<T>::In value) {
-  return AttributeCall<T>(vi, [id] { return FindAttribute(id); }, &AttributeRow::set,
-                          VATOLBO_ERROR_ATTR_NOT_WRITABLE, repCapIdentifier, value);
+ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
+                      typename AttributeValue<T>::In value) {
+  return AttributeCall<T>(
+      vi, [id] { return FindAttribute(id); }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE,
+      repCapIdentifier, value);
 }

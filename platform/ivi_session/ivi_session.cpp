@@ -33,9 +33,9 @@ struct Session {
   // The owner word of a disposed session: no thread's token.
   static constexpr uint64_t kDisposed = 1;
 
-  std::mutex mutex;  // guards the error
+  std::mutex mutex;                // guards the error
   std::atomic<uint64_t> owner{0};  // the holder's ThreadToken(); 0: nobody
-  uint32_t depth = 0;               // touched by the holder only
+  uint32_t depth = 0;              // touched by the holder only
   std::atomic<uint32_t> waiters{0};
   std::atomic<uint32_t> wakeups{0};  // what sleepers sleep on
   std::atomic<bool> disposed{false};

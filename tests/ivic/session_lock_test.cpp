@@ -221,7 +221,9 @@ TEST_F(SessionLock, TheHolderReadsOnlyItsOwnErrors) {
        },
        VATOLBO_ERROR_TYPES_DO_NOT_MATCH, true},
       {"read-only",
-       [](ViSession vi) { return vatolbo_SetAttributeViString(vi, "", VATOLBO_ATTR_SPECIFIC_DRIVER_PREFIX, "x"); },
+       [](ViSession vi) {
+         return vatolbo_SetAttributeViString(vi, "", VATOLBO_ATTR_SPECIFIC_DRIVER_PREFIX, "x");
+       },
        VATOLBO_ERROR_ATTR_NOT_WRITABLE, true},
       {"unlock without the lock", [](ViSession vi) { return vatolbo_UnlockSession(vi, VI_NULL); },
        VATOLBO_ERROR_SESSION_NOT_LOCKED, false},
