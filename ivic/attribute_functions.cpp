@@ -7,14 +7,12 @@ namespace {
 
 template <AttributeType T, class... Value>
 ViStatus GuardedGet(ViSession vi, ViConstString repCapIdentifier, ViAttr id, Value... value) {
-  return GuardedExport(vi, [&] {
-    return GetAttribute<T>(vi, repCapIdentifier, id, typename AttributeValue<T>::Out{value...});
-  });
+  return GetAttribute<T>(vi, repCapIdentifier, id, typename AttributeValue<T>::Out{value...});
 }
 
 template <AttributeType T, class Value>
 ViStatus GuardedSet(ViSession vi, ViConstString repCapIdentifier, ViAttr id, Value value) {
-  return GuardedExport(vi, [&] { return SetAttribute<T>(vi, repCapIdentifier, id, value); });
+  return SetAttribute<T>(vi, repCapIdentifier, id, value);
 }
 
 }  // namespace

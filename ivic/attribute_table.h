@@ -4,7 +4,7 @@
 
 #include "include/vatolbo.h"
 #include "ivic/attribute_row.h"
-#include "ivic/driver_link.h"
+#include "ivic/export_guard.h"
 
 // The row of an id, or null.
 const AttributeRow* FindAttribute(ViAttr id);
@@ -13,37 +13,54 @@ const AttributeRow* FindAttribute(ViAttr id);
 // as they stand) and returns the status, whatever the session answers.
 ViStatus ReportAttributeError(ViSession vi, ViStatus status);
 
-// The typed functions' common body: the id must have a row (checked
-// first), of type T (then), with the callback the direction needs; that
-// callback runs under the session lock, and its status is returned. The
-// checks need no live session.
+// The typed functions' whole call, under the session lock (LockedExport):
+// the row findRow() gives (null for an unknown id) must exist (checked
+// first), be of type T (then) and have a callback in `direction`
+// (else `noCallback`); then the callback runs and its status is returned.
+// The checks come before the lock's own refusal: they need no live
+// session, and on a live one their refusal is recorded under the lock.
+template <AttributeType T, class FindRow, class Callbacks, class Value>
+ViStatus AttributeCall(ViSession vi, FindRow findRow, Callbacks AttributeRow::*direction, ViStatus noCallback,
+                       ViConstString repCapIdentifier, Value value) {
+  return LockedExport(vi, [&](ViStatus locked) {
+    const AttributeRow* const row = findRow();
+    if (row == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_INVALID_ATTRIBUTE);
+    if (row->type != T) return ReportAttributeError(vi, VATOLBO_ERROR_TYPES_DO_NOT_MATCH);
+    const auto callback = (row->*direction).template Of<T>();
+    if (callback == nullptr) return ReportAttributeError(vi, noCallback);
+    return locked != VI_SUCCESS ? locked : callback(*row, vi, repCapIdentifier, value);
+  });
+}
+
 template <AttributeType T>
 ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
                            typename AttributeValue<T>::Out value) {
-  if (row == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_INVALID_ATTRIBUTE);
-  if (row->type != T) return ReportAttributeError(vi, VATOLBO_ERROR_TYPES_DO_NOT_MATCH);
-  const AttributeGetter<T> getter = row->get.template Of<T>();
-  if (getter == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_ATTR_NOT_READABLE);
-  return WithSessionLock(vi, [&] { return getter(*row, vi, repCapIdentifier, value); });
+  return AttributeCall<T>(
+      vi, [row] { return row; }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE, repCapIdentifier,
+      value);
 }
 
 template <AttributeType T>
 ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
                            typename AttributeValue<T>::In value) {
-  if (row == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_INVALID_ATTRIBUTE);
-  if (row->type != T) return ReportAttributeError(vi, VATOLBO_ERROR_TYPES_DO_NOT_MATCH);
-  const AttributeSetter<T> setter = row->set.template Of<T>();
-  if (setter == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_ATTR_NOT_WRITABLE);
-  return WithSessionLock(vi, [&] { return setter(*row, vi, repCapIdentifier, value); });
+  return AttributeCall<T>(
+      vi, [row] { return row; }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE, repCapIdentifier,
+      value);
 }
 
+// The same by id, the row found under the guard.
 template <AttributeType T>
 ViStatus GetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
                       typename AttributeValue<T>::Out value) {
-  return GetAttributeOfRow<T>(FindAttribute(id), vi, repCapIdentifier, value);
+  return AttributeCall<T>(
+      vi, [id] { return FindAttribute(id); }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE,
+      repCapIdentifier, value);
 }
 
 template <AttributeType T>
-ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id, typename AttributeValue<T>::In value) {
-  return SetAttributeOfRow<T>(FindAttribute(id), vi, repCapIdentifier, value);
+ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
+                      typename AttributeValue<T>::In value) {
+  return AttributeCall<T>(
+      vi, [id] { return FindAttribute(id); }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE,
+      repCapIdentifier, value);
 }

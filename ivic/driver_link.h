@@ -11,11 +11,16 @@
 
 // Holds the session lock for a scope (nothing for VI_NULL or a handle the
 // lock refused); released on every path. Status() is the lock's: 0, or the
-// session library's refusal of a closed or unknown handle.
+// session library's refusal of a closed or unknown handle. Without the
+// wait, a lock another thread holds is refused with
+// VATOLBO_ERROR_SESSION_NOT_LOCKED.
 class CSessionLockGuard {
  public:
-  explicit CSessionLockGuard(ViSession vi)
-      : status_(vi != VI_NULL ? IviSession_Lock(vi, nullptr) : VI_SUCCESS),
+  enum Wait { kWait, kNoWait };
+  explicit CSessionLockGuard(ViSession vi, Wait wait = kWait)
+      : status_(vi == VI_NULL   ? VI_SUCCESS
+                : wait == kWait ? IviSession_Lock(vi, nullptr)
+                                : (IviSessionTryLock(vi) ? VI_SUCCESS : VATOLBO_ERROR_SESSION_NOT_LOCKED)),
         vi_(vi != VI_NULL && status_ == VI_SUCCESS ? vi : VI_NULL) {}
   ~CSessionLockGuard() {
     if (vi_ != VI_NULL) IviSession_Unlock(vi_, nullptr);
@@ -29,20 +34,6 @@ class CSessionLockGuard {
   ViStatus status_;
   ViSession vi_;  // VI_NULL when nothing is held
 };
-
-// Runs body() under vi's session lock, from before the driver is fetched
-// until its member calls have returned and their statuses are translated:
-// a caller holding vatolbo_LockSession thus runs several calls as one
-// unit, and a call already running keeps another thread's lock waiting. A
-// handle whose lock is refused (closed or unknown, also while the call
-// waited for it) gives the session library's status, as a fetch would;
-// VI_NULL has no lock and runs body() as it is.
-template <class Body>
-ViStatus WithSessionLock(ViSession vi, Body&& body) {
-  const CSessionLockGuard lock(vi);
-  if (lock.Status() != VI_SUCCESS) return lock.Status();
-  return body();
-}
 
 HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table);
 
@@ -72,7 +63,7 @@ inline ParkedEntry ReadParkedEntry(ViSession vi) {
 // recorded on vi.
 ViStatus GetDriverFromSession(ViSession vi, IUnknown** driver);
 // The fast way for callers that know the interface they want, under the
-// session lock they hold (WithSessionLock): a new reference to the parked
+// session lock they hold (SessionExport): a new reference to the parked
 // object as riid, the interface found once per thread and kept while the
 // table revokes nothing. On false nothing is recorded and *driver is
 // untouched; the caller takes the way above for the report.

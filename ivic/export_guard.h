@@ -21,9 +21,35 @@ ViStatus GuardedExport(ViSession vi, Body&& body) noexcept {
   }
 }
 
-// A function that reaches the session's driver: its body runs under the
-// session lock (WithSessionLock).
+// GuardedExport under vi's session lock, from before the driver is fetched
+// until its member calls have returned and every record of a failure (the
+// body's own, one it left unrecorded, an exception's) is written: a caller
+// holding vatolbo_LockSession thus runs several calls as one unit and reads
+// its own error, and a call already running keeps another thread's lock
+// waiting. body(locked) is given the lock's status: 0, or the session
+// library's refusal of a closed or unknown handle (also while the call
+// waited for it), with nothing held. VI_NULL has no lock: 0.
+template <class Body>
+ViStatus LockedExport(ViSession vi, Body&& body) noexcept {
+  const CSessionLockGuard lock(vi);
+  return GuardedExport(vi, [&] { return body(lock.Status()); });
+}
+
+// A function that reaches the session's driver: the lock's refusal, or
+// its body under the lock (LockedExport).
 template <class Body>
 ViStatus SessionExport(ViSession vi, Body&& body) noexcept {
-  return GuardedExport(vi, [&] { return WithSessionLock(vi, body); });
+  return LockedExport(vi, [&](ViStatus locked) { return locked != VI_SUCCESS ? locked : body(); });
+}
+
+// The session lock functions record nothing but their own refusal, under
+// the lock when it is free or the caller's. While another thread holds it
+// the refusal is only returned: the holder's record stays its own, and a
+// lock whose holder ended keeps no refusal waiting.
+template <class Body>
+ViStatus LockFunctionExport(ViSession vi, Body&& body) noexcept {
+  const ViStatus status = body();
+  if (status >= VI_SUCCESS) return status;
+  const CSessionLockGuard lock(vi, CSessionLockGuard::kNoWait);
+  return lock.Status() == VI_SUCCESS ? RecordUnrecordedFailure(vi, status) : status;
 }

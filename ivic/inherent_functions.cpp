@@ -129,11 +129,11 @@ ViStatus vatolbo_GetError(ViSession Vi, ViStatus* ErrorCode, ViInt32 BufferSize,
 ViStatus vatolbo_ClearError(ViSession Vi) { return IviSession_ClearError(Vi); }
 
 ViStatus vatolbo_LockSession(ViSession Vi, ViBoolean* CallerHasLock) {
-  return GuardedExport(Vi, [&] { return IviSession_Lock(Vi, CallerHasLock); });
+  return LockFunctionExport(Vi, [&] { return IviSession_Lock(Vi, CallerHasLock); });
 }
 
 ViStatus vatolbo_UnlockSession(ViSession Vi, ViBoolean* CallerHasLock) {
-  return GuardedExport(Vi, [&] { return IviSession_Unlock(Vi, CallerHasLock); });
+  return LockFunctionExport(Vi, [&] { return IviSession_Unlock(Vi, CallerHasLock); });
 }
 
 }  // extern "C"

@@ -5,7 +5,7 @@
 // keepable (core/item_lookup_version.h), and are dropped when that version
 // changes (Initialize and Close: new items, virtual names or trace) and when
 // the session closes. A session's answers are read and changed under its
-// session lock only: the callers hold it (WithSessionLock).
+// session lock only: the callers hold it (SessionExport).
 #pragma once
 
 #include <cstddef>

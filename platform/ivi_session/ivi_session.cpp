@@ -31,26 +31,26 @@ void FutexWake(std::atomic<uint32_t>& word, int count) {
 // count (a futex) until an unlock or the disposal moves it.
 struct Session {
   // The owner word of a disposed session: no thread's token.
-  static constexpr uintptr_t kDisposed = 1;
+  static constexpr uint64_t kDisposed = 1;
 
-  std::mutex mutex;  // guards the error
-  std::atomic<uintptr_t> owner{0};  // the holder's ThreadToken(); 0: nobody
-  uint32_t depth = 0;               // touched by the holder only
+  std::mutex mutex;                // guards the error
+  std::atomic<uint64_t> owner{0};  // the holder's ThreadToken(); 0: nobody
+  uint32_t depth = 0;              // touched by the holder only
   std::atomic<uint32_t> waiters{0};
   std::atomic<uint32_t> wakeups{0};  // what sleepers sleep on
   std::atomic<bool> disposed{false};
   std::atomic<void*> data{nullptr};
   RecordedError error;
 
-  bool TryTake(uintptr_t self) {
-    uintptr_t free = 0;
+  bool TryTake(uint64_t self) {
+    uint64_t free = 0;
     return single_threaded::CompareExchange(owner, free, self);
   }
   // Sleeps until the lock is free and takes it; false once disposed. The
   // count goes up before the owner is read again: an unlock that frees the
   // lock after that read sees the count and moves the wake-up count, which
   // the sleep then does not wait on.
-  [[gnu::noinline]] bool WaitAndTake(uintptr_t self) {
+  [[gnu::noinline]] bool WaitAndTake(uint64_t self) {
     for (;;) {
       if (disposed.load()) return false;
       if (TryTake(self)) return true;
@@ -118,9 +118,19 @@ SessionTable& Sessions() {
 
 thread_local LastFound t_lastFound;
 
-// Names the calling thread while it runs: the address of its own variable,
-// the one the fast ways read anyway.
-uintptr_t ThreadToken() { return reinterpret_cast<uintptr_t>(&t_lastFound); }
+// Thread tokens so far; the first is the one after kDisposed.
+std::atomic<uint64_t> g_lastToken{Session::kDisposed};
+thread_local uint64_t t_token = 0;  // 0 until the thread first asks
+
+[[gnu::noinline]] uint64_t NewThreadToken() { return t_token = g_lastToken.fetch_add(1) + 1; }
+
+// Names the calling thread: a number given once, on its first call, and to
+// no other thread in the life of the process. A lock whose holder ended
+// stays held: no later thread has its token.
+inline uint64_t ThreadToken() {
+  const uint64_t token = t_token;
+  return token != 0 ? token : NewThreadToken();
+}
 
 // The table's answer, kept as the thread's last find.
 [[gnu::noinline]] Session* FindSessionInTable(uint32_t vi) {
@@ -181,19 +191,27 @@ int32_t Guarded(Body body) noexcept {
   });
 }
 
+// Takes the lock, one level deeper when the thread holds it already. While
+// another thread holds it, waits when asked to and gives up otherwise;
+// false once disposed or given up.
+bool TakeLock(Session& session, bool wait) {
+  if (session.disposed) return false;
+  const uint64_t self = ThreadToken();
+  if (session.owner.load(std::memory_order_relaxed) == self) {
+    ++session.depth;
+    return true;
+  }
+  if (!session.TryTake(self) && !(wait && session.WaitAndTake(self))) return false;
+  session.depth = 1;
+  return true;
+}
+
 [[gnu::noinline]] int32_t LockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
     Session* const session = FindSession(vi);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
-    if (session->disposed) return kIviSessionInvalidHandle;
-    const uintptr_t self = ThreadToken();
-    if (session->owner.load(std::memory_order_relaxed) == self) {
-      ++session->depth;
-    } else {
-      if (!session->TryTake(self) && !session->WaitAndTake(self)) return kIviSessionInvalidHandle;
-      session->depth = 1;
-    }
+    if (!TakeLock(*session, true)) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr) *callerHasLock = 1;
     return 0;
   });
@@ -208,7 +226,7 @@ int32_t Guarded(Body body) noexcept {
     if (session->owner.load(std::memory_order_relaxed) != ThreadToken() || session->depth == 0)
       return kIviSessionNotLocked;
     if (--session->depth == 0) {
-      single_threaded::Store<uintptr_t>(session->owner, 0);
+      single_threaded::Store<uint64_t>(session->owner, 0);
       if (session->waiters > 0) session->WakeOne();
     }
     if (callerHasLock != nullptr) *callerHasLock = 0;
@@ -265,8 +283,8 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
 int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
   Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
   if (session != nullptr) {
-    const uintptr_t self = ThreadToken();
-    const uintptr_t owner = session->owner.load(std::memory_order_relaxed);
+    const uint64_t self = ThreadToken();
+    const uint64_t owner = session->owner.load(std::memory_order_relaxed);
     if (owner == self) {
       ++session->depth;
       return 0;
@@ -289,7 +307,7 @@ int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
     }
     if (depth == 1) {
       session->depth = 0;
-      single_threaded::Store<uintptr_t>(session->owner, 0);
+      single_threaded::Store<uint64_t>(session->owner, 0);
       return session->waiters > 0 ? WakeOneWaiter(session) : 0;
     }
   }
@@ -322,6 +340,15 @@ int32_t IviSession_ClearError(uint32_t vi) {
 }
 
 }  // extern "C"
+
+bool IviSessionTryLock(uint32_t vi) {
+  try {
+    Session* const session = FindSession(vi);
+    return session != nullptr && TakeLock(*session, false);
+  } catch (...) {
+    return false;
+  }
+}
 
 uint32_t IviSessionLockWaiters(uint32_t vi) {
   Session* const session = FindSession(vi);

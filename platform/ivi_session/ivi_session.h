@@ -1,6 +1,8 @@
 // The IVI-C session library: session handles with a data pointer, a
 // per-thread recursive lock and the first error recorded since it was last
-// read. Errors recorded on VI_NULL (0) are kept per thread.
+// read. Errors recorded on VI_NULL (0) are kept per thread. A thread is
+// known by a number no other thread is ever given: a lock whose holder
+// ended stays held.
 //
 // The types are the fixed-width types the IVI-C types stand for: a session
 // is uint32_t, a status int32_t, a boolean uint16_t (1 true, 0 false).
@@ -49,6 +51,11 @@ int32_t IviSession_GetError(uint32_t vi, int32_t bufferSize, int32_t* status, ch
 int32_t IviSession_ClearError(uint32_t vi);
 
 }  // extern "C"
+
+// IviSession_Lock without the wait: true when the lock was free or the
+// caller's and is now taken (IviSession_Unlock gives it back); false while
+// another thread holds it, and for VI_NULL or an invalid handle.
+bool IviSessionTryLock(uint32_t vi);
 
 // Threads now waiting in IviSession_Lock for vi (for tests that show an
 // order of calls); 0 for an invalid handle.

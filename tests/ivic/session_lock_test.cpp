@@ -2,12 +2,15 @@
 // driver fetch until its member calls have returned, so a thread that takes
 // it waits for a call already running, and a raw exchange held under it is
 // never split by another thread's call. Against an instrument of the
-// tests' own that answers each query after a delay.
+// tests' own that answers each query after a delay. Every error recorded
+// on a session is recorded under its lock, so the holder reads its own;
+// the lock belongs to its thread alone, also after that thread ended.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +193,106 @@ TEST_F(SessionLock, ACallWaitingForTheLockOfASessionThatClosesIsRefused) {
   ViReal64 volts = 0;
   EXPECT_EQ(Hex(vatolbo_GetAttributeViReal64(vi, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &volts)),
             Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
+}
+
+// Another thread's refusal while the lock is held: a refusal by id, type
+// or access waits for the holder like any call and is recorded after the
+// unit; an unlock by a thread that holds nothing is refused at once and
+// leaves the holder's record alone. Inside the unit the holder reads the
+// error of its own failing call, and none after its own successful one.
+TEST_F(SessionLock, TheHolderReadsOnlyItsOwnErrors) {
+  struct Case {
+    const char* name;
+    std::function<ViStatus(ViSession)> call;
+    ViStatus status;
+    bool waits;  // for the holder; then recorded after the unit
+  };
+  const Case cases[] = {
+      {"unknown id",
+       [](ViSession vi) {
+         ViInt32 value = 0;
+         return vatolbo_GetAttributeViInt32(vi, "", 42, &value);
+       },
+       VATOLBO_ERROR_INVALID_ATTRIBUTE, true},
+      {"wrong type",
+       [](ViSession vi) {
+         ViReal64 value = 0;
+         return vatolbo_GetAttributeViReal64(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &value);
+       },
+       VATOLBO_ERROR_TYPES_DO_NOT_MATCH, true},
+      {"read-only",
+       [](ViSession vi) {
+         return vatolbo_SetAttributeViString(vi, "", VATOLBO_ATTR_SPECIFIC_DRIVER_PREFIX, "x");
+       },
+       VATOLBO_ERROR_ATTR_NOT_WRITABLE, true},
+      {"unlock without the lock", [](ViSession vi) { return vatolbo_UnlockSession(vi, VI_NULL); },
+       VATOLBO_ERROR_SESSION_NOT_LOCKED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ViSession vi = OpenSimulated();
+    ViBoolean held = VI_FALSE;
+    ASSERT_EQ(vatolbo_LockSession(vi, &held), VI_SUCCESS);
+    ASSERT_EQ(vatolbo_ClearError(vi), VI_SUCCESS);
+    std::atomic<bool> done{false};
+    ViStatus status = VI_SUCCESS;
+    std::thread other([&] {
+      status = c.call(vi);
+      done = true;
+    });
+    const auto deadline = Clock::now() + 20s;
+    while (!done && IviSessionLockWaiters(vi) == 0 && Clock::now() < deadline) std::this_thread::yield();
+    EXPECT_EQ(done.load(), !c.waits) << (c.waits ? "ran inside the holder's unit" : "waited for the holder");
+
+    EXPECT_EQ(Hex(vatolbo_ConfigureVoltageLevel(vi, "[]", 1.0)), Hex(VATOLBO_ERROR_BADLY_FORMED_SELECTOR));
+    EXPECT_EQ(Hex(TakeError(vi).status), Hex(VATOLBO_ERROR_BADLY_FORMED_SELECTOR));
+    ViInt32 timeout = 0;
+    EXPECT_EQ(vatolbo_GetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout), VI_SUCCESS);
+    EXPECT_EQ(Hex(TakeError(vi).status), Hex(VI_SUCCESS));
+    EXPECT_EQ(vatolbo_UnlockSession(vi, &held), VI_SUCCESS);
+
+    other.join();
+    EXPECT_EQ(Hex(status), Hex(c.status));
+    EXPECT_EQ(Hex(TakeError(vi).status), Hex(c.waits ? c.status : VI_SUCCESS));
+    EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+  }
+}
+
+// A lock stays with the thread that took it, also after that thread ended:
+// no later thread unlocks it (each gets a refusal that records nothing and
+// changes nothing), and a later thread's lock waits until the session goes.
+// A bare session of the session library, which the lock functions take as
+// they take a driver's: one that stays locked cannot be closed.
+TEST_F(SessionLock, ALockWhoseThreadEndedStaysHeld) {
+  ViSession vi = VI_NULL;
+  ASSERT_EQ(IviSession_New(&vi), VI_SUCCESS);
+  std::thread([&] { EXPECT_EQ(vatolbo_LockSession(vi, nullptr), VI_SUCCESS); }).join();
+
+  for (int thread = 0; thread < 12; ++thread) {
+    SCOPED_TRACE(thread);
+    std::thread([&] {
+      ViBoolean hasLock = VI_TRUE;
+      EXPECT_EQ(Hex(vatolbo_UnlockSession(vi, VI_NULL)), Hex(VATOLBO_ERROR_SESSION_NOT_LOCKED));
+      EXPECT_EQ(Hex(vatolbo_UnlockSession(vi, &hasLock)), Hex(VATOLBO_ERROR_SESSION_NOT_LOCKED));
+      EXPECT_EQ(hasLock, VI_TRUE);
+    }).join();
+  }
+  EXPECT_EQ(Hex(TakeError(vi).status), Hex(VI_SUCCESS)) << "a refusal was recorded under another's lock";
+
+  std::atomic<bool> locked{false};
+  ViStatus waited = VI_SUCCESS;
+  std::thread late([&] {
+    ViBoolean hasLock = VI_FALSE;
+    waited = vatolbo_LockSession(vi, &hasLock);
+    locked = true;
+  });
+  const auto deadline = Clock::now() + 20s;
+  while (!locked && IviSessionLockWaiters(vi) == 0 && Clock::now() < deadline) std::this_thread::yield();
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(locked.load()) << "a new thread took the lock of a thread that ended";
+  EXPECT_EQ(IviSession_Dispose(vi), VI_SUCCESS);
+  late.join();
+  EXPECT_EQ(Hex(waited), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
 }
 
 }  // namespace

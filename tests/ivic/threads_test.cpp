@@ -60,7 +60,8 @@ TEST_F(IvicThreads, UnlockByAThreadThatDoesNotHoldTheLockIsRefused) {
   EXPECT_EQ(otherHasLock, VI_TRUE);
   EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VI_SUCCESS) << "the refusal took nothing away";
   EXPECT_EQ(vatolbo_UnlockSession(vi, nullptr), VATOLBO_ERROR_SESSION_NOT_LOCKED);
-  // Each refusal is recorded on the session; the first one is kept.
+  // A refusal is recorded on the session only while no other thread holds
+  // the lock: the other thread's was not, the last one is.
   const RecordedError recorded = TakeError(vi);
   EXPECT_EQ(Hex(recorded.status), Hex(VATOLBO_ERROR_SESSION_NOT_LOCKED));
   EXPECT_EQ(recorded.text, "The calling thread does not hold the session lock.");

@@ -203,6 +203,32 @@ TEST(SessionLibraryThreads, UnlockByAnotherThreadChangesNothing) {
   IviSession_Dispose(vi);
 }
 
+// The lock without the wait: taken when free or the caller's, never from
+// another thread, and a lock whose thread ended is nobody else's.
+TEST(SessionLibraryThreads, TryLockTakesOnlyAFreeLockOrTheCallersOwn) {
+  const uint32_t vi = NewSession();
+  EXPECT_FALSE(IviSessionTryLock(0));
+  EXPECT_FALSE(IviSessionTryLock(vi + 1000));
+  ASSERT_TRUE(IviSessionTryLock(vi));
+  ASSERT_TRUE(IviSessionTryLock(vi)) << "again, as the holder";
+  bool other = true;
+  std::thread([&] { other = IviSessionTryLock(vi); }).join();
+  EXPECT_FALSE(other);
+  EXPECT_EQ(IviSession_Unlock(vi, nullptr), 0);
+  EXPECT_EQ(IviSession_Unlock(vi, nullptr), 0);
+  EXPECT_EQ(IviSession_Unlock(vi, nullptr), kIviSessionNotLocked);
+
+  std::thread([&] { EXPECT_TRUE(IviSessionTryLock(vi)); }).join();
+  for (int thread = 0; thread < 8; ++thread)
+    std::thread([&] {
+      EXPECT_FALSE(IviSessionTryLock(vi));
+      EXPECT_EQ(IviSession_Unlock(vi, nullptr), kIviSessionNotLocked);
+    }).join();
+  EXPECT_FALSE(IviSessionTryLock(vi));
+  IviSession_Dispose(vi);
+  EXPECT_FALSE(IviSessionTryLock(vi));
+}
+
 TEST(SessionLibraryThreads, AWaiterGetsTheLockWhenTheHolderLetsGo) {
   const uint32_t vi = NewSession();
   ASSERT_EQ(IviSession_Lock(vi, nullptr), 0);
