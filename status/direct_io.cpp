@@ -4,19 +4,21 @@
 
 #include "core/driver.h"
 #include "core/error_reporter.h"
+#include "core/message_ids.h"
 #include "core/node.h"
 #include "session/visa_com_session.h"
 #include "status/system_slots.h"
 
 namespace {
 
-constexpr std::string_view kNotWhileSimulating = "Direct I/O operations are not available in simulation mode.";
+// The insert of the I/O error: "I/O error: <reason>."
+constexpr std::string_view kNotWhileSimulating = "direct I/O operations are not available in simulation mode";
 
 // The root's session for direct I/O, or the refusal while simulating.
 HRESULT DirectIoOf(CNode& root, IVisaComDirectIo** direct) {
   if (root.GetSimulate()) {
     IErrorReporter* reporter = root.GetErrorReporter();
-    return reporter != nullptr ? reporter->ReportIoError(kNotWhileSimulating) : E_FAIL;
+    return reporter != nullptr ? reporter->Report(msg::kIoError, {kNotWhileSimulating}) : E_FAIL;
   }
   CDriver* driver = root.GetDriver();
   CVisaComSession* session = driver != nullptr ? driver->GetVisaComSession() : nullptr;

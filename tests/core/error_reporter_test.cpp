@@ -182,10 +182,8 @@ TEST_F(ErrorReporterTest, IoErrorsInsertThePendingErrorAndCarryHelp) {
   EXPECT_EQ(error.helpFile, "VarndelTolbo.chm");
   EXPECT_EQ(error.helpContext, 113u);
 
-  reporter.ReportIoError("Direct I/O operations are not available in simulation mode.");
-  EXPECT_EQ(TakeErrorObject().description,
-            "VarndelTolbo: I/O error: .\r\nDirect I/O operations are not available in "
-            "simulation mode.");
+  reporter.ReportIoError("Unsupported VISA event type.");
+  EXPECT_EQ(TakeErrorObject().description, "VarndelTolbo: I/O error: .\r\nUnsupported VISA event type.");
 }
 
 TEST_F(ErrorReporterTest, SourceIsTheRegisteredProgId) {

@@ -224,15 +224,24 @@ TEST_F(MethodFunctions, SimulatedFamiliesAnswerWithoutAnInstrument) {
     EXPECT_EQ(TakeError(vi).text, "The repeated capability selector is badly-formed.");
     ViReal64 volt = 5;
     EXPECT_EQ(Hex(vatolbo_QueryEditVolt(vi, blank, &volt)), Hex(VATOLBO_ERROR_BADLY_FORMED_SELECTOR));
+    EXPECT_EQ(TakeError(vi).text, "The repeated capability selector is badly-formed.");
     EXPECT_EQ(volt, 5);
   }
 
-  // Direct I/O needs an instrument.
-  ViByte bytes[4];
+  // Direct I/O needs an instrument: the I/O error says so on its one line.
+  ViByte bytes[4] = {'*', 'C', 'L', 'S'};
   ViInt64 count = 9;
-  EXPECT_LT(vatolbo_viRead(vi, 4, bytes, &count), 0);
-  EXPECT_EQ(count, 9);
-  TakeError(vi);
+  const std::function<ViStatus()> directIo[] = {
+      [&] { return vatolbo_viRead(vi, 4, bytes, &count); },
+      [&] { return vatolbo_viWrite(vi, 4, bytes, &count); },
+  };
+  for (const auto& call : directIo) {
+    EXPECT_EQ(Hex(call()), Hex(VATOLBO_ERROR_IO));
+    EXPECT_EQ(count, 9);
+    const RecordedError error = TakeError(vi);
+    EXPECT_EQ(Hex(error.status), Hex(VATOLBO_ERROR_IO));
+    EXPECT_EQ(error.text, "VarndelTolbo: I/O error: direct I/O operations are not available in simulation mode.");
+  }
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 

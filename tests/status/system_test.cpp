@@ -152,8 +152,9 @@ TEST(SystemSimulation, DirectIoIsRefusedAndTheTimeoutKept) {
   ASSERT_EQ(driver.InitializeSimulated(), S_OK);
   auto system = driver.Get<IVarndelTolboSystem>();
   const HRESULT ioError = LookUpMessageId(msg::kIoError).hr;
+  // The reason is the message's insert: one line.
   const std::string refusal =
-      "VarndelTolbo: I/O error: .\r\nDirect I/O operations are not available in simulation mode.";
+      "VarndelTolbo: I/O error: direct I/O operations are not available in simulation mode.";
   SafeArray bytes;
   EXPECT_EQ(system->ReadBytes(bytes.Receive()), ioError);
   EXPECT_EQ(TakeErrorDescription(), refusal);
