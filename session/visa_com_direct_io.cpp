@@ -81,7 +81,8 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager) {
 template <class Storage>
 HRESULT CVisaComSession::ReadMessage(Storage& storage) {
   // One byte past the limit tells a reply that goes beyond it.
-  const HRESULT hr = RefusePastTextLimit(storage, ReadPieces(storage, read_bounds::kMaxTextBytes + 1));
+  // Session failures are returned as the session reports them.
+  const HRESULT hr = RefusePastTextLimit(storage, ReadPieces(storage, read_bounds::kMaxTextBytes + 1, false));
   return FAILED(hr) ? hr : VISA_S_TERM_CHAR;
 }
 
@@ -95,7 +96,7 @@ HRESULT CVisaComSession::ReadUpTo(int32_t count, SAFEARRAY** data) {
     return *data != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   // The array is the only storage, and the caller takes it as it is.
-  const HRESULT hr = ReadNewArray(count, kKeepTimeout, data);
+  const HRESULT hr = ReadNewArray(count, kKeepTimeout, data, false);
   if (FAILED(hr)) return hr;
   return hr == IO_S_MORE_DATA ? VISA_S_MAX_CNT : VISA_S_TERM_CHAR;
 }

@@ -152,17 +152,20 @@ class CVisaComSession : public CVisaSession,
   // The one read and the one write of the session's bytes, with the
   // transport's failures reported (message 43 or 42). A read's status is
   // S_OK when it ended the message, IO_S_MORE_DATA when not.
-  HRESULT RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got);
+  // `report`: a failure becomes the driver's I/O report; else it is
+  // returned as the session reports it (the direct I/O reads).
+  HRESULT RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got,
+                  bool report = true);
   HRESULT RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                    const IoDeadline* deadline, int32_t* written);
   // Pieces of raw bytes into `storage` (growing_read::Read: a TextStorage
   // or a ByteArrayStorage) until one ends the message or `limit` bytes
   // came; none starts after the running operation's deadline.
   template <class Storage>
-  HRESULT ReadPieces(Storage& storage, int64_t limit);
+  HRESULT ReadPieces(Storage& storage, int64_t limit, bool report = true);
   // At most `count` bytes of raw transfers in a new byte array that grows
   // with them, by `timeout`; the status of the last piece.
-  HRESULT ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes);
+  HRESULT ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes, bool report = true);
   // The whole next message into `storage`, at most
   // read_bounds::kMaxTextBytes (message 23 beyond it), by the running
   // operation's deadline.

@@ -5,6 +5,7 @@
 #include "platform/bstr.h"
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
+#include "platform/visa/visa_error.h"
 #include "session/error_reporting.h"
 #include "session/growing_read.h"
 #include "session/timeout_guard.h"
@@ -134,11 +135,12 @@ HRESULT CVisaComSession::GetLastStatus(int32_t* status) {
 
 ReceiveStream* CVisaComSession::Stream() { return direct_ != nullptr ? &direct_->Stream() : nullptr; }
 
-HRESULT CVisaComSession::RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got) {
+HRESULT CVisaComSession::RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got,
+                                 bool report) {
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   LONG n = 0;
   const HRESULT hr = direct_->ReadInto(dest, count, binary, &n, deadline);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Read from the instrument failed.");
+  if (FAILED(hr)) return report ? ReportTransportFailure(hr, "Read from the instrument failed.") : hr;
   *got = n;
   return MapReadStatus(hr);
 }
@@ -193,12 +195,12 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, in
   return ReadNewArray(count, timeout, bytes);
 }
 
-HRESULT CVisaComSession::ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes) {
+HRESULT CVisaComSession::ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes, bool report) {
   // The array is the storage: it grows with what comes, not with the count.
   growing_read::ByteArrayStorage storage(count);
   if (!storage.Made()) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
   CTimeoutGuard guard(this, timeout);
-  const HRESULT hr = ReadPieces(storage, count);
+  const HRESULT hr = ReadPieces(storage, count, report);
   if (FAILED(hr)) return hr;
   *bytes = storage.Detach();
   return *bytes != nullptr ? hr : Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
@@ -217,21 +219,23 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t*
 }
 
 template <class Storage>
-HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit) {
+HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit, bool report) {
   // The deadline is looked at between pieces, never before the first: a
   // timeout of 0 takes what has arrived.
   bool first = true;
   const HRESULT hr =
       growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
-        HRESULT piece = first ? S_OK : CheckDeadline();
+        HRESULT piece = S_OK;
+        if (!first && CallDeadline().Passed())
+          piece = report ? CheckDeadline() : VisaFail(VISA_E_TMO, "timeout expired before the read completed");
         first = false;
-        if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got);
+        if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got, report);
         return piece;
       });
   return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;
 }
-template HRESULT CVisaComSession::ReadPieces(growing_read::TextStorage&, int64_t);
-template HRESULT CVisaComSession::ReadPieces(growing_read::ByteArrayStorage&, int64_t);
+template HRESULT CVisaComSession::ReadPieces(growing_read::TextStorage&, int64_t, bool);
+template HRESULT CVisaComSession::ReadPieces(growing_read::ByteArrayStorage&, int64_t, bool);
 
 HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int32_t count, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;

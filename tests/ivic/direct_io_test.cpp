@@ -225,7 +225,9 @@ TEST_F(DirectIoOnEmulator, AReadThatTimesOutIsTheIoTimeoutAndTheLateReplyNeverAn
   ASSERT_EQ(vatolbo_viWrite(vi, static_cast<ViInt64>(command.size()), command.data(), &count), VI_SUCCESS);
   ViByte reply[64] = {};
   EXPECT_EQ(Hex(vatolbo_viRead(vi, sizeof reply, reply, &count)), Hex(VATOLBO_ERROR_IO_TIMEOUT));
-  EXPECT_FALSE(TakeError(vi).text.empty());
+  // The direct I/O read returns the session's failure as the session
+  // reports it.
+  EXPECT_NE(TakeError(vi).text.find("timeout expired before the read completed"), std::string::npos);
 
   std::this_thread::sleep_for(400ms);  // the late reply reached the old connection
   EXPECT_EQ(Query(vi, "*OPC?\n"), "1\n");

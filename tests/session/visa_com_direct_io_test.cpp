@@ -196,7 +196,9 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
     const auto start = Clock::now();
     SafeArray bytes;
     BStr text;
-    EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), kIoTimeout);
+    // VISA-COM's failure, unchanged, with its own description.
+    EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), VISA_E_TMO);
+    EXPECT_EQ(TakeErrorDescription(), "timeout expired before the read completed");
     EXPECT_LT(Clock::now() - start, 1500ms);
     EXPECT_FALSE(bytes);
     EXPECT_FALSE(text.Get());
