@@ -25,7 +25,10 @@
 // vatolbo_viWrite of the query, then vatolbo_viRead until the line feed,
 // the exchange held with vatolbo_LockSession, as a client of its own would
 // do beside the driver's calls; every second of those is only written, its
-// reply left unread, which must answer no later query. The other data points are asked without
+// reply left unread, which must answer no later query; of the others, half
+// are written twice in one write and read once (the second reply is owed
+// and must answer no later query), and half go out in two writes (one
+// message). The other data points are asked without
 // the lock: each call is one unit by itself. A voltage's setting and query
 // hold the lock, as the value set is the one read back. Where a query holds
 // the lock, it holds it for the reading of its errors too, so that a
@@ -86,6 +89,8 @@ struct Query {
   std::function<ViStatus(ViSession)> prepare;  // a command that goes first, when there is one
   std::string raw;                             // the command of a raw exchange, when it is one
   bool leftUnread = false;                      // the raw query is written and its reply not read
+  bool twice = false;                           // the raw query written twice in one write, one reply read
+  bool split = false;                           // the raw query written in two pieces
 };
 
 // Even queries read data points, odd ones set and read a voltage.
@@ -105,7 +110,12 @@ Query MakeQuery(int i) {
     };
     if (n % 4 == 3) {
       q.leftUnread = n % 8 == 7;
-      q.what += q.leftUnread ? " (raw, left unread)" : " (raw)";
+      q.twice = n % 16 == 3;
+      q.split = n % 16 == 11;
+      q.what += q.leftUnread ? " (raw, left unread)"
+                : q.twice    ? " (raw, asked twice in one write, read once)"
+                : q.split    ? " (raw, in two writes)"
+                             : " (raw)";
       q.raw = "WAVE:DATA:POIN? " + std::to_string(bank) + "," + std::to_string(n + 1) + "\n";
     }
   } else {
@@ -205,11 +215,16 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   // The raw exchange: the query written, its reply read to the line feed.
   const auto rawExchange = [&](int index, const Query& q, ViReal64* value, std::string* error) {
     ViInt64 count = 0;
-    std::vector<ViByte> command(q.raw.begin(), q.raw.end());
-    if (!call(index, q.what + " (write)", [&] {
-          return vatolbo_viWrite(vi, static_cast<ViInt64>(command.size()), command.data(), &count);
-        }, error))
-      return false;
+    const std::string text = q.twice ? q.raw + q.raw : q.raw;
+    const size_t cut = q.split ? text.size() / 2 : text.size();
+    for (const std::string& part : {text.substr(0, cut), text.substr(cut)}) {
+      if (part.empty()) continue;
+      std::vector<ViByte> command(part.begin(), part.end());
+      if (!call(index, q.what + " (write)", [&] {
+            return vatolbo_viWrite(vi, static_cast<ViInt64>(command.size()), command.data(), &count);
+          }, error))
+        return false;
+    }
     if (q.leftUnread) return true;
     // A message that is no number is not the reply: the client reads the
     // next one, as the driver, which refuses such a reply, reads the next
@@ -284,7 +299,7 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
   const std::string received = peer.finish();
 
-  std::printf("chaos: %d queries (every fourth data point raw, half of those left unread), %d threads, seed %llu, timeout %d ms: ", queries,
+  std::printf("chaos: %d queries (every fourth data point raw: half of those left unread, a quarter asked twice in one write and read once, a quarter written in two pieces), %d threads, seed %llu, timeout %d ms: ", queries,
               kThreads, static_cast<unsigned long long>(kSeed), kTimeoutMs);
   std::printf("own reply %lld, described failure %lld, wrong value %lld, raw queries left unread %lld, "
               "slowest call %lld ms\n",
