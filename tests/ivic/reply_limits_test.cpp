@@ -96,6 +96,7 @@ TEST_F(ReplyLimits, AnArrayOutputOfAnEndlessListStoresNoMoreThanItsBuffer) {
 // status of a list that fits, and only they were stored.
 TEST_F(ReplyLimits, AnArrayOutputOfALongListTakesItsFirstElementsOnly) {
   constexpr size_t kElements = 4000000;
+  SetTimeout(60000);  // bounds checked on bytes: a deadline no loaded machine misses
   for (const ArrayCall& c : ArrayCalls()) {
     SCOPED_TRACE(c.function);
     emulator_->add_fault(fault::repeated_reply(c.header, "7", ",1", kElements - 1));

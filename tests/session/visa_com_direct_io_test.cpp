@@ -209,7 +209,8 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
 }
 
 TEST_F(DirectIo, AWholeMessageBeyondTheLimitIsRefusedAsAnUnexpectedResponse) {
-  ASSERT_EQ(session.SetTimeout(20000), S_OK);
+  // The limit is checked on bytes: a deadline no loaded machine misses.
+  ASSERT_EQ(session.SetTimeout(100000), S_OK);
   emulator->add_fault(long_reply("*IDN?", static_cast<size_t>(read_bounds::kMaxTextBytes)));
   IVisaComDirectIo* direct = session.GetDirectIo();
   ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
