@@ -8,7 +8,9 @@
 # make bench       release build of the benchmarks, runs them
 # make chaos       20,000 queries through the C API from four threads on one
 #                  session, every fourth data point a raw exchange (half of
-#                  them left unread), against the fault-injecting peer
+#                  them left unread, a quarter asked twice in one write and
+#                  read once, a quarter written in two pieces), against the
+#                  fault-injecting peer
 #                  (tools/chaos_peer); prints the counts
 # make install PREFIX=<dir>
 #                  release build, then the C API (shared library, static
