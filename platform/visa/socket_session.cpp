@@ -253,8 +253,9 @@ HRESULT SocketSession::ReadGrowing(LONG count, bool stopAtTermChar, BYTE termCha
           return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
         }
         first = false;
+        const SocketConnection::ReadRule rule{static_cast<std::size_t>(n), stopAtTermChar, termChar};
         std::size_t received = 0;
-        const HRESULT piece = connection_->ReadInto(stream_, {static_cast<std::size_t>(n), stopAtTermChar, termChar}, deadline, dest, received);
+        const HRESULT piece = connection_->ReadInto(stream_, rule, deadline, dest, received);
         *got = static_cast<int32_t>(received);
         return piece;
       });
