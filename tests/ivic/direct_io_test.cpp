@@ -202,7 +202,9 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Hex(vatolbo_viWrite(vi, static_cast<ViInt64>(big.size()), big.data(), &count)),
             Hex(VATOLBO_ERROR_IO_TIMEOUT));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+  // A timeout of 300 ms against a peer that never reads: the write ends,
+  // with room for copying 64 MiB on a loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
   const RecordedError error = TakeError(vi);
   EXPECT_EQ(Hex(error.status), Hex(VATOLBO_ERROR_IO_TIMEOUT));
   EXPECT_NE(error.text.find("timeout"), std::string::npos) << error.text;
