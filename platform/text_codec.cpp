@@ -6,14 +6,16 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void PutUtf16(std::u16string& out, char32_t cp) {
+// Writes the one or two code units of `cp` at `out`; past them.
+char16_t* PutUtf16(char16_t* out, char32_t cp) {
   if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
+    *out++ = static_cast<char16_t>(cp);
   } else {
     cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
   }
+  return out;
 }
 
 void PutUtf8(std::string& out, char32_t cp) {
@@ -78,21 +80,15 @@ std::size_t Utf16LengthOfUtf8(std::string_view utf8) {
 }
 
 void DecodeUtf8Into(std::string_view utf8, char16_t* out) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp = DecodeUtf8(utf8, i);
-    if (cp < 0x10000) {
-      *out++ = static_cast<char16_t>(cp);
-    } else {
-      cp -= 0x10000;
-      *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
-      *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
-  }
+  for (std::size_t i = 0; i < utf8.size();) out = PutUtf16(out, DecodeUtf8(utf8, i));
 }
 
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   out.reserve(out.size() + utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) PutUtf16(out, DecodeUtf8(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) {
+    char16_t units[2];
+    out.append(units, PutUtf16(units, DecodeUtf8(utf8, i)));
+  }
 }
 
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16) {

@@ -27,19 +27,19 @@ class LineLedger {
   }
   // Bytes arrived from the instrument, ended (when they end a message) by
   // `term`.
-  void Received(std::string_view bytes, char term) {
+  void Received(std::string_view bytes, uint8_t term) {
     arrived_ += bytes.size();
-    arrivals_.Feed(bytes, term);
+    arrivals_.Feed(bytes, static_cast<char>(term));
   }
   // The bytes that arrived so far.
   uint64_t Arrived() const { return arrived_; }
   // A reader reached `bytes`, the last of them the one before offset `end`
   // among the bytes that arrived (bytes reached before count once). A read
   // that ended at the terminator of a message pays its reply.
-  void Read(std::string_view bytes, uint64_t end, bool atTerminator, char term) {
+  void Read(std::string_view bytes, uint64_t end, bool atTerminator, uint8_t term) {
     if (end <= readTo_) return;
     const uint64_t start = end - bytes.size();
-    const uint64_t ended = reads_.Feed(bytes.substr(readTo_ > start ? readTo_ - start : 0), term);
+    const uint64_t ended = reads_.Feed(bytes.substr(readTo_ > start ? readTo_ - start : 0), static_cast<char>(term));
     readTo_ = end;
     if (atTerminator && ended > 0 && owed_ > 0) --owed_;
   }

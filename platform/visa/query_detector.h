@@ -17,8 +17,6 @@ class QueryDetector {
   uint64_t Feed(std::string_view bytes);
   // Bytes of a message went out that no line feed has ended yet.
   bool MessageOpen() const { return open_; }
-  // The message going out holds a query so far.
-  bool HasQuery() const { return query_; }
 
  private:
   enum class State : uint8_t { UnitStart, Header, Data, Quoted, Hash, BlockDigits, BlockData, Indefinite };

@@ -13,8 +13,6 @@ class ReplyFraming {
   uint64_t Feed(std::string_view bytes, char term);
   // The bytes fed so far end with a whole message (or none came).
   bool AtMessageStart() const { return state_ == State::Start; }
-  // Inside the data of a definite length block.
-  bool InBlock() const { return state_ == State::BlockDigits || state_ == State::BlockData; }
 
  private:
   enum class State : uint8_t { Start, Hash, BlockDigits, BlockData, Body };

@@ -136,7 +136,7 @@ bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline, u
   char* room = stream.Room(kReceivePiece / 2);
   const ssize_t got = Receive(room, stream.RoomLeft(), deadline);
   if (got > 0) {
-    ledger_.Received(std::string_view(room, static_cast<std::size_t>(got)), static_cast<char>(term));
+    ledger_.Received(std::string_view(room, static_cast<std::size_t>(got)), term);
     stream.Commit(static_cast<std::size_t>(got));
     return true;
   }
@@ -149,7 +149,7 @@ bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline, u
 
 void SocketConnection::ReadTo(std::string_view bytes, std::size_t heldAfter, bool atTerminator, uint8_t term) {
   // The bytes held are the last ones that arrived.
-  ledger_.Read(bytes, ledger_.Arrived() - heldAfter, atTerminator, static_cast<char>(term));
+  ledger_.Read(bytes, ledger_.Arrived() - heldAfter, atTerminator, term);
 }
 
 HRESULT SocketConnection::TimedOut(const char* what) {
@@ -213,13 +213,12 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
   // termination character stays in the stream for the next read.
   got = stream.size();
   stream.TakeInto(dest, got);
-  bool received = false;
-  while (got < rule.count) {
-    const ssize_t n = received && deadline.Passed() ? -2 : Receive(dest + got, rule.count - got, deadline);
-    received = true;
+  for (bool first = true; got < rule.count; first = false) {
+    if (!first && deadline.Passed()) break;
+    const ssize_t n = Receive(dest + got, rule.count - got, deadline);
     if (n > 0) {
       const auto fresh = static_cast<std::size_t>(n);
-      ledger_.Received(std::string_view(dest + got, fresh), static_cast<char>(rule.termChar));
+      ledger_.Received(std::string_view(dest + got, fresh), rule.termChar);
       if (rule.stopAtTermChar) {
         if (const void* hit = std::memchr(dest + got, rule.termChar, fresh)) {
           const auto end = static_cast<std::size_t>(static_cast<const char*>(hit) - dest) + 1;
@@ -232,13 +231,16 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
       got += fresh;
       continue;
     }
-    if (n == 0 || (n == -1 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
       // As a read through the stream would: what came stays for the next read.
       NoteLost();
       stream.Append(dest, got);
       got = 0;
       return VisaFail(VISA_E_CONN_LOST, "connection lost");
     }
+    break;
+  }
+  if (got < rule.count) {
     got = 0;  // what came is dropped with the read
     return TimedOut("timeout expired before the read completed");
   }
@@ -284,7 +286,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (!WaitFor(fd_, POLLOUT, deadline)) {
         ledger_.WriteFailed();
-        return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
+        return TimedOut("timeout expired before the write completed");
       }
       continue;
     }
@@ -302,7 +304,7 @@ bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
     char chunk[65536];
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
     if (got > 0) {
-      ledger_.Received(std::string_view(chunk, static_cast<std::size_t>(got)), static_cast<char>(termChar));
+      ledger_.Received(std::string_view(chunk, static_cast<std::size_t>(got)), termChar);
       more = static_cast<std::size_t>(got) == sizeof chunk;
     } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       NoteLost();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "platform/growing_read.h"
 #include "platform/text_codec.h"
@@ -371,10 +372,7 @@ HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
   if (FAILED(hr)) return Finish(hr);
   // A whole number from 0 to 255, as instruments send it: a sign, blanks
   // around it, a carriage return before the line feed.
-  std::string_view text(reply);
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  std::string_view text = ascii::Trim(reply);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int value = -1;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -12,17 +12,13 @@
 
 namespace {
 
-// The queries a command's messages hold, and whether its last message is
-// still open, with the command fed in two pieces cut at `cut`.
-struct Fed {
-  uint64_t queries;
-  bool open;
-};
-Fed FeedCut(const std::string& command, size_t cut) {
-  QueryDetector detector;
-  uint64_t queries = detector.Feed(std::string_view(command).substr(0, cut));
-  queries += detector.Feed(std::string_view(command).substr(cut));
-  return {queries, detector.MessageOpen()};
+// Runs `check(head, tail)` for every cut of `text` into two pieces, traced.
+template <class Check>
+void ForEveryCut(const std::string& text, Check check) {
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    SCOPED_TRACE(testing::PrintToString(text) + " cut at " + std::to_string(cut));
+    check(std::string_view(text).substr(0, cut), std::string_view(text).substr(cut));
+  }
 }
 
 TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
@@ -59,12 +55,13 @@ TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
       {"DISP:TEXT \"abc d\";:WAVE:DATA:CLIP? 5\n", 1, false},
   };
   for (const Case& c : cases) {
-    for (size_t cut = 0; cut <= c.command.size(); ++cut) {
-      SCOPED_TRACE(testing::PrintToString(c.command) + " cut at " + std::to_string(cut));
-      const Fed fed = FeedCut(c.command, cut);
-      EXPECT_EQ(fed.queries, c.queries);
-      EXPECT_EQ(fed.open, c.open);
-    }
+    ForEveryCut(c.command, [&](std::string_view head, std::string_view tail) {
+      QueryDetector detector;
+      uint64_t queries = detector.Feed(head);
+      queries += detector.Feed(tail);
+      EXPECT_EQ(queries, c.queries);
+      EXPECT_EQ(detector.MessageOpen(), c.open);
+    });
   }
 }
 
@@ -90,14 +87,13 @@ TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
       {"1,#14ab\nd\n", 2, true},  // a block not at the start is not known
   };
   for (const Case& c : cases) {
-    for (size_t cut = 0; cut <= c.bytes.size(); ++cut) {
-      SCOPED_TRACE(testing::PrintToString(c.bytes) + " cut at " + std::to_string(cut));
+    ForEveryCut(c.bytes, [&](std::string_view head, std::string_view tail) {
       ReplyFraming framing;
-      uint64_t messages = framing.Feed(std::string_view(c.bytes).substr(0, cut), '\n');
-      messages += framing.Feed(std::string_view(c.bytes).substr(cut), '\n');
+      uint64_t messages = framing.Feed(head, '\n');
+      messages += framing.Feed(tail, '\n');
       EXPECT_EQ(messages, c.messages);
       EXPECT_EQ(framing.AtMessageStart(), c.whole);
-    }
+    });
   }
 }
 
