@@ -17,13 +17,25 @@ namespace growing_read {
 // not with what was asked for.
 constexpr int32_t kPiece = 64 << 10;
 
+// What a growing read reads into: Size bytes at Data, which Resize changes
+// (false when it cannot grow).
+class Storage {
+ public:
+  virtual size_t Size() const = 0;
+  virtual char* Data() = 0;
+  virtual bool Resize(size_t size) = 0;
+
+ protected:
+  ~Storage() = default;
+};
+
 // A std::string as the storage.
-class TextStorage {
+class TextStorage final : public Storage {
  public:
   explicit TextStorage(std::string* text) : text_(text) { text_->clear(); }
-  size_t Size() const { return text_->size(); }
-  char* Data() { return text_->data(); }
-  bool Resize(size_t size) {
+  size_t Size() const override { return text_->size(); }
+  char* Data() override { return text_->data(); }
+  bool Resize(size_t size) override {
     try {
       text_->resize(size);
     } catch (const std::bad_alloc&) {
@@ -40,13 +52,13 @@ class TextStorage {
 // comes, by doubling up to `most` bytes (so that a long read does not copy
 // its bytes again at every piece), and the caller takes the array as it
 // is, holding what came.
-class ByteArrayStorage {
+class ByteArrayStorage final : public Storage {
  public:
   explicit ByteArrayStorage(int64_t most) : array_(SafeArrayCreateVector(VT_UI1, 0, 0)), most_(most) {}
   bool Made() const { return static_cast<bool>(array_); }
-  size_t Size() const { return size_; }
-  char* Data() { return static_cast<char*>(array_.Get()->pvData); }
-  bool Resize(size_t size) {
+  size_t Size() const override { return size_; }
+  char* Data() override { return static_cast<char*>(array_.Get()->pvData); }
+  bool Resize(size_t size) override {
     if (size > room_) {
       const int64_t doubled = std::max<int64_t>(static_cast<int64_t>(size), static_cast<int64_t>(room_) * 2);
       if (!Redim(static_cast<size_t>(std::min(doubled, std::max<int64_t>(most_, static_cast<int64_t>(size))))))

@@ -158,9 +158,10 @@ class CVisaComSession : public CVisaSession,
                   bool report = true);
   HRESULT RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
                    const IoDeadline* deadline, int32_t* written);
-  // Pieces of raw bytes into `storage` (growing_read::Read: a TextStorage
-  // or a ByteArrayStorage) until one ends the message or `limit` bytes
-  // came; none starts after the running operation's deadline.
+  // Raw bytes into `storage`, which grows with them, until the message
+  // ends or `limit` bytes came, by the running operation's deadline (the
+  // socket session's one growing read): S_OK, or IO_S_MORE_DATA at the
+  // limit. A read that fails leaves what it took in the session's stream.
   template <class Storage>
   HRESULT ReadPieces(Storage& storage, int64_t limit, bool report = true);
   // At most `count` bytes of raw transfers in a new byte array that grows

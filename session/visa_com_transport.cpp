@@ -220,19 +220,11 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t*
 
 template <class Storage>
 HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit, bool report) {
-  // The deadline is looked at between pieces, never before the first: a
-  // timeout of 0 takes what has arrived.
-  bool first = true;
-  const HRESULT hr =
-      growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
-        HRESULT piece = S_OK;
-        if (!first && CallDeadline().Passed())
-          piece = report ? CheckDeadline() : VisaFail(VISA_E_TMO, "timeout expired before the read completed");
-        first = false;
-        if (SUCCEEDED(piece)) piece = RawRead(dest, count, false, CallDeadline().ForTransfer(), got, report);
-        return piece;
-      });
-  return hr == E_OUTOFMEMORY ? Reporter()->ReportOutOfMemory("Could not allocate memory for Read.") : hr;
+  if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
+  const HRESULT hr = direct_->ReadGrowing(storage, limit, CallDeadline().ForTransfer());
+  if (hr == E_OUTOFMEMORY) return Reporter()->ReportOutOfMemory("Could not allocate memory for Read.");
+  if (FAILED(hr)) return report ? ReportTransportFailure(hr, "Read from the instrument failed.") : hr;
+  return MapReadStatus(hr);
 }
 template HRESULT CVisaComSession::ReadPieces(growing_read::TextStorage&, int64_t, bool);
 template HRESULT CVisaComSession::ReadPieces(growing_read::ByteArrayStorage&, int64_t, bool);

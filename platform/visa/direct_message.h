@@ -7,6 +7,7 @@
 // how a message is cut into writes makes no difference on the wire.
 #pragma once
 
+#include "platform/growing_read.h"
 #include "platform/types.h"
 #include "platform/visa/io_deadline.h"
 #include "platform/visa/receive_stream.h"
@@ -18,8 +19,7 @@ class IDirectMessage {
   // Receives until the stream holds a transfer of the session's rule: the
   // termination character (when enabled) among its first `count` bytes
   // (VISA_S_TERM_CHAR), or `count` bytes (VISA_S_MAX_CNT); `*length` is its
-  // length. Takes nothing (but on a timeout what came is dropped with the
-  // read). A deadline given is in force for this transfer only, as if the
+  // length. Takes nothing: on a failure what came stays in the stream. A deadline given is in force for this transfer only, as if the
   // session's timeout were set before it and set back after it (the last
   // status is then that of setting it back); null keeps the session's
   // timeout.
@@ -28,6 +28,13 @@ class IDirectMessage {
   // receives how many came. `binary`: the termination character is data,
   // the read ends at the count. The statuses of IMessage::Read.
   virtual HRESULT ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) = 0;
+  // The one read that grows `storage` with what comes: up to `limit`
+  // bytes, ending at the termination character (when enabled), else at
+  // the limit (VISA_S_MAX_CNT), by the deadline as Fill takes it; once it
+  // has passed, what is ready is taken without waiting. A read that fails
+  // leaves `storage` empty and every byte it took in the stream, for the
+  // next read. E_OUTOFMEMORY when the storage cannot grow.
+  virtual HRESULT ReadGrowing(growing_read::Storage& storage, int64_t limit, const IoDeadline* deadline) = 0;
   // `first` and then `second` written as one transfer, by the deadline as
   // Fill takes it. The bytes continue the message going out (a message is
   // what the line carries, however it is cut into writes); with none open

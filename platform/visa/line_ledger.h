@@ -52,12 +52,15 @@ class LineLedger {
   // A new command starts on this line; its bytes continue it.
   void Start() { started_ = true; }
   void MarkSuspect() { suspect_ = true; }
-  // A write failed: the message it was sending is cut, the next bytes
-  // start a new one, and the line is suspect.
-  void WriteFailed() {
+  // The message going out is cut (a write failed, or its line turned bad
+  // while it was open): the next bytes start a new one, and the line is
+  // suspect. Returns where the cut message stood, to follow its rest.
+  QueryDetector Cut() {
+    const QueryDetector stood = outgoing_;
     outgoing_ = QueryDetector();
     started_ = false;
     suspect_ = true;
+    return stood;
   }
 
   uint64_t Owed() const { return owed_; }

@@ -38,6 +38,9 @@ class ReceiveStream {
     ++changes_;
     return true;
   }
+  // Puts `count` bytes, the last ones taken, back before the held ones:
+  // a read that failed gives back what it took.
+  void PutBack(const char* bytes, std::size_t count);
   // Drops every byte held.
   void Clear() {
     head_ = tail_ = 0;

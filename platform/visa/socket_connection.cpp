@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -116,25 +117,47 @@ bool SocketConnection::LimitWait(int64_t leftUs) {
   return true;
 }
 
-ssize_t SocketConnection::Receive(char* into, std::size_t size, IoDeadline deadline) {
+ssize_t SocketConnection::Receive(char* into, std::size_t size, ReadClock& clock) {
   for (;;) {
     // Input that is there costs one recv; else recv itself waits, never
-    // past the deadline. `last`: one look without waiting.
-    const int64_t left = deadline.LeftUs();
-    bool last = left == 0;
-    if (!last && !LimitWait(left) && !WaitFor(fd_, POLLIN, deadline)) last = true;
-    const ssize_t n = ::recv(fd_, into, size, last || waitLimitUs_ < 0 ? MSG_DONTWAIT : 0);
+    // past the deadline.
+    const int64_t left = clock.deadline.LeftUs();
+    if (left == 0) return ReceiveReady(into, size, clock);
+    if (!LimitWait(left) && !WaitFor(fd_, POLLIN, clock.deadline)) continue;  // the deadline passed
+    const ssize_t n = ::recv(fd_, into, size, waitLimitUs_ < 0 ? MSG_DONTWAIT : 0);
     if (n >= 0) return n;
-    if (errno == EINTR) continue;
     // The receive timeout ended the wait: the deadline decides.
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !last) continue;
+    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     return -1;
   }
 }
 
-bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline, uint8_t term) {
+ssize_t SocketConnection::ReceiveReady(char* into, std::size_t size, ReadClock& clock) {
+  // The first look after the deadline counts what is ready; the read takes
+  // no more than that. When nothing is, one receive still looks (a closed
+  // connection, a byte just in).
+  bool look = false;
+  if (clock.readyLeft < 0) {
+    int ready = 0;
+    clock.readyLeft = ::ioctl(fd_, FIONREAD, &ready) == 0 ? ready : 0;
+    look = clock.readyLeft == 0;
+  }
+  if (clock.readyLeft == 0 && !look) {
+    errno = EAGAIN;
+    return -1;
+  }
+  const std::size_t want = look ? size : std::min(size, static_cast<std::size_t>(clock.readyLeft));
+  ssize_t n;
+  do {
+    n = ::recv(fd_, into, want, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n > 0 && !look) clock.readyLeft -= std::min<int64_t>(n, clock.readyLeft);
+  return n;
+}
+
+bool SocketConnection::ReceiveMore(ReceiveStream& stream, ReadClock& clock, uint8_t term) {
   char* room = stream.Room(kReceivePiece / 2);
-  const ssize_t got = Receive(room, stream.RoomLeft(), deadline);
+  const ssize_t got = Receive(room, stream.RoomLeft(), clock);
   if (got > 0) {
     ledger_.Received(std::string_view(room, static_cast<std::size_t>(got)), term);
     stream.Commit(static_cast<std::size_t>(got));
@@ -144,7 +167,7 @@ bool SocketConnection::ReceiveMore(ReceiveStream& stream, IoDeadline deadline, u
     NoteLost();
     return true;
   }
-  return false;  // the deadline passed (or, with timeout 0, nothing was ready)
+  return false;  // the deadline passed and what was ready is taken
 }
 
 void SocketConnection::ReadTo(std::string_view bytes, std::size_t heldAfter, bool atTerminator, uint8_t term) {
@@ -157,10 +180,8 @@ HRESULT SocketConnection::TimedOut(const char* what) {
   return VisaFail(VISA_E_TMO, what);
 }
 
-HRESULT SocketConnection::Fill(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline,
-                               std::size_t* length) {
+HRESULT SocketConnection::Fill(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, std::size_t* length) {
   std::size_t scanned = 0;  // bytes already searched for the termination character
-  bool received = false;
   *length = 0;
   for (;;) {
     const std::string_view held = stream.Held();
@@ -179,15 +200,12 @@ HRESULT SocketConnection::Fill(ReceiveStream& stream, const ReadRule& rule, IoDe
       return VISA_S_MAX_CNT;
     }
     if (lost_) return VisaFail(VISA_E_CONN_LOST, "connection lost");
-    if ((received && deadline.Passed()) || !ReceiveMore(stream, deadline, rule.termChar)) {
-      stream.Take(std::min(rule.count, stream.size()));  // dropped with the read
-      return TimedOut("timeout expired before the read completed");
-    }
-    received = true;
+    // What came stays in the stream for the next read.
+    if (!ReceiveMore(stream, clock, rule.termChar)) return TimedOut("timeout expired before the read completed");
   }
 }
 
-HRESULT SocketConnection::ReadInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
+HRESULT SocketConnection::ReadInto(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, char* dest,
                                    std::size_t& got) {
   got = 0;
   // Reads smaller than a receive piece go through the stream, which takes
@@ -197,25 +215,24 @@ HRESULT SocketConnection::ReadInto(ReceiveStream& stream, const ReadRule& rule, 
   if (lost_ || held.size() >= rule.count || rule.count < kStraightReadAtLeast ||
       (rule.stopAtTermChar && !held.empty() && std::memchr(held.data(), rule.termChar, held.size()) != nullptr)) {
     std::size_t length = 0;
-    const HRESULT hr = Fill(stream, rule, deadline, &length);
+    const HRESULT hr = Fill(stream, rule, clock, &length);
     if (FAILED(hr)) return hr;
     stream.TakeInto(dest, length);
     got = length;
     return hr;
   }
-  return ReceiveInto(stream, rule, deadline, dest, got);
+  return ReceiveInto(stream, rule, clock, dest, got);
 }
 
-HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
+HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, char* dest,
                                       std::size_t& got) {
   // The held bytes (no termination character among them) and then the
   // bytes from the socket go straight into dest; what came behind the
   // termination character stays in the stream for the next read.
   got = stream.size();
   stream.TakeInto(dest, got);
-  for (bool first = true; got < rule.count; first = false) {
-    if (!first && deadline.Passed()) break;
-    const ssize_t n = Receive(dest + got, rule.count - got, deadline);
+  while (got < rule.count) {
+    const ssize_t n = Receive(dest + got, rule.count - got, clock);
     if (n > 0) {
       const auto fresh = static_cast<std::size_t>(n);
       ledger_.Received(std::string_view(dest + got, fresh), rule.termChar);
@@ -231,17 +248,13 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
       got += fresh;
       continue;
     }
+    // As a read through the stream would: what came stays for the next read.
+    stream.Append(dest, got);
+    got = 0;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      // As a read through the stream would: what came stays for the next read.
       NoteLost();
-      stream.Append(dest, got);
-      got = 0;
       return VisaFail(VISA_E_CONN_LOST, "connection lost");
     }
-    break;
-  }
-  if (got < rule.count) {
-    got = 0;  // what came is dropped with the read
     return TimedOut("timeout expired before the read completed");
   }
   ReadTo(std::string_view(dest, got), stream.size(), false, rule.termChar);
@@ -284,14 +297,10 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) {
-        ledger_.WriteFailed();
-        return TimedOut("timeout expired before the write completed");
-      }
+      if (!WaitFor(fd_, POLLOUT, deadline)) return TimedOut("timeout expired before the write completed");
       continue;
     }
     NoteLost();
-    ledger_.WriteFailed();
     return VisaFail(VISA_E_CONN_LOST, "connection lost");
   }
   return S_OK;
@@ -306,6 +315,7 @@ bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
     if (got > 0) {
       ledger_.Received(std::string_view(chunk, static_cast<std::size_t>(got)), termChar);
       more = static_cast<std::size_t>(got) == sizeof chunk;
+      LookForClose();  // an end behind the bytes dropped
     } else if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       NoteLost();
     }
@@ -313,4 +323,14 @@ bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
   if (more || lost_ || !ledger_.Clean()) return false;
   ledger_.Dropped();
   return true;
+}
+
+bool SocketConnection::Sound() {
+  if (!lost_) LookForClose();
+  return !Faulted();
+}
+
+void SocketConnection::LookForClose() {
+  pollfd p{fd_, POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) NoteLost();
 }

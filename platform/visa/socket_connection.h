@@ -21,6 +21,7 @@
 #include "platform/types.h"
 #include "platform/visa/io_deadline.h"
 #include "platform/visa/line_ledger.h"
+#include "platform/visa/read_clock.h"
 #include "platform/visa/receive_stream.h"
 
 class SocketConnection {
@@ -42,21 +43,20 @@ class SocketConnection {
   // Receives into `stream` until it holds a transfer by the rule: the
   // termination character among its first `count` bytes (VISA_S_TERM_CHAR),
   // or `count` bytes (VISA_S_MAX_CNT); `*length` is the transfer's length.
-  // Takes nothing, but on a timeout the bytes that came (up to `count`)
-  // are dropped with the read, and the connection is faulted; or
-  // VISA_E_CONN_LOST. The deadline is looked at between receives, never
-  // before the first: one that has passed takes what is held and what is
-  // ready, without waiting, and a peer that keeps sending cannot hold the
-  // read past it.
-  HRESULT Fill(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, std::size_t* length);
+  // Takes nothing: on a timeout (the connection is then faulted) what came
+  // stays in the stream for the next read; or VISA_E_CONN_LOST. Once the
+  // clock's deadline has passed, only what was ready then is taken,
+  // without waiting.
+  HRESULT Fill(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, std::size_t* length);
   // Up to `rule.count` bytes into `dest`, the held ones first: a transfer
   // by the rule, taken. A large read with no termination character held
   // goes from the socket straight into `dest`, and what comes behind the
-  // termination character stays in the stream. The failures of Fill.
-  HRESULT ReadInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
-                   std::size_t& got);
+  // termination character stays in the stream. The failures of Fill, which
+  // leave every byte that came in the stream.
+  HRESULT ReadInto(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, char* dest, std::size_t& got);
   // Sends all of data; on a timeout or a lost connection `written` tells
-  // how much went out.
+  // how much went out, and the line is suspect (the message it carried is
+  // the owner's to cut).
   HRESULT Write(std::string_view data, IoDeadline deadline, std::size_t& written);
   // The same for `first` followed by `second`, sent together (one system
   // call while the socket takes them all).
@@ -66,6 +66,10 @@ class SocketConnection {
   // what was dropped is whole messages (see LineLedger::Clean) and nothing
   // more waits in the socket.
   bool DropReady(ReceiveStream& stream, uint8_t termChar);
+
+  // One look that does not wait: true while the peer is there and the
+  // line is not faulted.
+  bool Sound();
 
   LineLedger& Ledger() { return ledger_; }
   // The peer is gone: nothing more goes out or comes in here.
@@ -86,23 +90,28 @@ class SocketConnection {
   // Makes the socket's receive timeout fit a wait of `leftUs` microseconds (-1: no
   // deadline); false when it cannot be set.
   bool LimitWait(int64_t leftUs);
-  // One recv of up to `size` bytes, waiting until the deadline (once it
-  // passed: only what is ready): the bytes, 0 when the peer closed, else -1
-  // with errno (EAGAIN: nothing came in time).
-  ssize_t Receive(char* into, std::size_t size, IoDeadline deadline);
-  // Waits for input until the deadline and appends it to the stream; false
-  // on timeout (a lost connection is noted and answers true). `term` ends
-  // the messages the ledger counts.
-  bool ReceiveMore(ReceiveStream& stream, IoDeadline deadline, uint8_t term);
+  // One recv of up to `size` bytes, waiting until the clock's deadline
+  // (once it passed: ReceiveReady): the bytes, 0 when the peer closed, else
+  // -1 with errno (EAGAIN: nothing came in time).
+  ssize_t Receive(char* into, std::size_t size, ReadClock& clock);
+  // A receive that does not wait, of no more than was ready when the read
+  // first found its deadline passed.
+  ssize_t ReceiveReady(char* into, std::size_t size, ReadClock& clock);
+  // Waits for input by the clock and appends it to the stream; false on
+  // timeout (a lost connection is noted and answers true). `term` ends the
+  // messages the ledger counts.
+  bool ReceiveMore(ReceiveStream& stream, ReadClock& clock, uint8_t term);
   // The peer is gone (a receive of 0 bytes or a failure other than "nothing
   // ready").
   void NoteLost() {
     lost_ = true;
     ledger_.MarkSuspect();
   }
+  // Notes the peer gone when it closed or reset its end, without waiting
+  // and without taking a byte.
+  void LookForClose();
   // Bytes beyond the held ones received straight into `dest`.
-  HRESULT ReceiveInto(ReceiveStream& stream, const ReadRule& rule, IoDeadline deadline, char* dest,
-                      std::size_t& got);
+  HRESULT ReceiveInto(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, char* dest, std::size_t& got);
   HRESULT TimedOut(const char* what);
   // A read reached `bytes`, behind which `heldAfter` bytes of the stream
   // stay unread; it ended at the terminator or at its count.

@@ -70,16 +70,31 @@ HRESULT SocketSession::CheckReadable() {
 
 HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  if (connection_ && connection_->Ledger().MessagePartSent()) {
-    // A message is what the line carries: bytes that continue an unended
-    // one start no command. They go where its start went, or nowhere.
-    if (!connection_->Lost()) return S_OK;
-    Reconnect(deadline);
-    return VisaFail(VISA_E_CONN_LOST, "connection lost: the message the write continues was cut short");
-  }
+  // A message is what the line carries: the command's bytes continue an
+  // unended one while its line is sound; a cut one they do not continue.
+  if (ContinuesMessage()) return S_OK;
+  return StartOnCleanLine(deadline);
+}
+
+bool SocketSession::ContinuesMessage() {
+  if (!connection_ || !connection_->Ledger().MessagePartSent()) return false;
+  if (connection_->Sound()) return true;
+  Cut({}, {});
+  return false;
+}
+
+void SocketSession::Cut(std::string_view unsentFirst, std::string_view unsentSecond) {
+  const QueryDetector stood = connection_->Ledger().Cut();
+  if (!stood.MessageOpen()) return;  // no byte of a message went out: nothing to follow
+  cutRest_ = stood;
+  cutRest_.Feed(unsentFirst);
+  cutRest_.Feed(unsentSecond);
+}
+
+HRESULT SocketSession::StartOnCleanLine(IoDeadline deadline) {
   // The usual case: nothing owed, nothing suspect, and one receive that
-  // finds nothing. Whole messages that came unasked go, and so do replies
-  // that all arrived unread; anything else may still be on its way.
+  // finds nothing. Whole messages that came unasked go; anything else may
+  // still be on its way.
   if (!connection_ || connection_->Faulted() || !connection_->DropReady(stream_, termChar_)) {
     if (const HRESULT hr = Reconnect(deadline); FAILED(hr)) return hr;
   }
@@ -90,21 +105,32 @@ HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
 HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoDeadline deadline,
                             std::size_t& sent) {
   sent = 0;
-  if (first.empty() && second.empty()) {
-    // No bytes are no command; they need a connection all the same.
-    if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-    return connection_ && !connection_->Lost() ? S_OK : Reconnect(deadline);
-  }
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
+  if (first.empty() && second.empty()) return S_OK;  // no bytes start nothing
   const bool started = connection_ && connection_->Ledger().Started() && !connection_->Lost();
-  if (!started)
-    if (const HRESULT hr = BeginCommand(deadline); FAILED(hr)) return hr;
+  if (!started && !ContinuesMessage()) {
+    if (cutRest_.MessageOpen()) {
+      // The rest of a cut message, up to the line feed that ends it, goes
+      // nowhere: no instrument may take it for a message of its own.
+      cutRest_.Feed(first);
+      cutRest_.Feed(second);
+      return VisaFail(VISA_E_CONN_LOST, "connection lost: the message the write continues was cut short");
+    }
+    if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
+  }
   // A raw socket has no END signal: the bytes go out as they are, now.
-  return connection_->WriteGather(first, second, deadline, sent);
+  const HRESULT hr = connection_->WriteGather(first, second, deadline, sent);
+  if (FAILED(hr)) {
+    const std::size_t ofFirst = std::min(sent, first.size());
+    Cut(first.substr(ofFirst), second.substr(sent - ofFirst));
+  }
+  return hr;
 }
 
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
   stream_.Clear();
+  cutRest_ = QueryDetector();  // what a cut message left is the old line's
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
 }
 
@@ -239,27 +265,34 @@ HRESULT SocketSession::SetAttributeValue(LONG attribute, int64_t value) {
 
 // Message-based I/O.
 
-template <class Storage>
-HRESULT SocketSession::ReadGrowing(LONG count, bool stopAtTermChar, BYTE termChar, IoDeadline deadline,
-                                   Storage& storage) {
+HRESULT SocketSession::ReadGrowing(growing_read::Storage& storage, int64_t limit, ReadClock& clock,
+                                   bool stopAtTermChar, BYTE termChar) {
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
-  if (count < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
-  // One deadline for the whole read, looked at between pieces, never
-  // before the first: a timeout of 0 takes what has arrived.
-  bool first = true;
+  if (limit < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
   const HRESULT hr = growing_read::Read(
-      storage, count, growing_read::kPiece, VISA_S_MAX_CNT, [&](char* dest, int32_t n, int32_t* got) {
-        if (!first && deadline.Passed()) {
-          connection_->Ledger().MarkSuspect();
-          return VisaFail(VISA_E_TMO, "timeout expired before the read completed");
-        }
-        first = false;
-        const SocketConnection::ReadRule rule{static_cast<std::size_t>(n), stopAtTermChar, termChar};
+      storage, limit, growing_read::kPiece, VISA_S_MAX_CNT, [&](char* dest, int32_t n, int32_t* got) {
         std::size_t received = 0;
-        const HRESULT piece = connection_->ReadInto(stream_, rule, deadline, dest, received);
+        const SocketConnection::ReadRule rule{static_cast<std::size_t>(n), stopAtTermChar, termChar};
+        const HRESULT piece = connection_->ReadInto(stream_, rule, clock, dest, received);
         *got = static_cast<int32_t>(received);
         return piece;
       });
+  if (FAILED(hr)) {
+    // No byte a caller did not receive is lost: the next read starts with them.
+    stream_.PutBack(storage.Data(), storage.Size());
+    storage.Resize(0);
+  }
+  return hr;
+}
+
+HRESULT SocketSession::ReadGrowing(growing_read::Storage& storage, int64_t limit, const IoDeadline* deadline) {
+  ReadClock clock(DeadlineOf(deadline));
+  return FinishTransfer(ReadGrowing(storage, limit, clock, termCharEnabled_, termChar_), deadline);
+}
+
+HRESULT SocketSession::ReadOwn(LONG count, growing_read::Storage& storage) {
+  ReadClock clock(IoDeadline::After(timeout_));
+  const HRESULT hr = ReadGrowing(storage, count, clock, termCharEnabled_, termChar_);
   return hr == E_OUTOFMEMORY ? VisaFail(VISA_E_ALLOC, "no memory for the read data") : hr;
 }
 
@@ -269,7 +302,7 @@ HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   // The array is the only storage: it grows with what comes, up to the count.
   growing_read::ByteArrayStorage storage(count);
   if (!storage.Made()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read data"));
-  const HRESULT hr = ReadGrowing(count, termCharEnabled_, termChar_, IoDeadline::After(timeout_), storage);
+  const HRESULT hr = ReadOwn(count, storage);
   if (FAILED(hr)) return Finish(hr);
   *buffer = storage.Detach();
   return Finish(*buffer ? hr : VisaFail(VISA_E_ALLOC, "no memory for the read data"));
@@ -281,7 +314,8 @@ HRESULT SocketSession::Fill(LONG count, const IoDeadline* deadline, LONG* length
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
   std::size_t held = 0;
-  const HRESULT hr = connection_->Fill(stream_, RuleFor(count, false), DeadlineOf(deadline), &held);
+  ReadClock clock(DeadlineOf(deadline));
+  const HRESULT hr = connection_->Fill(stream_, RuleFor(count, false), clock, &held);
   *length = static_cast<LONG>(held);
   return FinishTransfer(hr, deadline);
 }
@@ -292,7 +326,8 @@ HRESULT SocketSession::ReadInto(char* dest, LONG count, bool binary, LONG* got, 
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return Finish(hr);
   if (count < 0) return Finish(VisaFail(VISA_E_INV_PARAMETER, "negative read count"));
   std::size_t received = 0;
-  const HRESULT hr = connection_->ReadInto(stream_, RuleFor(count, binary), DeadlineOf(deadline), dest, received);
+  ReadClock clock(DeadlineOf(deadline));
+  const HRESULT hr = connection_->ReadInto(stream_, RuleFor(count, binary), clock, dest, received);
   *got = static_cast<LONG>(received);
   return FinishTransfer(hr, deadline);
 }
@@ -302,7 +337,7 @@ HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
   *text = nullptr;
   std::string bytes;
   growing_read::TextStorage storage(&bytes);
-  const HRESULT hr = ReadGrowing(count, termCharEnabled_, termChar_, IoDeadline::After(timeout_), storage);
+  const HRESULT hr = ReadOwn(count, storage);
   if (FAILED(hr)) return Finish(hr);
   *text = SysAllocStringUtf8(bytes);
   if (!*text && !bytes.empty()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read text"));
@@ -368,7 +403,8 @@ HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
   if (const HRESULT hr = SendCommand("*STB?\n"); FAILED(hr)) return Finish(hr);
   std::string reply;
   growing_read::TextStorage storage(&reply);
-  const HRESULT hr = ReadGrowing(64, true, '\n', IoDeadline::After(timeout_), storage);
+  ReadClock clock(IoDeadline::After(timeout_));
+  const HRESULT hr = ReadGrowing(storage, 64, clock, true, '\n');
   if (FAILED(hr)) return Finish(hr);
   // A whole number from 0 to 255, as instruments send it: a sign, blanks
   // around it, a carriage return before the line feed.

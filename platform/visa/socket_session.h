@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/com_object.h"
+#include "platform/growing_read.h"
 #include "platform/visa/direct_message.h"
 #include "platform/visa/event_book.h"
 #include "platform/visa/receive_stream.h"
@@ -76,6 +77,7 @@ class SocketSession : public ComObjectRoot,
   HRESULT ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) override;
   HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                       const IoDeadline* deadline, LONG* written) override;
+  HRESULT ReadGrowing(growing_read::Storage& storage, int64_t limit, const IoDeadline* deadline) override;
   HRESULT StartCommand(const IoDeadline* deadline) override;
   void AbandonReply() override {
     if (connection_) connection_->Ledger().MarkSuspect();
@@ -95,13 +97,23 @@ class SocketSession : public ComObjectRoot,
   // The connection for a read: the one there is (a read never connects
   // anew: nothing asked on a new connection could be read from it).
   HRESULT CheckReadable();
-  // The one way a command starts: on the same connection when its ledger
-  // is clean once what is ready has been dropped, else on a new one made
-  // by the deadline; the command's bytes continue it. While a message is
-  // half sent, nothing starts: the next bytes continue that message.
+  // The one way a command starts: its bytes continue a half-sent message
+  // while that message's line is sound (ContinuesMessage), else they go
+  // out on a clean line (StartOnCleanLine).
   HRESULT BeginCommand(IoDeadline deadline);
+  // A half-sent message whose line is sound after one look that does not
+  // wait: the next bytes continue it. One whose connection is gone or whose
+  // line turned suspect is cut.
+  bool ContinuesMessage();
+  // Cuts the message going out; what of it stood unsent, and every byte
+  // after it up to the line feed that ends it, go nowhere (cutRest_).
+  void Cut(std::string_view unsentFirst, std::string_view unsentSecond);
+  // On the same connection when its ledger is clean once what is ready has
+  // been dropped, else on a new one made by the deadline.
+  HRESULT StartOnCleanLine(IoDeadline deadline);
   // Bytes on the line: they continue the command started or the message
-  // going out, else start a new command. No bytes start nothing.
+  // going out, else start a new command; the rest of a cut message fails.
+  // No bytes start nothing.
   HRESULT Send(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
   // Closes the connection and connects again by the deadline; without
   // success the session stays open with no connection.
@@ -120,10 +132,14 @@ class SocketSession : public ComObjectRoot,
   SocketConnection::ReadRule RuleFor(LONG count, bool binary) const {
     return {static_cast<std::size_t>(count), termCharEnabled_ && !binary, termChar_};
   }
-  // A read of up to `count` bytes into `storage`, which grows with what
-  // comes, in pieces by one deadline; it ends at `termChar` when asked to.
-  template <class Storage>
-  HRESULT ReadGrowing(LONG count, bool stopAtTermChar, BYTE termChar, IoDeadline deadline, Storage& storage);
+  // The one read of the session that grows its storage with what comes:
+  // up to `limit` bytes, in pieces by one clock, ending at `termChar` when
+  // asked to. A read that fails gives every byte it took back to the
+  // stream, for the next read.
+  HRESULT ReadGrowing(growing_read::Storage& storage, int64_t limit, ReadClock& clock, bool stopAtTermChar,
+                      BYTE termChar);
+  // IMessage's reads of a count: ReadGrowing by the session's timeout.
+  HRESULT ReadOwn(LONG count, growing_read::Storage& storage);
   HRESULT SendCommand(std::string_view command);
   HRESULT SetAttributeValue(LONG attribute, int64_t value);
 
@@ -141,4 +157,7 @@ class SocketSession : public ComObjectRoot,
   LONG protocol_ = 1;
   HRESULT lastStatus_ = S_OK;
   EventBook events_;
+  // Where the rest of a message cut by a fault stands: while it is open,
+  // bytes that continue it fail and go nowhere.
+  QueryDetector cutRest_;
 };

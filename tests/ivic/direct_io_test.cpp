@@ -210,7 +210,12 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
   EXPECT_NE(error.text.find("timeout"), std::string::npos) << error.text;
 
   emulator->resume_reading();
+  // The write cut its message: the rest, up to the line feed that ends
+  // it, goes nowhere, and the next command starts on a new connection.
+  EXPECT_EQ(Hex(Write(vi, "x\n")), Hex(VATOLBO_ERROR_IO));
+  EXPECT_NE(TakeError(vi).text.find("cut short"), std::string::npos);
   EXPECT_EQ(Query(vi, "*OPC?\n"), "1\n");
+  EXPECT_EQ(DataPoint(vi, 7), 0.0);
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 

@@ -169,8 +169,11 @@ TEST(LineLedger, AMessageHalfSentOrASuspectLineIsNeverClean) {
   EXPECT_TRUE(ledger.Clean());    // but nothing of it went out
   ledger.Sent("VOLT 1");
   EXPECT_FALSE(ledger.Started());
-  ledger.WriteFailed();  // the message is cut: the next bytes start anew
+  QueryDetector rest = ledger.Cut();  // the next bytes start anew
   EXPECT_FALSE(ledger.MessagePartSent());
+  EXPECT_TRUE(rest.MessageOpen());  // where the cut message stood
+  rest.Feed(", (@1)\n");
+  EXPECT_FALSE(rest.MessageOpen());
   EXPECT_FALSE(ledger.Clean());  // only a new connection clears it
 }
 

@@ -89,7 +89,8 @@ TEST_F(SocketIo, DirectReadsEndAndKeepAsArrayReads) {
       {"termination, rest kept", true, 100, 100, VISA_S_TERM_CHAR, VISA_S_TERM_CHAR, "ab\n", "cd\n"},
       {"count before termination", true, 2, 100, VISA_S_MAX_CNT, VISA_S_TERM_CHAR, "ab", "\n"},
       {"termination disabled", false, 4, 2, VISA_S_MAX_CNT, VISA_S_MAX_CNT, "ab\nc", "d\n"},
-      {"termination disabled, count never reached", false, 7, 1, VISA_E_TMO, VISA_E_TMO, "", ""},
+      // What a read that timed out took stays for the next read.
+      {"termination disabled, count never reached", false, 7, 1, VISA_E_TMO, VISA_S_MAX_CNT, "", "a"},
   };
   session->put_Timeout(300);
   for (const Case& c : cases) {
