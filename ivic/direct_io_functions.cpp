@@ -1,7 +1,8 @@
 // vatolbo_viRead and vatolbo_viWrite: raw bytes through the driver's
-// direct I/O. A write is a new command on a clean line; a read gives at
-// most Count bytes, as VISA's read does. Bytes that came and were not read
-// stay with the session until the next command drops them.
+// direct I/O. A write continues the message going out, or starts a new
+// command on a clean line; a read gives at most Count bytes, as VISA's
+// read does. Bytes that came and were not read, a failed read's included,
+// stay with the session for the next read until a new command drops them.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -38,9 +39,9 @@ int64_t CopyReply(SAFEARRAY* reply, ViByte* buffer, int64_t count) {
 }
 
 ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCount) {
-  using method_detail::NegativeSize;
+  using method_detail::InvalidSize;
   if (returnCount == nullptr) return method_detail::NullPointer(vi, "ReturnCount");
-  if (count < 0) return NegativeSize(vi, kRead, "Count", count);
+  if (count < 0) return InvalidSize(vi, kRead, "Count", count);
   ComPtr<IVarndelTolboDirectRead> reader;
   ViStatus status = FetchDriverInterface(vi, &reader);
   if (status != VI_SUCCESS) return status;
@@ -61,9 +62,11 @@ ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCo
 }
 
 ViStatus WriteImpl(ViSession vi, ViInt64 count, ViByte* buffer, ViInt64* returnCount) {
+  // All Count bytes go out or the write fails: one write carries at most
+  // the most a count of the session holds.
+  if (count > std::numeric_limits<ViInt32>::max()) return method_detail::InvalidSize(vi, kWrite, "Count", count);
   const method_detail::Out<ViInt64> written{returnCount, "ReturnCount"};
-  const method_detail::ArrayIn<ViByte, ViInt64> bytes{std::min<ViInt64>(count, std::numeric_limits<ViInt32>::max()),
-                                                      buffer, "Count"};
+  const method_detail::ArrayIn<ViByte, ViInt64> bytes{count, buffer, "Count"};
   return Direct<&IVarndelTolboSystem::WriteBytes>(vi, kWrite, bytes, written);
 }
 

@@ -17,7 +17,7 @@ std::string UncopiedArrayText(const char* name) {
   return std::string("The result could not be copied into parameter ") + name + ".";
 }
 
-ViStatus NegativeSize(ViSession vi, const char* function, const char* name, int64_t value) {
+ViStatus InvalidSize(ViSession vi, const char* function, const char* name, int64_t value) {
   const std::string text = "Invalid value '" + std::to_string(value) + "' for function '" + function +
                            "', parameter '" + name + "'.";
   return SetSessionError(vi, VATOLBO_ERROR_INVALID_VALUE, text.c_str());

@@ -67,7 +67,7 @@ ViStatus NullPointer(ViSession vi, const char* name);
 // The causes recorded when an array output cannot be handed out.
 std::string NullArrayText(const char* name);
 std::string UncopiedArrayText(const char* name);
-ViStatus NegativeSize(ViSession vi, const char* function, const char* name, int64_t value);
+ViStatus InvalidSize(ViSession vi, const char* function, const char* name, int64_t value);
 
 // The null-pointer test of an argument, in parameter order.
 template <class A>
@@ -90,11 +90,11 @@ ViStatus CheckSize(ViSession, const char*, const A&) {
 }
 template <class E>
 ViStatus CheckSize(ViSession vi, const char* function, const ArrayOut<E>& a) {
-  return a.bufferSize >= 0 ? VI_SUCCESS : NegativeSize(vi, function, a.bufferSizeName, a.bufferSize);
+  return a.bufferSize >= 0 ? VI_SUCCESS : InvalidSize(vi, function, a.bufferSizeName, a.bufferSize);
 }
 template <class E, class Count>
 ViStatus CheckSize(ViSession vi, const char* function, const ArrayIn<E, Count>& a) {
-  return a.count >= 0 ? VI_SUCCESS : NegativeSize(vi, function, a.countName, a.count);
+  return a.count >= 0 ? VI_SUCCESS : InvalidSize(vi, function, a.countName, a.count);
 }
 
 // Whether a C value passes for a COM value of type P: the same type, a

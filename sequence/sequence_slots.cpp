@@ -51,8 +51,13 @@ HRESULT QueryProgramExecutionState(CNode& root, VarndelTolboProgramStateEnum* st
   HRESULT hr = SessionOf(root, &session);
   if (FAILED(hr)) return hr;
   std::string word;
-  hr = session->QueryfNoPoll(":PROG:EXEC?", "%$C[^,],%lf,%ld,%d", &word, elapsedStepTime, repetitionNumber,
-                             stepNumber);
+  constexpr const char* kReplyFormat = "%$C[^,],%lf,%ld,%d";
+  hr = session->QueryfNoPoll(":PROG:EXEC?", kReplyFormat, &word, elapsedStepTime, repetitionNumber, stepNumber);
+  // A reply that does not read as the state is an unexpected response, as
+  // a state word that names no state is.
+  if (hr == E_UNEXPECTED)
+    return root.GetErrorReporter()->ReportUnexpectedResponse(std::string("The reply does not hold what the read format '") +
+                                                             kReplyFormat + "' reads.");
   if (FAILED(hr)) return hr;
   DiscardRestOfReply(*session);
   for (const auto& [text, value] : kStateWords) {

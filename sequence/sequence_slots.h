@@ -16,13 +16,15 @@ inline constexpr int32_t kProgramClearTimeoutMs = 5000;
 // The pushed clear command, written under kProgramClearTimeoutMs.
 HRESULT ClearProgram(CNode& root);
 
-// ":PROG:EXEC?" read into the four outputs; a reply that ends early leaves
-// the outputs after it as they were. Simulated: (Stop, 0, 0, -1).
+// ":PROG:EXEC?" read into the four outputs; a reply that does not hold all
+// four, or whose word names no state, is refused with message 23.
+// Simulated: (Stop, 0, 0, -1).
 HRESULT QueryProgramExecutionState(CNode& root, VarndelTolboProgramStateEnum* state, double* elapsedStepTime,
                                    LONG* repetitionNumber, LONG* stepNumber);
 
-// ":PROG:EDIT:JUMP? <step>" read into the three outputs; a reply that ends
-// early leaves the outputs after it as they were. Simulated: (TRUE, 0, 9999).
+// ":PROG:EDIT:JUMP? <step>" read into the three outputs; a reply that does
+// not hold all three is refused (E_UNEXPECTED, described). Simulated:
+// (TRUE, 0, 9999).
 HRESULT QueryStepJump(CNode& step, int32_t stepNumber, VARIANT_BOOL* enable, LONGLONG* jumpStep,
                       LONGLONG* count);
 

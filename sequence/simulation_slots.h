@@ -15,6 +15,6 @@ inline constexpr int32_t kStateWordBytes = 16;
 
 // ":SIM:EXEC?" read as "word,loop": Run for the word "RUN" exactly, Stop for
 // any other word (an empty one too); a word longer than kStateWordBytes - 1
-// characters is refused (E_UNEXPECTED, described). A reply that ends before
-// the loop count leaves Loop as it was. Simulated: (Stop, 0).
+// characters is refused (E_UNEXPECTED, described), and so is a reply that
+// ends before the loop count. Simulated: (Stop, 0).
 HRESULT QuerySimulationExecutionState(CNode& root, VarndelTolboSimulationStateEnum* state, LONG* loop);

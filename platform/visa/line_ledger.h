@@ -2,7 +2,7 @@
 // - the replies owed: one for each program message with a query that a line
 //   feed ended; a read that ends at the terminator of a response message
 //   pays one (a message ends at the terminator, except inside the data of a
-//   definite length block that starts it). A read that stops at its count
+//   definite length block, reply_framing.h). A read that stops at its count
 //   leaves its reply owed, and reading its rest pays it;
 // - whether the line is suspect: a fault, a refused reply or a failed write
 //   make it so, and only a new connection clears that;

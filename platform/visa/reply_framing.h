@@ -1,7 +1,11 @@
 // Finds where the instrument's response messages end in the bytes it
 // sends, fed in arrival order: at the termination character, except inside
-// the data of a definite length block that starts a message ("#<n><length>"
-// then that many bytes of data, whatever they hold).
+// the data of a definite length block ("#<n><length>" then that many bytes
+// of data, whatever they hold), which may start any response data element
+// (at the message's start, after ',' or ';'). Quoted strings are passed
+// over, so a '#', ',' or ';' among them is text; the termination character
+// still ends a message whose string was left open, as it ends an
+// indefinite block ("#0").
 #pragma once
 
 #include <cstdint>
@@ -15,7 +19,7 @@ class ReplyFraming {
   bool AtMessageStart() const { return state_ == State::Start; }
 
  private:
-  enum class State : uint8_t { Start, Hash, BlockDigits, BlockData, Body };
+  enum class State : uint8_t { Start, ElementStart, Body, Quoted, Hash, BlockDigits, BlockData, Indefinite };
 
   State state_ = State::Start;
   int lengthDigits_ = 0;    // digits of the block length still to come

@@ -165,7 +165,7 @@ TEST_F(MethodFunctions, ANullOutputIsNamedInParameterOrderBeforeTheDriverIsReach
   }
 }
 
-TEST_F(MethodFunctions, ANegativeSizeIsRefusedNamingFunctionAndParameter) {
+TEST_F(MethodFunctions, AInvalidSizeIsRefusedNamingFunctionAndParameter) {
   ViByte bytes[4] = {};
   const struct {
     std::function<ViStatus(ViSession)> call;
@@ -181,6 +181,9 @@ TEST_F(MethodFunctions, ANegativeSizeIsRefusedNamingFunctionAndParameter) {
        "Invalid value '-1' for function 'vatolbo_viRead', parameter 'Count'."},
       {[&](ViSession vi) { return vatolbo_viWrite(vi, -5000000000, bytes, &i64); },
        "Invalid value '-5000000000' for function 'vatolbo_viWrite', parameter 'Count'."},
+      // More than one write carries: refused, not cut short.
+      {[&](ViSession vi) { return vatolbo_viWrite(vi, 2147483652, bytes, &i64); },
+       "Invalid value '2147483652' for function 'vatolbo_viWrite', parameter 'Count'."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -101,6 +101,26 @@ TEST_F(ReplyValues, AReplyThatEndsBeforeEveryValueIsAnUnexpectedResponse) {
   }
 }
 
+// The program's execution state refused from any reply that does not read
+// as "word,elapsed,repetition,step" is the unexpected response, as every
+// query's is.
+TEST_F(ReplyValues, AnExecutionStateThatDoesNotReadIsAnUnexpectedResponse) {
+  for (const char* reply : {"1\n", "RUN,x\n", "-9.9E37\n", "WALK,1,2,3\n", "RUN,1.5\n"}) {
+    SCOPED_TRACE(reply);
+    Answer(reply);
+    ViInt32 state = -1, repetition = -1, step = -1;
+    ViReal64 elapsed = -1;
+    EXPECT_EQ(Hex(vatolbo_QueryExecutionState(vi_, &state, &elapsed, &repetition, &step)),
+              Hex(VATOLBO_ERROR_UNEXPECTED_RESPONSE));
+    EXPECT_NE(TakeError(vi_).text.find("Unexpected response from the instrument."), std::string::npos);
+  }
+  Answer("PAUS,1.5,2,3\n");
+  ViInt32 state = -1, repetition = -1, step = -1;
+  ViReal64 elapsed = -1;
+  EXPECT_EQ(vatolbo_QueryExecutionState(vi_, &state, &elapsed, &repetition, &step), VI_SUCCESS);
+  EXPECT_EQ(step, 3);
+}
+
 // The value the driver wrote reads back whole, to the ends of the range;
 // past them the reply is refused.
 TEST_F(ReplyValues, SixtyFourBitIntegersReadBackToTheEndsOfTheirRange) {

@@ -66,7 +66,7 @@ TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
 }
 
 // Messages ended by the line feed, but not inside the data of a block that
-// starts a message, however the bytes arrive.
+// starts any data element of a response, however the bytes arrive.
 TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
   const struct Case {
     std::string bytes;
@@ -84,7 +84,15 @@ TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
       {"#0ab\n", 1, true},
       {"#H1F\n", 1, true},
       {"#2\n", 1, true},
-      {"1,#14ab\nd\n", 2, true},  // a block not at the start is not known
+      {"1,#14ab\nd\n", 1, true},  // after a first unit
+      {"7;#3100ab\n", 0, false},
+      {"7;#3009ab\ncdefgh\n", 1, true},
+      {"7, #14ab\nd\n", 1, true},
+      {"\"a,#14\"\nb\n", 2, true},  // a string holds no block
+      {"\"say \"\"#14\"\"\",#12\n\n\n", 1, true},
+      {"\"open\n1\n", 2, true},  // the terminator ends an open string
+      {"#0a,#14\nb\n", 2, true},    // nor does an indefinite block
+      {"12#14\n", 1, true},      // a '#' inside a unit starts nothing
   };
   for (const Case& c : cases) {
     ForEveryCut(c.bytes, [&](std::string_view head, std::string_view tail) {
