@@ -9,6 +9,7 @@
 
 #include "format/read_bounds.h"
 #include "platform/bstr.h"
+#include "platform/paged_text.h"
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
@@ -78,8 +79,7 @@ HRESULT CVisaComSession::GetIEventManagerPointer(IEventManager** eventManager) {
 // call ends by one deadline, the session's timeout from its start: no piece
 // of a read after the first starts after it.
 
-template <class Storage>
-HRESULT CVisaComSession::ReadMessage(Storage& storage) {
+HRESULT CVisaComSession::ReadMessage(growing_read::Storage& storage) {
   // One byte past the limit tells a reply that goes beyond it.
   // Session failures are returned as the session reports them.
   const HRESULT hr = RefusePastTextLimit(storage, ReadPieces(storage, read_bounds::kMaxTextBytes + 1, false));
@@ -118,13 +118,12 @@ HRESULT CVisaComSession::ReadString(BSTR* text) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (text == nullptr) return RefuseNullPointer(Reporter(), "ReadString", "pbstrData");
   CTimeoutGuard guard(this, kKeepTimeout);
-  std::string bytes;
-  growing_read::TextStorage storage(&bytes);
+  growing_read::PagedText storage;
   const HRESULT hr = ReadMessage(storage);
   if (FAILED(hr)) return hr;
-  BSTR result = nullptr;
-  if (!bytes.empty()) {
-    result = SysAllocStringUtf8(bytes);
+  BSTR result = nullptr;  // no text: a null BSTR
+  if (storage.Size() > 0) {
+    result = storage.TakeAsBstr();
     if (result == nullptr) return E_OUTOFMEMORY;
   }
   *text = result;

@@ -162,16 +162,14 @@ class CVisaComSession : public CVisaSession,
   // ends or `limit` bytes came, by the running operation's deadline (the
   // socket session's one growing read): S_OK, or IO_S_MORE_DATA at the
   // limit. A read that fails leaves what it took in the session's stream.
-  template <class Storage>
-  HRESULT ReadPieces(Storage& storage, int64_t limit, bool report = true);
+  HRESULT ReadPieces(growing_read::Storage& storage, int64_t limit, bool report = true);
   // At most `count` bytes of raw transfers in a new byte array that grows
   // with them, by `timeout`; the status of the last piece.
   HRESULT ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes, bool report = true);
   // The whole next message into `storage`, at most
   // read_bounds::kMaxTextBytes (message 23 beyond it), by the running
   // operation's deadline.
-  template <class Storage>
-  HRESULT ReadMessage(Storage& storage);
+  HRESULT ReadMessage(growing_read::Storage& storage);
   // A raw write on a clean line, by one deadline.
   HRESULT WriteRaw(std::string_view bytes, LONG* written);
   HRESULT TextProperty(HRESULT (IVisaSession::*getter)(BSTR*), std::string& text);

@@ -218,16 +218,13 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(void* bytes, int32_t count, int32_t*
   return hr;
 }
 
-template <class Storage>
-HRESULT CVisaComSession::ReadPieces(Storage& storage, int64_t limit, bool report) {
+HRESULT CVisaComSession::ReadPieces(growing_read::Storage& storage, int64_t limit, bool report) {
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   const HRESULT hr = direct_->ReadGrowing(storage, limit, CallDeadline().ForTransfer());
   if (hr == E_OUTOFMEMORY) return Reporter()->ReportOutOfMemory("Could not allocate memory for Read.");
   if (FAILED(hr)) return report ? ReportTransportFailure(hr, "Read from the instrument failed.") : hr;
   return MapReadStatus(hr);
 }
-template HRESULT CVisaComSession::ReadPieces(growing_read::TextStorage&, int64_t, bool);
-template HRESULT CVisaComSession::ReadPieces(growing_read::ByteArrayStorage&, int64_t, bool);
 
 HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int32_t count, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;

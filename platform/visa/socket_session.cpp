@@ -7,6 +7,7 @@
 #include "platform/ascii.h"
 #include "platform/bstr.h"
 #include "platform/growing_read.h"
+#include "platform/paged_text.h"
 #include "platform/text_codec.h"
 #include "platform/visa/lock_registry.h"
 #include "platform/visa/visa_constants.h"
@@ -335,12 +336,11 @@ HRESULT SocketSession::ReadInto(char* dest, LONG count, bool binary, LONG* got, 
 HRESULT SocketSession::ReadString(LONG count, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  std::string bytes;
-  growing_read::TextStorage storage(&bytes);
+  growing_read::PagedText storage;
   const HRESULT hr = ReadOwn(count, storage);
   if (FAILED(hr)) return Finish(hr);
-  *text = SysAllocStringUtf8(bytes);
-  if (!*text && !bytes.empty()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read text"));
+  *text = storage.TakeAsBstr();
+  if (!*text) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read text"));
   return Finish(hr);
 }
 
