@@ -133,25 +133,27 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, ReadClock& clock
 }
 
 ssize_t SocketConnection::ReceiveReady(char* into, std::size_t size, ReadClock& clock) {
-  // The first look after the deadline counts what is ready; the read takes
-  // no more than that. When nothing is, one receive still looks (a closed
-  // connection, a byte just in).
-  bool look = false;
+  // What is ready: the bytes queued when the read first found its deadline
+  // passed, and the receive buffer's worth behind them that the peer had
+  // sent already (flow control holds them back until these are taken).
+  // Receives go on while they find bytes, without waiting, within that.
   if (clock.readyLeft < 0) {
-    int ready = 0;
-    clock.readyLeft = ::ioctl(fd_, FIONREAD, &ready) == 0 ? ready : 0;
-    look = clock.readyLeft == 0;
+    int queued = 0;
+    int buffer = 0;
+    socklen_t length = sizeof buffer;
+    if (::ioctl(fd_, FIONREAD, &queued) != 0) queued = 0;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, &length) != 0) buffer = 0;
+    clock.readyLeft = int64_t{std::max(queued, 0)} + std::max(buffer, 0) + 1;
   }
-  if (clock.readyLeft == 0 && !look) {
+  if (clock.readyLeft == 0) {
     errno = EAGAIN;
     return -1;
   }
-  const std::size_t want = look ? size : std::min(size, static_cast<std::size_t>(clock.readyLeft));
   ssize_t n;
   do {
-    n = ::recv(fd_, into, want, MSG_DONTWAIT);
+    n = ::recv(fd_, into, std::min(size, static_cast<std::size_t>(clock.readyLeft)), MSG_DONTWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n > 0 && !look) clock.readyLeft -= std::min<int64_t>(n, clock.readyLeft);
+  if (n > 0) clock.readyLeft -= std::min<int64_t>(n, clock.readyLeft);
   return n;
 }
 

@@ -94,7 +94,7 @@ class SocketConnection {
   // (once it passed: ReceiveReady): the bytes, 0 when the peer closed, else
   // -1 with errno (EAGAIN: nothing came in time).
   ssize_t Receive(char* into, std::size_t size, ReadClock& clock);
-  // A receive that does not wait, of no more than was ready when the read
+  // A receive that does not wait, within what was ready when the read
   // first found its deadline passed.
   ssize_t ReceiveReady(char* into, std::size_t size, ReadClock& clock);
   // Waits for input by the clock and appends it to the stream; false on

@@ -73,6 +73,25 @@ int LinePeer::connections() const {
   return static_cast<int>(connections_.size());
 }
 
+void LinePeer::EndConnections(End how) {
+  std::lock_guard hold(mutex_);
+  for (const auto& connection : connections_) {
+    std::lock_guard closing(connection->mutex);
+    if (connection->closed) continue;
+    connection->closed = true;
+    if (how == End::Reset) {
+      // Dissolving the association of a connected socket resets it; the
+      // descriptor stays for the threads that still use it.
+      sockaddr unspecified{};
+      unspecified.sa_family = AF_UNSPEC;
+      ::connect(connection->fd, &unspecified, sizeof unspecified);
+    } else {
+      ::shutdown(connection->fd, SHUT_RDWR);
+    }
+    connection->wake.notify_all();
+  }
+}
+
 void LinePeer::Accept() {
   for (;;) {
     pollfd p{listener_, POLLIN, 0};

@@ -41,6 +41,10 @@ class LinePeer {
   std::vector<std::string> lines() const;
   // Connections accepted so far.
   int connections() const;
+  // Every open connection ends now, as an instrument that closes its end
+  // (FIN) or resets (RST); replies not sent yet go with it.
+  enum class End { Close, Reset };
+  void EndConnections(End how);
 
   // The usual answers of an instrument the driver opens: "*IDN?", and "0"
   // to any other query; no reply to a command.
