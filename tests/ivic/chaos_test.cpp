@@ -28,7 +28,8 @@
 // reply left unread, which must answer no later query; of the others, half
 // are written twice in one write and read once (the second reply is owed
 // and must answer no later query), and half go out in two writes (one
-// message). The other data points are asked without
+// message). A third of the replies read are read on after a timeout,
+// keeping each read's bytes, and a third at a timeout of 0. The other data points are asked without
 // the lock: each call is one unit by itself. A voltage's setting and query
 // hold the lock, as the value set is the one read back. Where a query holds
 // the lock, it holds it for the reading of its errors too, so that a
@@ -91,6 +92,9 @@ struct Query {
   bool leftUnread = false;                      // the raw query is written and its reply not read
   bool twice = false;                           // the raw query written twice in one write, one reply read
   bool split = false;                           // the raw query written in two pieces
+  // How a raw reply is read: to its end; reading on after a timeout, each
+  // read's bytes kept; or at a timeout of 0, reading on while it comes.
+  enum class ReadMode { ToTheEnd, OnAfterTimeout, AtTimeoutZero } readMode = ReadMode::ToTheEnd;
 };
 
 // Even queries read data points, odd ones set and read a voltage.
@@ -112,10 +116,13 @@ Query MakeQuery(int i) {
       q.leftUnread = n % 8 == 7;
       q.twice = n % 16 == 3;
       q.split = n % 16 == 11;
+      q.readMode = static_cast<Query::ReadMode>(n / 16 % 3);
       q.what += q.leftUnread ? " (raw, left unread)"
                 : q.twice    ? " (raw, asked twice in one write, read once)"
                 : q.split    ? " (raw, in two writes)"
                              : " (raw)";
+      if (!q.leftUnread && q.readMode == Query::ReadMode::OnAfterTimeout) q.what += " (read on after a timeout)";
+      if (!q.leftUnread && q.readMode == Query::ReadMode::AtTimeoutZero) q.what += " (read at timeout 0)";
       q.raw = "WAVE:DATA:POIN? " + std::to_string(bank) + "," + std::to_string(n + 1) + "\n";
     }
   } else {
@@ -212,6 +219,37 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
     lastFailure = index;
     return false;
   };
+  // A raw reply read to the line feed. A message that is no number is not
+  // the reply: the client reads the next one, as the driver, which refuses
+  // such a reply, reads the next command's on a fresh line. Until a read
+  // fails (the timeout), or, reading on, a few timeouts later: a read that
+  // times out hands over nothing, and the bytes it took come with the next.
+  const auto readReply = [&](int index, const Query& q, ViReal64* value, std::string* error) {
+    const bool zero = q.readMode == Query::ReadMode::AtTimeoutZero;
+    int timeoutsLeft = zero ? 3 * kTimeoutMs / 5 : q.readMode == Query::ReadMode::OnAfterTimeout ? 2 : 0;
+    std::vector<ViByte> piece(kRawPiece);
+    ViInt64 count = 0;
+    for (int message = 0; message < 4; ++message) {
+      std::string reply;
+      ViStatus status = VI_SUCCESS_MAX_CNT;
+      while (status == VI_SUCCESS_MAX_CNT && reply.size() < kRawReplyAtMost) {
+        count = 0;
+        if (!call(index, q.what + " (read)", [&] {
+              return status = vatolbo_viRead(vi, kRawPiece, piece.data(), &count);
+            }, error)) {
+          if (status != VATOLBO_ERROR_IO_TIMEOUT || timeoutsLeft-- <= 0) return false;
+          EXPECT_EQ(count, 0) << q.what << ": a read that timed out handed bytes over";
+          if (zero) std::this_thread::sleep_for(milliseconds(5));
+          status = VI_SUCCESS_MAX_CNT;
+          continue;
+        }
+        reply.append(piece.begin(), piece.begin() + count);
+      }
+      if (ParseRawReply(reply, value)) return true;
+      *error = "a raw reply that is no number: " + reply.substr(0, 40);
+    }
+    return false;
+  };
   // The raw exchange: the query written, its reply read to the line feed.
   const auto rawExchange = [&](int index, const Query& q, ViReal64* value, std::string* error) {
     ViInt64 count = 0;
@@ -226,24 +264,11 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
         return false;
     }
     if (q.leftUnread) return true;
-    // A message that is no number is not the reply: the client reads the
-    // next one, as the driver, which refuses such a reply, reads the next
-    // command's on a fresh line. Until a read fails (the timeout).
-    std::vector<ViByte> piece(kRawPiece);
-    for (int message = 0; message < 4; ++message) {
-      std::string reply;
-      ViStatus status = VI_SUCCESS_MAX_CNT;
-      while (status == VI_SUCCESS_MAX_CNT && reply.size() < kRawReplyAtMost) {
-        if (!call(index, q.what + " (read)", [&] {
-              return status = vatolbo_viRead(vi, kRawPiece, piece.data(), &count);
-            }, error))
-          return false;
-        reply.append(piece.begin(), piece.begin() + count);
-      }
-      if (ParseRawReply(reply, value)) return true;
-      *error = "a raw reply that is no number: " + reply.substr(0, 40);
-    }
-    return false;
+    const bool zero = q.readMode == Query::ReadMode::AtTimeoutZero;
+    if (zero) vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 0);
+    const bool read = readReply(index, q, value, error);
+    if (zero) vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, kTimeoutMs);
+    return read;
   };
 
   std::atomic<int> next{0};
@@ -299,7 +324,7 @@ TEST_F(ChaosOnFaultyInstrument, NoWrongValueAsSuccessEveryFailureDescribedNoCall
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
   const std::string received = peer.finish();
 
-  std::printf("chaos: %d queries (every fourth data point raw: half of those left unread, a quarter asked twice in one write and read once, a quarter written in two pieces), %d threads, seed %llu, timeout %d ms: ", queries,
+  std::printf("chaos: %d queries (every fourth data point raw: half of those left unread, a quarter asked twice in one write and read once, a quarter written in two pieces; of those read, a third read on after a timeout, a third at timeout 0), %d threads, seed %llu, timeout %d ms: ", queries,
               kThreads, static_cast<unsigned long long>(kSeed), kTimeoutMs);
   std::printf("own reply %lld, described failure %lld, wrong value %lld, raw queries left unread %lld, "
               "slowest call %lld ms\n",
