@@ -1,11 +1,12 @@
 // The C API from several threads: the session lock, calls racing close,
-// handles that outlive their session, the tables' first use, and calls
-// made as a thread ends.
+// handles that outlive their session, the tables' first use, calls made as
+// a thread ends, and a thread cancelled inside a call.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
@@ -24,7 +25,9 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using vatolbo::test::RunningEmulator;
+namespace fault = vatolbo::emulator::fault;
 
 class IvicThreads : public IvicTest {};
 
@@ -155,6 +158,57 @@ TEST_F(IvicThreads, AnErrorOnVINullAtAThreadsEndIsRecordedAndFreed) {
       EXPECT_FALSE(read.text.empty());
     }
   }
+}
+
+// Cancelled while it waits for ever on a reply that never comes: the
+// thread ends, the lock it held is free, and the next command is answered
+// on a new connection.
+TEST_F(IvicThreads, AThreadCancelledInABlockingReadEndsAndLeavesTheSessionUsable) {
+  RunningEmulator emulator;
+  const ViSession vi = OpenSession(emulator.resource(), "");
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, -1), VI_SUCCESS);
+  emulator->add_fault(fault::no_reply("VOLT?"));
+  emulator->clear_received();
+  struct Reader {
+    ViSession vi;
+    std::atomic<bool> reading{false};
+    ViStatus read = 0;  // stays 0: the read never returns
+  } reader{vi};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, nullptr,
+                [](void* arg) -> void* {
+                  auto* r = static_cast<Reader*>(arg);
+                  ViByte command[] = {'V', 'O', 'L', 'T', '?', '\n'};
+                  ViInt64 count = 0;
+                  if (vatolbo_viWrite(r->vi, sizeof command, command, &count) != VI_SUCCESS) return nullptr;
+                  r->reading = true;
+                  ViByte reply[64];
+                  r->read = vatolbo_viRead(r->vi, sizeof reply, reply, &count);
+                  return nullptr;
+                },
+                &reader),
+            0);
+  // A cancellation that comes before the read waits is acted on where it
+  // waits.
+  ASSERT_TRUE(emulator->wait_for_received(1, 10s));
+  for (int i = 0; i < 10000 && !reader.reading; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(reader.reading);
+  ASSERT_EQ(pthread_cancel(thread), 0);
+  void* result = nullptr;
+  ASSERT_EQ(pthread_join(thread, &result), 0);
+  EXPECT_EQ(result, PTHREAD_CANCELED);
+  EXPECT_EQ(reader.read, 0);
+
+  ASSERT_TRUE(IviSessionTryLock(vi)) << "the cancelled call let go of the session lock";
+  ASSERT_EQ(IviSession_Unlock(vi, nullptr), 0);
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
+  ViInt16 result16 = -1;
+  ViChar message[256];
+  EXPECT_EQ(vatolbo_self_test(vi, &result16, message), VI_SUCCESS) << TakeError(vi).text;
+  EXPECT_EQ(result16, 0);
+  EXPECT_TRUE(emulator->wait_for_open_connections(1, 10s));
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
 TEST_F(IvicThreads, ALockHolderKeepsAnotherThreadsCallWaiting) {
