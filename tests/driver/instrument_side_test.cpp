@@ -107,7 +107,7 @@ TEST_F(OnInstrument, StatusRepliesReadAsTheirLeadingInteger) {
     const char* reply;
     bool fails;
   } cases[] = {{"0\n", false},   {" +36\n", true}, {"4,x\n", true},
-               {"junk\n", false}, {"1099511627776000\n", true}, {"99999999999999999999999\n", true}};
+               {"junk\n", false}, {"10995116277760004\n", true}, {"99999999999999999999999\n", true}};
   ASSERT_EQ(Initialize("QueryInstrStatus=1"), S_OK);
   for (const auto& c : cases) {
     emulator->add_fault(fault::raw_reply("*ESR?", c.reply));
