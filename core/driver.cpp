@@ -4,21 +4,9 @@
 
 #include "core/error_reporter.h"
 #include "platform/ascii.h"
+#include "platform/number_text.h"
 
 namespace {
-
-// The leading decimal integer of a reply as the C library's atoi reads it,
-// saturated instead of overflowing.
-int64_t LeadingInteger(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && ascii::IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && ascii::IsDigit(text[i]); ++i)
-    if (value < (int64_t{1} << 40)) value = value * 10 + (text[i] - '0');
-  return negative ? -value : value;
-}
 
 template <class Map>
 const typename Map::mapped_type* Find(const Map& map, std::string_view key) {
@@ -150,7 +138,7 @@ HRESULT CDriver::PollInstrumentErrors() {
   if (SUCCEEDED(hr)) {
     std::string reply;
     hr = session->ReadStringNoPoll(&reply, kKeepTimeout);
-    if (SUCCEEDED(hr) && (LeadingInteger(reply) & 0x3C) == 0) return hr;
+    if (SUCCEEDED(hr) && (number_text::ParseInt64(reply).value & 0x3C) == 0) return hr;
   }
   if (FAILED(hr)) session->Clear();
   return GetErrorReporter()->ReportInstrumentError("");

@@ -29,6 +29,7 @@
 #include "format/formatted_io.h"
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"
+#include "platform/os/cancellation.h"
 
 namespace member_detail {
 
@@ -257,9 +258,10 @@ const CallContext& MemberContext() {
 }
 
 // One COM member call on `node` through its implementation slot `slot` (a
-// pointer to a member function of the node's class taking `args`).
+// pointer to a member function of the node's class taking `args`). A
+// cancelled thread's unwind passes.
 template <const MemberRow& Row, class Node, class Slot, class... A>
-HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
+HRESULT RunMember(Node& node, Slot slot, A... args) {
   static_assert(sizeof...(A) == Row.paramCount);
   try {
     const CallContext& context = MemberContext<Row>();
@@ -289,6 +291,7 @@ HRESULT RunMember(Node& node, Slot slot, A... args) noexcept {
     }
     return hr;
   } catch (...) {
+    if (cancellation::Unwinding()) throw;
     return HResultOfCurrentException();
   }
 }

@@ -1,9 +1,9 @@
 #include "core/option_text.h"
 
-#include <limits>
 #include <unordered_map>
 
 #include "platform/ascii.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -72,17 +72,4 @@ std::optional<bool> ParseOptionFlag(std::string_view value) {
   return std::nullopt;
 }
 
-int32_t LeadingInt32(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && ascii::IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  for (; i < text.size() && ascii::IsDigit(text[i]); ++i)
-    if (value < kLimit) value = value * 10 + (text[i] - '0');
-  if (negative) value = -value;
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(value);
-}
+int32_t LeadingInt32(std::string_view text) { return number_text::ParseInt32(text).value; }

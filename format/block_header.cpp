@@ -4,19 +4,15 @@
 
 #include "format/read_bounds.h"
 #include "platform/ascii.h"
+#include "platform/number_text.h"
 
 namespace {
 
 // atoi's reading: blanks, a sign, the digits up to the first other
 // character; -1 for a negative length.
 int64_t AtoiLength(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && ascii::IsSpace(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && ascii::IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-  return negative ? -1 : value;
+  const number_text::Parsed<int64_t> parsed = number_text::ParseInt64(text);
+  return parsed.negative ? -1 : parsed.value;
 }
 
 // The value of decimal digits only; -1 for any other character.

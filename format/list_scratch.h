@@ -8,6 +8,7 @@
 
 #include "format/read_handlers.h"
 #include "platform/safearray.h"
+#include "platform/thread_kept.h"
 
 namespace formatted_read {
 
@@ -62,23 +63,25 @@ class ListScratch {
     Room room;
     ~Kept() { std::free(room.bytes); }
   };
-  static Kept& ThreadKept() {
-    thread_local Kept kept;
-    return kept;
+  // Null when the thread cannot keep room: the reader's room is its own.
+  static Kept* ThreadsKept() {
+    constinit thread_local ThreadKept<Kept> kept;
+    return kept.Get();
   }
   static Room TakeKept() {
-    Kept& kept = ThreadKept();
-    const Room room = kept.room;
-    kept.room = {};
+    Kept* const kept = ThreadsKept();
+    if (kept == nullptr) return {};
+    const Room room = kept->room;
+    kept->room = {};
     return room;
   }
   static void Keep(Room room) {
-    Kept& kept = ThreadKept();
-    if (room.capacity > kKeptAtMost || kept.room.bytes != nullptr) {
+    Kept* const kept = ThreadsKept();
+    if (kept == nullptr || room.capacity > kKeptAtMost || kept->room.bytes != nullptr) {
       std::free(room.bytes);
       return;
     }
-    kept.room = room;
+    kept->room = room;
   }
 
   Room room_;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/types.h"
 
@@ -19,6 +20,8 @@ class FormatPlanCache {
   static constexpr size_t kText = 96;
 
   static FormatPlanCache& OfThisThread() {
+    // Nothing to destroy: a call from a destructor at the thread's end finds it whole.
+    static_assert(std::is_trivially_destructible_v<Plan>);
     thread_local FormatPlanCache cache;
     return cache;
   }

@@ -8,6 +8,7 @@
 #include "platform/com_ptr.h"
 #include "platform/com_runtime.h"
 #include "platform/ivi_session/ivi_session.h"
+#include "platform/thread_kept.h"
 
 HRESULT CreateGlobalInterfaceTable(IGlobalInterfaceTable** table) {
   return CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_ALL, IID_IGlobalInterfaceTable,
@@ -24,20 +25,27 @@ struct Fetched {
 };
 
 // The table as CreateGlobalInterfaceTable gives it, kept by the thread
-// until a class registration may change what a creation gives.
-IGlobalInterfaceTable* ThreadGlobalInterfaceTable() {
-  thread_local struct {
-    uint64_t generation = 0;
-    ComPtr<IGlobalInterfaceTable> table;
-  } kept;
+// until a class registration may change what a creation gives (in the
+// caller's `frame` when the thread cannot keep it).
+struct KeptTable {
+  uint64_t generation = 0;
+  ComPtr<IGlobalInterfaceTable> table;
+};
+constinit thread_local ThreadKept<KeptTable> t_keptTable;
+
+IGlobalInterfaceTable* ThreadGlobalInterfaceTable(ComPtr<IGlobalInterfaceTable>& frame) {
+  KeptTable* const kept = t_keptTable.Get();
   const uint64_t generation = ClassRegistrationGeneration();
-  if (!kept.table || kept.generation != generation) {
-    ComPtr<IGlobalInterfaceTable> created;
-    if (FAILED(CreateGlobalInterfaceTable(created.ReleaseAndGetAddressOf())) || !created) return nullptr;
-    kept.table = std::move(created);
-    kept.generation = generation;
+  if (kept != nullptr && kept->table && kept->generation == generation) return kept->table.Get();
+  ComPtr<IGlobalInterfaceTable> created;
+  if (FAILED(CreateGlobalInterfaceTable(created.ReleaseAndGetAddressOf())) || !created) return nullptr;
+  if (kept == nullptr) {
+    frame = std::move(created);
+    return frame.Get();
   }
-  return kept.table.Get();
+  kept->table = std::move(created);
+  kept->generation = generation;
+  return kept->table.Get();
 }
 
 Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
@@ -46,7 +54,8 @@ Fetched FetchParked(ViSession vi, REFIID riid, void** driver) {
   void* data = nullptr;
   const ViStatus status = IviSession_GetDataPtr(vi, &data);
   if (status != VI_SUCCESS) return {status};
-  IGlobalInterfaceTable* table = ThreadGlobalInterfaceTable();
+  ComPtr<IGlobalInterfaceTable> frame;
+  IGlobalInterfaceTable* const table = ThreadGlobalInterfaceTable(frame);
   if (table == nullptr) return {VATOLBO_ERROR_CANNOT_RECOVER, "Could not access global interface table."};
   void* fetched = nullptr;
   if (FAILED(table->GetInterfaceFromGlobal(DataPtrToCookie(data), riid, &fetched)) || fetched == nullptr)

@@ -1,24 +1,34 @@
 // No exception leaves an exported C function: out of memory becomes
 // VATOLBO_ERROR_OUT_OF_MEMORY, anything else VATOLBO_ERROR_CANNOT_RECOVER,
 // each recorded on the call's session with its table text. A failure the
-// body did not record is recorded with its table text as well.
+// body did not record is recorded with its table text as well. The unwind
+// of a cancelled thread passes: the call holds cancellation off but where
+// it waits on the instrument, and acts on one that came as it returns.
 #pragma once
 
 #include "include/vatolbo.h"
 #include "ivic/driver_link.h"
+#include "platform/os/cancellation.h"
 
 ViStatus StatusOfCurrentException(ViSession vi) noexcept;
 // RecordFailure, without exceptions.
 ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 
 template <class Body>
-ViStatus GuardedExport(ViSession vi, Body&& body) noexcept {
-  try {
-    const ViStatus status = body();
-    return status < 0 ? RecordUnrecordedFailure(vi, status) : status;
-  } catch (...) {
-    return StatusOfCurrentException(vi);
+ViStatus GuardedExport(ViSession vi, Body&& body) {
+  ViStatus status = VI_SUCCESS;
+  {
+    const cancellation::CHeldOff heldOff;
+    try {
+      status = body();
+      if (status < 0) status = RecordUnrecordedFailure(vi, status);
+    } catch (...) {
+      if (cancellation::Unwinding()) throw;
+      status = StatusOfCurrentException(vi);
+    }
   }
+  cancellation::CHeldOff::ActOnPending();
+  return status;
 }
 
 // GuardedExport under vi's session lock, from before the driver is fetched
@@ -30,7 +40,7 @@ ViStatus GuardedExport(ViSession vi, Body&& body) noexcept {
 // library's refusal of a closed or unknown handle (also while the call
 // waited for it), with nothing held. VI_NULL has no lock: 0.
 template <class Body>
-ViStatus LockedExport(ViSession vi, Body&& body) noexcept {
+ViStatus LockedExport(ViSession vi, Body&& body) {
   const CSessionLockGuard lock(vi);
   return GuardedExport(vi, [&] { return body(lock.Status()); });
 }
@@ -38,7 +48,7 @@ ViStatus LockedExport(ViSession vi, Body&& body) noexcept {
 // A function that reaches the session's driver: the lock's refusal, or
 // its body under the lock (LockedExport).
 template <class Body>
-ViStatus SessionExport(ViSession vi, Body&& body) noexcept {
+ViStatus SessionExport(ViSession vi, Body&& body) {
   return LockedExport(vi, [&](ViStatus locked) { return locked != VI_SUCCESS ? locked : body(); });
 }
 

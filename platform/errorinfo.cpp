@@ -5,6 +5,7 @@
 #include "platform/com_ptr.h"
 #include "platform/errorinfo_slot.h"
 #include "platform/text_codec.h"
+#include "platform/thread_kept.h"
 
 namespace {
 
@@ -53,14 +54,22 @@ class ErrorObject : public ComObjectRoot, public IErrorInfo, public ICreateError
   DWORD help_context_ = 0;
 };
 
-thread_local ComPtr<IErrorInfo> t_error_info;
-
 }  // namespace
 
-// Whether t_error_info holds an object: read without the first-use check
-// that the object itself needs, so clearing an empty slot costs a test.
+// Whether the thread holds an error object: read on its own, so clearing
+// an empty slot costs a test.
 thread_local constinit bool errorinfo_detail::t_hasErrorInfo = false;
 using errorinfo_detail::t_hasErrorInfo;
+
+namespace {
+
+struct ThreadErrorObject {
+  ComPtr<IErrorInfo> info;
+  ~ThreadErrorObject() { t_hasErrorInfo = false; }
+};
+constinit thread_local ThreadKept<ThreadErrorObject> t_errorObject;
+
+}  // namespace
 
 HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
   if (!out) return E_INVALIDARG;
@@ -69,7 +78,9 @@ HRESULT CreateErrorInfo(ICreateErrorInfo** out) {
 
 HRESULT SetErrorInfo(ULONG /*reserved*/, IErrorInfo* info) {
   if (info == nullptr && !t_hasErrorInfo) return S_OK;
-  t_error_info = info;
+  ThreadErrorObject* const slot = t_errorObject.Get();
+  if (slot == nullptr) return E_OUTOFMEMORY;
+  slot->info = info;
   t_hasErrorInfo = info != nullptr;
   return S_OK;
 }
@@ -78,7 +89,7 @@ HRESULT GetErrorInfo(ULONG /*reserved*/, IErrorInfo** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (!t_hasErrorInfo) return S_FALSE;
-  *out = t_error_info.Detach();
+  *out = t_errorObject.IfMade()->info.Detach();
   t_hasErrorInfo = false;
   return *out ? S_OK : S_FALSE;
 }

@@ -102,6 +102,7 @@ Parsed<T> Signed(const char* first, const char* last, int base) {
   const Magnitude m = ScanInteger(first, last, base);
   Parsed<T> r;
   r.end = m.end;
+  r.negative = m.negative;
   const uint64_t limit = m.negative ? uint64_t(std::numeric_limits<T>::max()) + 1 : uint64_t(std::numeric_limits<T>::max());
   if (m.overflow || m.value > limit) {
     r.range = true;
@@ -117,6 +118,7 @@ Parsed<T> Unsigned(const char* first, const char* last, int base) {
   const Magnitude m = ScanInteger(first, last, base);
   Parsed<T> r;
   r.end = m.end;
+  r.negative = m.negative;
   if (m.overflow || m.value > std::numeric_limits<T>::max()) {
     r.range = true;
     r.value = std::numeric_limits<T>::max();

@@ -24,12 +24,14 @@ std::string FormatInt(int64_t v);
 
 // The result of a parse: `end` is the first char not used (the start when
 // nothing was read, as strtod/strtol leave their end pointer), `range`
-// reports overflow or underflow (strtod's ERANGE).
+// reports overflow or underflow (strtod's ERANGE); the integer forms tell
+// whether a minus sign came before the digits (read or not), also of a zero.
 template <class T>
 struct Parsed {
   T value{};
   const char* end = nullptr;
   bool range = false;
+  bool negative = false;
   bool ok(const char* start) const { return end != start; }
 };
 

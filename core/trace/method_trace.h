@@ -22,6 +22,7 @@
 #include "core/hresult_exception.h"
 #include "core/trace/method_trace_parameter.h"
 #include "core/trace/trace_writer.h"
+#include "platform/os/cancellation.h"
 
 class CMethodTrace {
  public:
@@ -60,12 +61,13 @@ class CMethodTrace {
   }
 
   // Runs the member's body; an exception it raises becomes its HRESULT, so
-  // the record shows the failure.
+  // the record shows the failure. A cancelled thread's unwind passes.
   template <class Body>
-  static HRESULT Run(Body&& body) noexcept {
+  static HRESULT Run(Body&& body) {
     try {
       return body();
     } catch (...) {
+      if (cancellation::Unwinding()) throw;
       return HResultOfCurrentException();
     }
   }

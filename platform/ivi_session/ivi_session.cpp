@@ -14,6 +14,7 @@
 
 #include "platform/ivi_session/recorded_error.h"
 #include "platform/single_threaded.h"
+#include "platform/thread_kept.h"
 
 namespace {
 
@@ -74,11 +75,11 @@ struct Session {
 };
 using SessionPtr = std::shared_ptr<Session>;
 
-// A thread's last find: the plain pair is read on every call, the
-// reference only replaced on a new find.
+// A thread's last find; its reference keeps the session alive until the
+// thread's next find.
 struct LastFound {
   uint32_t vi = 0;
-  Session* session = nullptr;
+  SessionPtr session;
 };
 
 class SessionTable {
@@ -116,11 +117,11 @@ SessionTable& Sessions() {
   return *table;
 }
 
-thread_local LastFound t_lastFound;
+constinit thread_local ThreadKept<LastFound> t_lastFound;
 
 // Thread tokens so far; the first is the one after kDisposed.
 std::atomic<uint64_t> g_lastToken{Session::kDisposed};
-thread_local uint64_t t_token = 0;  // 0 until the thread first asks
+constinit thread_local uint64_t t_token = 0;  // 0 until the thread first asks
 
 [[gnu::noinline]] uint64_t NewThreadToken() { return t_token = g_lastToken.fetch_add(1) + 1; }
 
@@ -132,42 +133,50 @@ inline uint64_t ThreadToken() {
   return token != 0 ? token : NewThreadToken();
 }
 
-// The table's answer, kept as the thread's last find.
-[[gnu::noinline]] Session* FindSessionInTable(uint32_t vi) {
-  thread_local SessionPtr kept;  // keeps t_lastFound.session alive
+// The table's answer, kept as the thread's last find, or in the caller's
+// `frame` when the thread cannot keep it.
+[[gnu::noinline]] Session* FindSessionInTable(uint32_t vi, SessionPtr& frame) {
   SessionPtr found = Sessions().Find(vi);
   if (!found) return nullptr;
+  LastFound* const last = t_lastFound.Get();
+  SessionPtr& kept = last != nullptr ? last->session : frame;
   kept = std::move(found);
-  t_lastFound = LastFound{vi, kept.get()};
+  if (last != nullptr) last->vi = vi;
   return kept.get();
 }
 
 // The thread's last find when it is vi's and not disposed, else null (a
 // find is never made for VI_NULL).
 inline Session* LastFoundSession(uint32_t vi) {
-  const LastFound& last = t_lastFound;
-  Session* const session = last.session;
-  if (last.vi == vi && session != nullptr && !session->disposed.load(std::memory_order_acquire))
-    return session;
+  const LastFound* const last = t_lastFound.IfMade();
+  if (last == nullptr || last->vi != vi) return nullptr;
+  Session* const session = last->session.get();
+  if (session != nullptr && !session->disposed.load(std::memory_order_acquire)) return session;
   return nullptr;
 }
 
-// The session of vi, or null. The thread keeps its last find, which keeps
-// the session alive until the thread's next find: one per call. Handles
-// are never reused, so that find answers again until it is disposed.
-inline Session* FindSession(uint32_t vi) {
+// The session of vi, or null. The thread keeps its last find (the caller's
+// frame does when the thread cannot): one per call. Handles are never
+// reused, so that find answers again until it is disposed.
+inline Session* FindSession(uint32_t vi, SessionPtr& frame) {
   if (vi == 0) return nullptr;
   if (Session* const last = LastFoundSession(vi)) return last;
-  return FindSessionInTable(vi);
+  return FindSessionInTable(vi, frame);
 }
 
-thread_local RecordedError t_nullSessionError;
+// Errors on VI_NULL, per thread.
+constinit thread_local ThreadKept<RecordedError> t_nullSessionError;
 
 // Runs body(error) on the error record of vi under its session's mutex.
 template <class Body>
 int32_t WithError(uint32_t vi, Body body) {
-  if (vi == 0) return body(t_nullSessionError);
-  Session* const session = FindSession(vi);
+  if (vi == 0) {
+    if (RecordedError* const kept = t_nullSessionError.Get()) return body(*kept);
+    RecordedError own;  // the thread keeps none: this call's only
+    return body(own);
+  }
+  SessionPtr frame;
+  Session* const session = FindSession(vi, frame);
   if (!session) return kIviSessionInvalidHandle;
   std::lock_guard hold(session->mutex);
   return body(session->error);
@@ -184,7 +193,8 @@ int32_t Guarded(Body body) noexcept {
 
 [[gnu::noinline]] int32_t GetDataPtrFindingSession(uint32_t vi, void** data) {
   return Guarded([&] {
-    Session* const session = FindSession(vi);
+    SessionPtr frame;
+    Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
     *data = session->data.load();
     return 0;
@@ -208,7 +218,8 @@ bool TakeLock(Session& session, bool wait) {
 
 [[gnu::noinline]] int32_t LockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
-    Session* const session = FindSession(vi);
+    SessionPtr frame;
+    Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock != 0) return 0;
     if (!TakeLock(*session, true)) return kIviSessionInvalidHandle;
@@ -219,7 +230,8 @@ bool TakeLock(Session& session, bool wait) {
 
 [[gnu::noinline]] int32_t UnlockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
   return Guarded([&] {
-    Session* const session = FindSession(vi);
+    SessionPtr frame;
+    Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
     if (callerHasLock != nullptr && *callerHasLock == 0) return 0;
     if (session->disposed) return kIviSessionInvalidHandle;
@@ -261,7 +273,8 @@ int32_t IviSession_Dispose(uint32_t vi) {
 
 int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
   return Guarded([&] {
-    Session* const session = FindSession(vi);
+    SessionPtr frame;
+    Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
     session->data.store(data);
     return 0;
@@ -343,7 +356,8 @@ int32_t IviSession_ClearError(uint32_t vi) {
 
 bool IviSessionTryLock(uint32_t vi) {
   try {
-    Session* const session = FindSession(vi);
+    SessionPtr frame;
+    Session* const session = FindSession(vi, frame);
     return session != nullptr && TakeLock(*session, false);
   } catch (...) {
     return false;
@@ -351,7 +365,8 @@ bool IviSessionTryLock(uint32_t vi) {
 }
 
 uint32_t IviSessionLockWaiters(uint32_t vi) {
-  Session* const session = FindSession(vi);
+  SessionPtr frame;
+  Session* const session = FindSession(vi, frame);
   if (!session) return 0;
   return session->waiters;
 }

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
+#include "platform/os/cancellation.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
 
@@ -31,8 +33,18 @@ bool WaitFor(int fd, short events, IoDeadline deadline) {
   }
 }
 
+// A socket closed on every way out of the connect, a cancelled wait's
+// included, unless it is handed out.
+struct OpenSocket {
+  int fd;
+  ~OpenSocket() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int& error) {
-  const int fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
+  OpenSocket socket{::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol)};
+  const int fd = socket.fd;
   if (fd < 0) {
     error = errno;
     return VISA_E_SYSTEM_ERROR;
@@ -40,20 +52,18 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
   if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) {
       error = errno;
-      ::close(fd);
       return VISA_E_RSRC_NFOUND;
     }
-    if (!WaitFor(fd, POLLOUT, deadline)) {
-      ::close(fd);
-      return VISA_E_TMO;
+    bool ready = false;
+    {
+      const cancellation::CWaitPoint point;
+      ready = WaitFor(fd, POLLOUT, deadline);
     }
+    if (!ready) return VISA_E_TMO;
     socklen_t length = sizeof error;
     error = 0;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-    if (error != 0) {
-      ::close(fd);
-      return VISA_E_RSRC_NFOUND;
-    }
+    if (error != 0) return VISA_E_RSRC_NFOUND;
   }
   const int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -61,8 +71,26 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
   // the receive timeout, and every other call says MSG_DONTWAIT.
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  fdOut = fd;
+  fdOut = std::exchange(socket.fd, -1);
   return S_OK;
+}
+
+// Runs a wait of an open connection, where a held-off call lets a
+// cancellation in: a call cut there leaves the line suspect, so the next
+// command starts on a new connection.
+template <class Wait>
+auto WaitOnLine(LineLedger& ledger, Wait wait) {
+  struct Cut {
+    LineLedger& ledger;
+    bool returned = false;
+    ~Cut() {
+      if (!returned) ledger.MarkSuspect();
+    }
+  } cut{ledger};
+  const cancellation::CWaitPoint point;
+  const auto result = wait();
+  cut.returned = true;
+  return result;
 }
 
 }  // namespace
@@ -123,8 +151,10 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, ReadClock& clock
     // past the deadline.
     const int64_t left = clock.deadline.LeftUs();
     if (left == 0) return ReceiveReady(into, size, clock);
-    if (!LimitWait(left) && !WaitFor(fd_, POLLIN, clock.deadline)) continue;  // the deadline passed
-    const ssize_t n = ::recv(fd_, into, size, waitLimitUs_ < 0 ? MSG_DONTWAIT : 0);
+    if (!LimitWait(left) && !WaitOnLine(ledger_, [&] { return WaitFor(fd_, POLLIN, clock.deadline); }))
+      continue;  // the deadline passed
+    const int flags = waitLimitUs_ < 0 ? MSG_DONTWAIT : 0;
+    const ssize_t n = WaitOnLine(ledger_, [&] { return ::recv(fd_, into, size, flags); });
     if (n >= 0) return n;
     // The receive timeout ended the wait: the deadline decides.
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -299,7 +329,8 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
     }
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(fd_, POLLOUT, deadline)) return TimedOut("timeout expired before the write completed");
+      if (!WaitOnLine(ledger_, [&] { return WaitFor(fd_, POLLOUT, deadline); }))
+        return TimedOut("timeout expired before the write completed");
       continue;
     }
     NoteLost();

@@ -1,9 +1,13 @@
 // The C API from several threads: the session lock, calls racing close,
-// handles that outlive their session, and the tables' first use.
+// handles that outlive their session, the tables' first use, calls made as
+// a thread ends, and a thread cancelled inside a call.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -21,9 +25,191 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using vatolbo::test::RunningEmulator;
+namespace fault = vatolbo::emulator::fault;
 
 class IvicThreads : public IvicTest {};
+
+// Where a thread's last call runs: in a thread_local's destructor, in a key
+// destructor, or in a key destructor's second round, after every key
+// destructor of the first (the library's own among them).
+enum class ThreadEnd { kThreadLocal, kKey, kLaterKeyRound };
+constexpr ThreadEnd kThreadEnds[] = {ThreadEnd::kThreadLocal, ThreadEnd::kKey, ThreadEnd::kLaterKeyRound};
+
+const char* Name(ThreadEnd where) {
+  switch (where) {
+    case ThreadEnd::kThreadLocal:
+      return "thread_local destructor";
+    case ThreadEnd::kKey:
+      return "key destructor";
+    case ThreadEnd::kLaterKeyRound:
+      return "key destructor, second round";
+  }
+  return "";
+}
+
+struct EndCall {
+  std::function<void()> call;
+  pthread_key_t key{};
+  int rounds = 1;  // key destructor rounds until the call
+};
+
+// Made on the thread before the library's own state, so destroyed after it.
+struct CallOnDestruction {
+  EndCall* end = nullptr;
+  ~CallOnDestruction() {
+    if (end != nullptr) end->call();
+  }
+};
+thread_local CallOnDestruction t_callOnDestruction;
+
+void CallFromKey(void* value) {
+  auto* end = static_cast<EndCall*>(value);
+  if (--end->rounds > 0 && pthread_setspecific(end->key, end) == 0) return;
+  end->call();
+}
+
+// Runs `body` on a new thread and `atEnd` on that thread as it ends. The
+// calls at the end report through the caller's variables: the test's own
+// per-thread state may be gone by then.
+void RunThenAtThreadEnd(ThreadEnd where, const std::function<void()>& body, std::function<void()> atEnd) {
+  EndCall end{std::move(atEnd)};
+  end.rounds = where == ThreadEnd::kLaterKeyRound ? 2 : 1;
+  ASSERT_EQ(pthread_key_create(&end.key, CallFromKey), 0);
+  std::thread([&] {
+    if (where == ThreadEnd::kThreadLocal) t_callOnDestruction.end = &end;
+    body();
+    if (where != ThreadEnd::kThreadLocal) pthread_setspecific(end.key, &end);
+  }).join();
+  pthread_key_delete(end.key);
+}
+
+ViStatus GetTimeout(ViSession vi) {
+  ViInt32 timeout = 0;
+  return vatolbo_GetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout);
+}
+
+TEST_F(IvicThreads, ACallOnAnotherSessionAtAThreadsEndLeavesBothSessionsWhole) {
+  for (const ThreadEnd where : kThreadEnds) {
+    SCOPED_TRACE(Name(where));
+    const ViSession a = OpenSimulated();
+    const ViSession b = OpenSimulated();
+    ViStatus atEnd = -1;
+    RunThenAtThreadEnd(
+        where, [&] { EXPECT_EQ(GetTimeout(a), VI_SUCCESS); },
+        [&] {
+          ViStatus code = -1;
+          ViChar text[256];
+          atEnd = vatolbo_GetError(b, &code, sizeof text, text);
+        });
+    EXPECT_EQ(atEnd, VI_SUCCESS);
+    EXPECT_EQ(GetTimeout(a), VI_SUCCESS);
+    EXPECT_EQ(GetTimeout(b), VI_SUCCESS);
+    EXPECT_EQ(vatolbo_close(a), VI_SUCCESS);
+    EXPECT_EQ(vatolbo_close(b), VI_SUCCESS);
+  }
+}
+
+TEST_F(IvicThreads, AThreadClosesItsOwnSessionAsItEnds) {
+  for (const ThreadEnd where : kThreadEnds) {
+    SCOPED_TRACE(Name(where));
+    const ViSession vi = OpenSimulated();
+    // This thread's last find is another session: only the table and the
+    // ending thread hold vi.
+    const ViSession other = OpenSimulated();
+    ViStatus closed = -1;
+    ViStatus afterwards = -1;
+    RunThenAtThreadEnd(
+        where, [&] { EXPECT_EQ(GetTimeout(vi), VI_SUCCESS); },
+        [&] {
+          closed = vatolbo_close(vi);
+          afterwards = GetTimeout(vi);
+        });
+    EXPECT_EQ(closed, VI_SUCCESS);
+    EXPECT_EQ(Hex(afterwards), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
+    EXPECT_EQ(Hex(GetTimeout(vi)), Hex(VATOLBO_ERROR_INVALID_SESSION_HANDLE));
+    EXPECT_EQ(vatolbo_close(other), VI_SUCCESS);
+  }
+}
+
+// The thread's record on VI_NULL, made before its end or first at its end,
+// is read at the end and leaves nothing behind (the leak check runs at
+// exit).
+TEST_F(IvicThreads, AnErrorOnVINullAtAThreadsEndIsRecordedAndFreed) {
+  const auto unknownAttribute = [] {
+    ViInt32 value = 0;
+    return vatolbo_GetAttributeViInt32(VI_NULL, "", 999, &value);
+  };
+  for (const bool recordedBefore : {true, false}) {
+    for (const ThreadEnd where : kThreadEnds) {
+      SCOPED_TRACE(std::string(Name(where)) + (recordedBefore ? ", recorded before" : ", first at the end"));
+      ViStatus failed = 0;
+      RecordedError read;
+      RunThenAtThreadEnd(
+          where, [&] { EXPECT_EQ(recordedBefore ? unknownAttribute() : VATOLBO_ERROR_INVALID_ATTRIBUTE,
+                                 VATOLBO_ERROR_INVALID_ATTRIBUTE); },
+          [&] {
+            failed = unknownAttribute();
+            read = TakeError(VI_NULL);
+          });
+      EXPECT_EQ(Hex(failed), Hex(VATOLBO_ERROR_INVALID_ATTRIBUTE));
+      EXPECT_EQ(Hex(read.status), Hex(VATOLBO_ERROR_INVALID_ATTRIBUTE));
+      EXPECT_FALSE(read.text.empty());
+    }
+  }
+}
+
+// Cancelled while it waits for ever on a reply that never comes: the
+// thread ends, the lock it held is free, and the next command is answered
+// on a new connection.
+TEST_F(IvicThreads, AThreadCancelledInABlockingReadEndsAndLeavesTheSessionUsable) {
+  RunningEmulator emulator;
+  const ViSession vi = OpenSession(emulator.resource(), "");
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, -1), VI_SUCCESS);
+  emulator->add_fault(fault::no_reply("VOLT?"));
+  emulator->clear_received();
+  struct Reader {
+    ViSession vi;
+    std::atomic<bool> reading{false};
+    ViStatus read = 0;  // stays 0: the read never returns
+  } reader{vi};
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, nullptr,
+                [](void* arg) -> void* {
+                  auto* r = static_cast<Reader*>(arg);
+                  ViByte command[] = {'V', 'O', 'L', 'T', '?', '\n'};
+                  ViInt64 count = 0;
+                  if (vatolbo_viWrite(r->vi, sizeof command, command, &count) != VI_SUCCESS) return nullptr;
+                  r->reading = true;
+                  ViByte reply[64];
+                  r->read = vatolbo_viRead(r->vi, sizeof reply, reply, &count);
+                  return nullptr;
+                },
+                &reader),
+            0);
+  // A cancellation that comes before the read waits is acted on where it
+  // waits.
+  ASSERT_TRUE(emulator->wait_for_received(1, 10s));
+  for (int i = 0; i < 10000 && !reader.reading; ++i) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(reader.reading);
+  ASSERT_EQ(pthread_cancel(thread), 0);
+  void* result = nullptr;
+  ASSERT_EQ(pthread_join(thread, &result), 0);
+  EXPECT_EQ(result, PTHREAD_CANCELED);
+  EXPECT_EQ(reader.read, 0);
+
+  ASSERT_TRUE(IviSessionTryLock(vi)) << "the cancelled call let go of the session lock";
+  ASSERT_EQ(IviSession_Unlock(vi, nullptr), 0);
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
+  ViInt16 result16 = -1;
+  ViChar message[256];
+  EXPECT_EQ(vatolbo_self_test(vi, &result16, message), VI_SUCCESS) << TakeError(vi).text;
+  EXPECT_EQ(result16, 0);
+  EXPECT_TRUE(emulator->wait_for_open_connections(1, 10s));
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+}
 
 TEST_F(IvicThreads, ALockHolderKeepsAnotherThreadsCallWaiting) {
   RunningEmulator emulator;
