@@ -19,10 +19,11 @@ class IDirectMessage {
   // Receives until the stream holds a transfer of the session's rule: the
   // termination character (when enabled) among its first `count` bytes
   // (VISA_S_TERM_CHAR), or `count` bytes (VISA_S_MAX_CNT); `*length` is its
-  // length. Takes nothing: on a failure what came stays in the stream. A deadline given is in force for this transfer only, as if the
-  // session's timeout were set before it and set back after it (the last
-  // status is then that of setting it back); null keeps the session's
-  // timeout.
+  // length. Takes nothing: on a failure what came stays in the stream. A
+  // deadline given is in force for this transfer only, as if the session's
+  // timeout were set before it and set back after it (the last status is
+  // then that of setting it back); null keeps the session's timeout. Once
+  // it has passed, what is ready is taken without waiting.
   virtual HRESULT Fill(LONG count, const IoDeadline* deadline, LONG* length) = 0;
   // Up to `count` bytes into `dest`, taken from the stream first; `*got`
   // receives how many came. `binary`: the termination character is data,
@@ -38,7 +39,9 @@ class IDirectMessage {
   // `first` and then `second` written as one transfer, by the deadline as
   // Fill takes it. The bytes continue the message going out (a message is
   // what the line carries, however it is cut into writes); with none open
-  // they start a new command as StartCommand does.
+  // they start a new command as StartCommand does. The rest of a message cut
+  // by a fault fails (VISA_E_CONN_LOST) and goes nowhere, up to the line
+  // feed that ends it.
   virtual HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                               const IoDeadline* deadline, LONG* written) = 0;
   // Starts a new command, whose bytes the next writes send: drops the
@@ -46,9 +49,11 @@ class IDirectMessage {
   // waiting. Unless the line is clean then (nothing owed, nothing suspect,
   // whole messages dropped), the connection is replaced by a new one by
   // the deadline (null: the session's timeout): nothing sent for an earlier
-  // command can reach a later one. While a message is half sent it starts
-  // nothing: the command's bytes continue that message. A failure carries
-  // error information; the next command tries again.
+  // command can reach a later one. While a message is half sent on a sound
+  // line it starts nothing: the command's bytes continue that message; a
+  // message whose connection is gone or whose line turned suspect is cut,
+  // and the command starts on a new connection. A failure carries error
+  // information; the next command tries again.
   virtual HRESULT StartCommand(const IoDeadline* deadline) = 0;
   // The reply being read is given up (refused as unexpected): the line is
   // suspect, and the next command goes out on a new connection.

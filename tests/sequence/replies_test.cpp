@@ -83,8 +83,10 @@ TEST_F(SequenceReplies, TheExecutionStateReplyGivesItsFourValues) {
 }
 
 // An empty reply, or one that ends before its last number, holds less than
-// the formats read: both queries fail as unreadable, leave the outputs they
-// set as the caller passed them, and the next query reads its own reply.
+// the formats read: both queries fail as unreadable (the execution state
+// with message 23, as for a word that names no state), leave the outputs
+// they set as the caller passed them, and the next query reads its own
+// reply.
 TEST_F(SequenceReplies, AnEmptyOrShortReplyIsUnreadableAndChangesNothing) {
   for (const char* reply : {"\n", "STOP\n", "RUN,2.5,1\n"}) {
     SCOPED_TRACE(reply);
@@ -92,7 +94,8 @@ TEST_F(SequenceReplies, AnEmptyOrShortReplyIsUnreadableAndChangesNothing) {
     VarndelTolboProgramStateEnum state = VarndelTolboProgramStateContinue;
     double elapsed = -1;
     LONG repetition = -1, step = -2;
-    EXPECT_EQ(driver.Program().QueryExecutionState(&state, &elapsed, &repetition, &step), E_UNEXPECTED);
+    EXPECT_EQ(driver.Program().QueryExecutionState(&state, &elapsed, &repetition, &step),
+              LookUpMessageId(msg::kUnexpectedResponse).hr);
     EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
     EXPECT_EQ(state, 3);
     EXPECT_EQ(step, -2);
