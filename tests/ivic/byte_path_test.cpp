@@ -158,7 +158,8 @@ TEST_F(OneBytePath, AReplyOwedNeverAnswersALaterQuery) {
     const int point = PointOf(line);
     if (point == 444 || point == 445) return {{100ms, Number(point + 0.25)}};
     if (line == "BLK?") return {{0ms, block.substr(0, 25)}, {150ms, block.substr(25)}};
-    if (line == "PFXBLK?") return {{0ms, "7;" + block.substr(0, 10)}, {250ms, block.substr(10)}};
+    if (line == "PFXBLK?")
+      return {{0ms, "7;" + block.substr(0, 10)}, {250ms, block.substr(10, 15)}, {500ms, block.substr(25)}};
     if (line == "DISP:TEXT \"abc d\";:WAVE:DATA:CLIP? 5") return {{100ms, "3.5\n"}};
     if (line == "OUTP:IMP:REAC?") return {{0ms, std::string(5000, 'x') + "\n"}, {200ms, "7.5,7.5,7.5\n"}};
     return {};
@@ -221,7 +222,7 @@ TEST_F(OneBytePath, AReplyOwedNeverAnswersALaterQuery) {
     SCOPED_TRACE(c.name);
     c.leave();
     EXPECT_EQ(DataPoint(7), 7.25);
-    std::this_thread::sleep_for(300ms);  // whatever was late has come
+    std::this_thread::sleep_for(550ms);  // whatever was late has come
     EXPECT_EQ(DataPoint(8), 8.25);
     EXPECT_EQ(DataPoint(9), 9.25);
   }

@@ -165,7 +165,7 @@ TEST_F(MethodFunctions, ANullOutputIsNamedInParameterOrderBeforeTheDriverIsReach
   }
 }
 
-TEST_F(MethodFunctions, AInvalidSizeIsRefusedNamingFunctionAndParameter) {
+TEST_F(MethodFunctions, ASizeOutOfRangeIsRefusedNamingFunctionAndParameter) {
   ViByte bytes[4] = {};
   const struct {
     std::function<ViStatus(ViSession)> call;

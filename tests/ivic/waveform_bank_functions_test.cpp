@@ -20,7 +20,7 @@ using namespace std::string_literals;
 
 using WaveformBankFunctions = IvicTest;
 
-TEST_F(WaveformBankFunctions, NullOutputsAndInvalidSizesAreRefusedBeforeTheDriver) {
+TEST_F(WaveformBankFunctions, NullOutputsAndNegativeSizesAreRefusedBeforeTheDriver) {
   ViInt16 block[2] = {};
   const struct {
     std::function<ViStatus()> call;

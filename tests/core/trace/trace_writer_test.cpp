@@ -307,7 +307,7 @@ TEST_F(TraceWriterTest, SizeLimitIsFoundAtTheFirstCheck) {
   }
 }
 
-TEST_F(TraceWriterTest, InvalidSizeLimitNeverTriggers) {
+TEST_F(TraceWriterTest, NegativeSizeLimitNeverTriggers) {
   auto writer = StartedWriter();
   writer->SetTraceSaveInterval(0);
   writer->SetTraceSizeMax(-1);
