@@ -1,23 +1,45 @@
 #include "platform/visa/reply_framing.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The first byte from `i` on for which `stops` holds; the end when none
-// does.
-template <class Stops>
-std::size_t FindFirst(std::string_view bytes, std::size_t i, Stops stops) {
-  while (i < bytes.size() && !stops(bytes[i])) ++i;
-  return i;
+// The next place of one byte value in the bytes fed, from a position that
+// only moves forward: each byte is searched once.
+class NextOf {
+ public:
+  NextOf(std::string_view bytes, char c) : bytes_(bytes), c_(c) {}
+  // Where the byte first is at or after `from`; the end when nowhere.
+  std::size_t From(std::size_t from) {
+    if (at_ < from || at_ == kNotLooked) {
+      const void* hit = std::memchr(bytes_.data() + from, c_, bytes_.size() - from);
+      at_ = hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data()) : bytes_.size();
+    }
+    return at_;
+  }
+
+ private:
+  static constexpr std::size_t kNotLooked = static_cast<std::size_t>(-1);
+  std::string_view bytes_;
+  char c_;
+  std::size_t at_ = kNotLooked;
+};
+
+// Whether text that ends with `text` leaves the next byte at the start of a
+// data element: its last byte but blanks is a separator.
+bool EndsAtSeparator(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last != std::string_view::npos && (text[last] == ',' || text[last] == ';');
 }
 
 }  // namespace
 
 uint64_t ReplyFraming::Feed(std::string_view bytes, char term) {
   uint64_t ended = 0;
+  NextOf nextTerm(bytes, term), nextHash(bytes, '#'), nextQuote(bytes, '"');
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (state_ == State::BlockData) {
@@ -46,24 +68,33 @@ uint64_t ReplyFraming::Feed(std::string_view bytes, char term) {
         }
         ++i;
         break;
-      case State::Body:
-        // The usual case: text up to a separator, a string or the end.
-        i = FindFirst(bytes, i, [term](char b) { return b == term || b == ',' || b == ';' || b == '"'; });
-        if (i < bytes.size() && bytes[i] != term) {
+      case State::Body: {
+        // The usual case: text with no '#' or quote up to the terminator,
+        // passed over whole.
+        const std::size_t end = nextTerm.From(i);
+        if (nextHash.From(i) >= end && nextQuote.From(i) >= end) {
+          if (end == bytes.size() && EndsAtSeparator(bytes.substr(i))) state_ = State::ElementStart;
+          i = end;
+          break;
+        }
+        // Else unit by unit: up to a separator, a string or the end.
+        while (i < end && bytes[i] != ',' && bytes[i] != ';' && bytes[i] != '"') ++i;
+        if (i < end) {
           state_ = bytes[i] == '"' ? State::Quoted : State::ElementStart;
           ++i;
         }
         break;
+      }
       case State::Quoted:
         // A doubled quote leaves the string and enters it again.
-        i = FindFirst(bytes, i, [term](char b) { return b == term || b == '"'; });
+        i = std::min(nextTerm.From(i), nextQuote.From(i));
         if (i < bytes.size() && bytes[i] != term) {
           state_ = State::Body;
           ++i;
         }
         break;
       case State::Indefinite:
-        i = FindFirst(bytes, i, [term](char b) { return b == term; });
+        i = nextTerm.From(i);
         break;
       case State::Hash:
         if (c == '0') {
