@@ -13,8 +13,9 @@ constexpr uint32_t kMaxBytes = std::numeric_limits<uint32_t>::max() - 16;
 
 char* Block(BSTR b) { return reinterpret_cast<char*>(b) - kPrefix; }
 
-// Allocates a BSTR of `bytes` data bytes, copying from data when given.
-BSTR AllocBytes(const void* data, std::size_t bytes) {
+// Allocates a BSTR of `bytes` data bytes, copying from data when given,
+// else zero-filled unless `zero` is false (the caller writes them all).
+BSTR AllocBytes(const void* data, std::size_t bytes, bool zero = true) {
   if (bytes > kMaxBytes) return nullptr;
   // Length prefix, data, then a NUL code unit (plus one byte when odd).
   auto* block = static_cast<char*>(std::malloc(kPrefix + bytes + 3));
@@ -24,7 +25,7 @@ BSTR AllocBytes(const void* data, std::size_t bytes) {
   char* body = block + kPrefix;
   if (data)
     std::memcpy(body, data, bytes);
-  else
+  else if (zero)
     std::memset(body, 0, bytes);
   std::memset(body + bytes, 0, 3);
   return reinterpret_cast<BSTR>(body);
@@ -44,6 +45,8 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT len) {
 }
 
 BSTR SysAllocStringByteLen(const char* data, UINT len) { return AllocBytes(data, len); }
+
+BSTR SysAllocStringToWrite(UINT len) { return AllocBytes(nullptr, std::size_t{len} * sizeof(OLECHAR), false); }
 
 INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT len) {
   if (!bstr) return FALSE;
@@ -81,7 +84,7 @@ BSTR SysAllocStringUtf8(std::string_view utf8) {
   // as its bytes and as the string.
   const std::size_t units = Utf16LengthOfUtf8(utf8);
   if (units > kMaxBytes / sizeof(OLECHAR)) return nullptr;
-  BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+  BSTR text = SysAllocStringToWrite(static_cast<UINT>(units));
   if (text) DecodeUtf8Into(utf8, text);
   return text;
 }

@@ -19,6 +19,10 @@ INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT len);
 UINT SysStringLen(BSTR bstr);
 UINT SysStringByteLen(BSTR bstr);
 void SysFreeString(BSTR bstr);
+// A BSTR of `len` code units left as they are: for a caller that writes
+// every one of them at once (a long text, whose pages are then touched
+// once).
+BSTR SysAllocStringToWrite(UINT len);
 
 // Convenience conversions (UTF-8 is the narrow encoding).
 BSTR SysAllocStringUtf8(std::string_view utf8);

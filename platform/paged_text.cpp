@@ -50,7 +50,7 @@ BSTR PagedText::TakeAsBstr() {
   const std::string_view text = View();
   const size_t units = Utf16LengthOfUtf8(text);
   if (units > (UINT32_MAX - 16) / sizeof(OLECHAR)) return nullptr;
-  BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+  BSTR result = SysAllocStringToWrite(static_cast<UINT>(units));
   if (result == nullptr) return nullptr;
   OLECHAR* out = result;
   size_t released = 0;  // bytes at the front whose pages went back
