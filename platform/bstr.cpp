@@ -1,5 +1,6 @@
 #include "platform/bstr.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -46,8 +47,6 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT len) {
 
 BSTR SysAllocStringByteLen(const char* data, UINT len) { return AllocBytes(data, len); }
 
-BSTR SysAllocStringToWrite(UINT len) { return AllocBytes(nullptr, std::size_t{len} * sizeof(OLECHAR), false); }
-
 INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT len) {
   if (!bstr) return FALSE;
   BSTR fresh = SysAllocStringLen(text, len);
@@ -79,13 +78,22 @@ void SysFreeString(BSTR bstr) {
   if (bstr) std::free(Block(bstr));
 }
 
-BSTR SysAllocStringUtf8(std::string_view utf8) {
-  // Decoded straight into the string: a long text is held twice at most,
-  // as its bytes and as the string.
+BSTR SysAllocStringUtf8(std::string_view utf8) { return SysAllocStringUtf8(utf8, nullptr); }
+
+BSTR SysAllocStringUtf8(std::string_view utf8, const std::function<void(std::size_t)>& decoded) {
+  // Decoded straight into the string, whose pages are touched once (no
+  // zero fill): a long text is held twice at most, as its bytes and as the
+  // string, and once when `decoded` gives the bytes' pages back as it goes.
+  constexpr std::size_t kWindow = std::size_t{1} << 20;
   const std::size_t units = Utf16LengthOfUtf8(utf8);
   if (units > kMaxBytes / sizeof(OLECHAR)) return nullptr;
-  BSTR text = SysAllocStringToWrite(static_cast<UINT>(units));
-  if (text) DecodeUtf8Into(utf8, text);
+  BSTR text = AllocBytes(nullptr, units * sizeof(OLECHAR), false);
+  if (!text) return nullptr;
+  OLECHAR* out = text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    out = DecodeUtf8Part(utf8, i, std::min(utf8.size(), i + kWindow), out);
+    if (decoded) decoded(std::min(i, utf8.size()));
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 // points at the data. A null BSTR is the empty string.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,13 +20,12 @@ INT SysReAllocStringLen(BSTR* bstr, const OLECHAR* text, UINT len);
 UINT SysStringLen(BSTR bstr);
 UINT SysStringByteLen(BSTR bstr);
 void SysFreeString(BSTR bstr);
-// A BSTR of `len` code units left as they are: for a caller that writes
-// every one of them at once (a long text, whose pages are then touched
-// once).
-BSTR SysAllocStringToWrite(UINT len);
 
 // Convenience conversions (UTF-8 is the narrow encoding).
 BSTR SysAllocStringUtf8(std::string_view utf8);
+// The same, told after each part of the text it decoded how many of its
+// first bytes it will not read again.
+BSTR SysAllocStringUtf8(std::string_view utf8, const std::function<void(std::size_t)>& decoded);
 std::string BstrToUtf8(BSTR bstr);
 inline std::u16string_view BstrView(BSTR bstr) {
   return bstr ? std::u16string_view(bstr, SysStringLen(bstr)) : std::u16string_view();

@@ -4,17 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 
 #include "platform/bstr.h"
-#include "platform/text_codec.h"
 
 namespace growing_read {
 
 namespace {
-
-// Bytes decoded between two returns of pages.
-constexpr size_t kDecodeWindow = size_t{1} << 20;
 
 size_t PageSize() {
   static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
@@ -47,21 +42,13 @@ bool PagedText::Resize(size_t size) {
 }
 
 BSTR PagedText::TakeAsBstr() {
-  const std::string_view text = View();
-  const size_t units = Utf16LengthOfUtf8(text);
-  if (units > (UINT32_MAX - 16) / sizeof(OLECHAR)) return nullptr;
-  BSTR result = SysAllocStringToWrite(static_cast<UINT>(units));
-  if (result == nullptr) return nullptr;
-  OLECHAR* out = result;
   size_t released = 0;  // bytes at the front whose pages went back
-  for (size_t i = 0; i < text.size();) {
-    out = DecodeUtf8Part(text, i, std::min(text.size(), i + kDecodeWindow), out);
-    const size_t done = std::min(i, text.size()) / PageSize() * PageSize();
-    if (done > released) {
-      ::madvise(base_ + released, done - released, MADV_DONTNEED);
-      released = done;
-    }
-  }
+  BSTR result = SysAllocStringUtf8(View(), [&](size_t decoded) {
+    const size_t done = decoded / PageSize() * PageSize();
+    if (done <= released) return;
+    ::madvise(base_ + released, done - released, MADV_DONTNEED);
+    released = done;
+  });
   size_ = 0;
   return result;
 }

@@ -79,11 +79,6 @@ std::size_t Utf16LengthOfUtf8(std::string_view utf8) {
   return units;
 }
 
-void DecodeUtf8Into(std::string_view utf8, char16_t* out) {
-  std::size_t i = 0;
-  DecodeUtf8Part(utf8, i, utf8.size(), out);
-}
-
 char16_t* DecodeUtf8Part(std::string_view utf8, std::size_t& i, std::size_t until, char16_t* out) {
   if (until > utf8.size()) until = utf8.size();
   while (i < until) out = PutUtf16(out, DecodeUtf8(utf8, i));

@@ -10,12 +10,10 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // The UTF-16 code units `utf8` decodes to, and the same decoded into `out`,
-// which has room for them: a text converted in place, with no copy between.
+// which has room for them, a part at a time: decodes from utf8[i] until i
+// reaches `until` (the last character may end past it) and returns where
+// the output goes on. Decoding the parts in order gives the whole's result.
 std::size_t Utf16LengthOfUtf8(std::string_view utf8);
-void DecodeUtf8Into(std::string_view utf8, char16_t* out);
-// DecodeUtf8Into a part at a time: decodes from utf8[i] until i reaches
-// `until` (the last character may end past it) and returns where the
-// output goes on. Decoding the parts in order gives the whole's result.
 char16_t* DecodeUtf8Part(std::string_view utf8, std::size_t& i, std::size_t until, char16_t* out);
 
 // Appending forms, for callers that build one buffer from many pieces.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/member_template.h"
+#include "core/message_ids.h"
 #include "core/node.h"
 #include "core/timed_exchange.h"
 #include "platform/bstr.h"
@@ -51,13 +52,11 @@ HRESULT QueryProgramExecutionState(CNode& root, VarndelTolboProgramStateEnum* st
   HRESULT hr = SessionOf(root, &session);
   if (FAILED(hr)) return hr;
   std::string word;
-  constexpr const char* kReplyFormat = "%$C[^,],%lf,%ld,%d";
-  hr = session->QueryfNoPoll(":PROG:EXEC?", kReplyFormat, &word, elapsedStepTime, repetitionNumber, stepNumber);
+  hr = session->QueryfNoPoll(":PROG:EXEC?", "%$C[^,],%lf,%ld,%d", &word, elapsedStepTime, repetitionNumber,
+                             stepNumber);
   // A reply that does not read as the state is an unexpected response, as
-  // a state word that names no state is.
-  if (hr == E_UNEXPECTED)
-    return root.GetErrorReporter()->ReportUnexpectedResponse(std::string("The reply does not hold what the read format '") +
-                                                             kReplyFormat + "' reads.");
+  // a state word that names no state is; the session described it.
+  if (hr == E_UNEXPECTED) return LookUpMessageId(msg::kUnexpectedResponse).hr;
   if (FAILED(hr)) return hr;
   DiscardRestOfReply(*session);
   for (const auto& [text, value] : kStateWords) {

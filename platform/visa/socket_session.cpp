@@ -73,8 +73,9 @@ HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   // A message is what the line carries: the command's bytes continue an
   // unended one while its line is sound; a cut one they do not continue.
-  if (ContinuesMessage()) return S_OK;
-  return StartOnCleanLine(deadline);
+  if (!ContinuesMessage()) return StartOnCleanLine(deadline);
+  connection_->Ledger().Start();  // its bytes need no second look
+  return S_OK;
 }
 
 bool SocketSession::ContinuesMessage() {
