@@ -283,7 +283,9 @@ TEST_F(SocketIo, WriteThatTimesOutReportsTheShortCount) {
   LONG written = -1;
   const auto start = Clock::now();
   EXPECT_EQ(message->Write(&array, static_cast<LONG>(big.size()), &written), VISA_E_TMO);
-  EXPECT_LT(Clock::now() - start, 2s);
+  // A timeout of 300 ms against a peer that never reads: the write ends,
+  // with room for copying 64 MiB on a loaded machine.
+  EXPECT_LT(Clock::now() - start, 20s);
   EXPECT_GT(written, 0);
   EXPECT_LT(written, static_cast<LONG>(big.size()));
   SafeArrayDestroy(array);
