@@ -167,13 +167,26 @@ inline Session* FindSession(uint32_t vi, SessionPtr& frame) {
 // Errors on VI_NULL, per thread.
 constinit thread_local ThreadKept<RecordedError> t_nullSessionError;
 
-// Runs body(error) on the error record of vi under its session's mutex.
+// The error on VI_NULL of every thread that cannot keep its own (no key to
+// be had): one record they share.
+struct SharedNullError {
+  std::mutex mutex;
+  RecordedError error;
+};
+SharedNullError& UnkeptNullError() {
+  static SharedNullError* shared = new SharedNullError;  // outlives static destructors
+  return *shared;
+}
+
+// Runs body(error) on the error record of vi under its session's mutex (on
+// VI_NULL: the thread's own, or the shared one under its mutex).
 template <class Body>
 int32_t WithError(uint32_t vi, Body body) {
   if (vi == 0) {
     if (RecordedError* const kept = t_nullSessionError.Get()) return body(*kept);
-    RecordedError own;  // the thread keeps none: this call's only
-    return body(own);
+    SharedNullError& shared = UnkeptNullError();
+    std::lock_guard hold(shared.mutex);
+    return body(shared.error);
   }
   SessionPtr frame;
   Session* const session = FindSession(vi, frame);
