@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/os/cancellation.h"
@@ -22,8 +23,11 @@
 
 namespace {
 
-// Waits for the events; false when the deadline passed first.
-bool WaitFor(int fd, short events, IoDeadline deadline) {
+// Waits for the events; false when the deadline passed first. A thread
+// cancelled in poll leaves this frame without its epilogue, so it keeps no
+// address sanitizer redzones: poisoned ones left behind would lie where
+// that sanitizer's own unwind hook puts its frame at the next landing pad.
+[[gnu::no_sanitize_address]] bool WaitFor(int fd, short events, IoDeadline deadline) {
   for (;;) {
     pollfd p{fd, events, 0};
     const int ready = ::poll(&p, 1, deadline.LeftMs());
@@ -101,16 +105,17 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDead
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
-  addrinfo* found = nullptr;
+  addrinfo* list = nullptr;
   const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
-    return VisaFail(VISA_E_RSRC_NFOUND, "host not found: " + host);
+  const int looked = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  // Freed on every way out, a cancelled connect's unwind included.
+  const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> found(list, &::freeaddrinfo);
+  if (looked != 0 || !found) return VisaFail(VISA_E_RSRC_NFOUND, "host not found: " + host);
   HRESULT result = VISA_E_RSRC_NFOUND;
   int error = 0;
   int fd = -1;
-  for (const addrinfo* a = found; a && FAILED(result) && result != VISA_E_TMO; a = a->ai_next)
+  for (const addrinfo* a = found.get(); a && FAILED(result) && result != VISA_E_TMO; a = a->ai_next)
     result = ConnectOne(*a, deadline, fd, error);
-  ::freeaddrinfo(found);
   if (result == VISA_E_TMO) return VisaFail(result, "timeout connecting to " + host + ":" + service);
   if (FAILED(result))
     return VisaFail(result, "cannot connect to " + host + ":" + service + ": " + std::strerror(error));

@@ -2,19 +2,77 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
 namespace vatolbo::test {
+namespace {
+
+struct CodeRange {
+  uintptr_t begin = 0, end = 0;
+};
+
+// The executable mappings of the sanitizer's runtime when it is a shared
+// library (gcc's); none when it is linked into the program (clang's).
+const std::vector<CodeRange>& SanitizerCode() {
+  static const std::vector<CodeRange> ranges = [] {
+    std::vector<CodeRange> found;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      if (line.find("r-xp") == std::string::npos ||
+          (line.find("/libasan.so") == std::string::npos && line.find("/libtsan.so") == std::string::npos))
+        continue;
+      CodeRange range;
+      if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &range.begin, &range.end) == 2) found.push_back(range);
+    }
+    return found;
+  }();
+  return ranges;
+}
+
+bool InSanitizerCode(uintptr_t pc) {
+  for (const CodeRange& range : SanitizerCode())
+    if (pc >= range.begin && pc < range.end) return true;
+  return false;
+}
+
+// Whether a thread of `pid` sleeps in futex(2) called from the sanitizer's
+// runtime (its own locks wait so).
+bool WaitsOnSanitizerLock(int pid) {
+  if (SanitizerCode().empty()) return false;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::ifstream file(task.path() / "syscall");
+    std::string line;
+    if (!std::getline(file, line)) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;) words.push_back(word);
+    if (words.size() != 9 || words[0] != std::to_string(SYS_futex)) continue;
+    if (InSanitizerCode(std::stoull(words[8], nullptr, 16))) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool ChildEnd::ExitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 std::string ChildEnd::Describe() const {
   if (!started) return "not started";
+  if (sanitizerLocked) return "waited on a lock of the sanitizer's runtime held at the fork";
   if (!ended) return "no end within the limit";
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
@@ -25,14 +83,25 @@ ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit) {
   ChildEnd end;
   if (pid <= 0) return end;
   end.started = true;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + limit;
+  int sanitizerWaits = 0;
+  for (int round = 0;; ++round) {
     const pid_t done = ::waitpid(pid, &end.status, WNOHANG);
     if (done == pid) {
       end.ended = true;
       return end;
     }
-    if (done < 0 || std::chrono::steady_clock::now() >= deadline) break;
+    const auto now = std::chrono::steady_clock::now();
+    if (done < 0 || now >= deadline) break;
+    // Seen waiting there at several looks 100 ms apart: it waits for good.
+    if (round % 20 == 19 && now - start > std::chrono::milliseconds(500)) {
+      sanitizerWaits = WaitsOnSanitizerLock(pid) ? sanitizerWaits + 1 : 0;
+      if (sanitizerWaits == 3) {
+        end.sanitizerLocked = true;
+        break;
+      }
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ::kill(pid, SIGKILL);
@@ -42,6 +111,7 @@ ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit) {
 }
 
 ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds limit) {
+  SanitizerCode();  // read before the fork
   const pid_t pid = ::fork();
   if (pid == 0) ::_exit(body());
   return WaitForChild(pid, limit);
@@ -54,6 +124,36 @@ ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseco
   pid_t pid = -1;
   if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return {};
   return WaitForChild(pid, limit);
+}
+
+ForkedChild::ForkedChild(std::function<int(const std::string&)> body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  SanitizerCode();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+    ::_exit(text.empty() ? 0 : body(text));
+  }
+  ::close(fds[0]);
+  toChild_ = fds[1];
+}
+
+ForkedChild::~ForkedChild() {
+  if (toChild_ >= 0) ::close(toChild_);
+  if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+}
+
+ChildEnd ForkedChild::Run(const std::string& text, std::chrono::milliseconds limit) {
+  if (pid_ <= 0 || toChild_ < 0) return {};
+  const bool sent = ::write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(std::exchange(toChild_, -1));
+  ChildEnd end = WaitForChild(std::exchange(pid_, -1), limit);
+  if (!sent) end.started = false;
+  return end;
 }
 
 }  // namespace vatolbo::test

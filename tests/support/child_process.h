@@ -13,7 +13,11 @@ namespace vatolbo::test {
 struct ChildEnd {
   bool started = false;
   bool ended = false;  // false: still running at the limit, then killed
-  int status = 0;      // as waitpid gives it
+  // Killed early: a thread of it waited on a lock of the sanitizer's
+  // runtime, which another thread of the parent held when it forked (that
+  // runtime's allocator is not safe across fork).
+  bool sanitizerLocked = false;
+  int status = 0;  // as waitpid gives it
   bool ExitedWith(int code) const;
   std::string Describe() const;  // "exit 0", "signal 11", "no end within the limit", ...
 };
@@ -26,5 +30,22 @@ ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds 
 
 // Runs the program argv[0] with its arguments.
 ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+
+// A child forked at construction, before the caller starts any thread, that
+// waits for Run's text (a resource name, say) and ends with _exit(body(text)).
+// So the child starts single-threaded whatever the parent runs meanwhile.
+class ForkedChild {
+ public:
+  explicit ForkedChild(std::function<int(const std::string&)> body);
+  ~ForkedChild();
+  ForkedChild(const ForkedChild&) = delete;
+  ForkedChild& operator=(const ForkedChild&) = delete;
+
+  ChildEnd Run(const std::string& text, std::chrono::milliseconds limit);
+
+ private:
+  int pid_ = -1;
+  int toChild_ = -1;
+};
 
 }  // namespace vatolbo::test
