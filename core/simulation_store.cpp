@@ -2,8 +2,11 @@
 
 #include <mutex>
 
+#include "platform/os/fork_safety.h"
+
 size_t SimulationSlotOf(std::string_view name) {
   static std::mutex mutex;
+  static const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
   static std::unordered_map<std::string, size_t> slots;
   const std::lock_guard<std::mutex> lock(mutex);
   return slots.emplace(std::string(name), slots.size()).first->second;

@@ -12,6 +12,7 @@
 #include "core/item_lookup_version.h"
 #include "ivic/driver_link.h"
 #include "platform/com_ptr.h"
+#include "platform/os/fork_safety.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ class SessionItemsTable {
  private:
   std::mutex mutex_;
   std::unordered_map<ViSession, std::unique_ptr<SessionItems>> sessions_;
+  const fork_safety::Guarded forkGuard_{mutex_, fork_safety::Level::kTable};
 };
 
 SessionItemsTable& Table() {

@@ -9,6 +9,7 @@
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"
 #include "platform/global_interface_table.h"
+#include "platform/os/fork_safety.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 
@@ -65,6 +66,7 @@ class ClassTable {
 
  private:
   std::mutex mutex_;
+  const fork_safety::Guarded forkGuard_{mutex_, fork_safety::Level::kTable};
   std::vector<ClassEntry> entries_;
   DWORD last_cookie_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/class_factory.h"
+#include "platform/os/fork_safety.h"
 
 std::atomic<uint64_t> com_runtime_detail::g_tableRevocations{0};
 
@@ -53,6 +54,7 @@ class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable 
 
  private:
   std::mutex mutex_;
+  const fork_safety::Guarded forkGuard_{mutex_, fork_safety::Level::kTable};
   std::map<DWORD, ComPtr<IUnknown>> entries_;
   DWORD last_cookie_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/os/file.h"
+#include "platform/os/fork_safety.h"
 #include "platform/registry/file_format.h"
 #include "platform/registry/key_tree.h"
 
@@ -54,6 +55,7 @@ const Path& ClassesPath() {
 class Registry {
  public:
   std::mutex mutex;
+  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
 
   NodePtr Machine() {
     Load();

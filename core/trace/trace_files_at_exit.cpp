@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/trace/trace_writer.h"
+#include "platform/os/fork_safety.h"
 #include "platform/os/process.h"
 
 namespace trace_at_exit {
@@ -27,6 +28,7 @@ struct Registry {
   std::recursive_mutex mutex;
   std::vector<Listed> writers;
   bool handlerInstalled = false;
+  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTraceFiles};
 };
 
 Registry& TheRegistry() {

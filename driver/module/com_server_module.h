@@ -11,6 +11,7 @@
 
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"
+#include "platform/os/fork_safety.h"
 
 // One COM class of the server.
 struct ObjectMapEntry {
@@ -77,6 +78,7 @@ class ComServerModule {
 
   std::span<const ObjectMapEntry> objectMap_;
   std::mutex classObjectsLock_;
+  const fork_safety::Guarded classObjectsForkGuard_{classObjectsLock_, fork_safety::Level::kModule};
   std::vector<ComPtr<IUnknown>> classObjects_;  // one slot per map entry
   std::atomic<bool> perUser_{false};
 };

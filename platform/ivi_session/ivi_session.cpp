@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/ivi_session/recorded_error.h"
+#include "platform/os/fork_safety.h"
 #include "platform/single_threaded.h"
 #include "platform/thread_kept.h"
 
@@ -107,14 +108,28 @@ class SessionTable {
   }
 
  private:
+  // In a forked child, the one thread: the sessions open at the fork are
+  // the parent's, whose connections the child shares and whose locks a
+  // thread it does not have may hold. They are taken out as if closed,
+  // without closing anything: their drivers stay as they are, unused.
+  static void LeaveSessionsToTheParent();
+
   std::mutex mutex_;
   std::unordered_map<uint32_t, SessionPtr> sessions_;
   uint32_t last_ = 0;
+  const fork_safety::Guarded mutexGuard_{mutex_, fork_safety::Level::kTable};
+  const fork_safety::Guarded childGuard_{&LeaveSessionsToTheParent};
 };
 
 SessionTable& Sessions() {
   static SessionTable* table = new SessionTable;  // outlives static destructors
   return *table;
+}
+
+void SessionTable::LeaveSessionsToTheParent() {
+  SessionTable& table = Sessions();
+  for (auto& [vi, session] : table.sessions_) session->Dispose();
+  table.sessions_.clear();
 }
 
 constinit thread_local ThreadKept<LastFound> t_lastFound;
@@ -172,6 +187,7 @@ constinit thread_local ThreadKept<RecordedError> t_nullSessionError;
 struct SharedNullError {
   std::mutex mutex;
   RecordedError error;
+  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
 };
 SharedNullError& UnkeptNullError() {
   static SharedNullError* shared = new SharedNullError;  // outlives static destructors

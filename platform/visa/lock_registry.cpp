@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/os/fork_safety.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
 
@@ -26,11 +27,24 @@ struct State {
   // Lock levels held on all resources, changed under the mutex: while it
   // is 0, no session is locked out, which I/O asks without the mutex.
   std::atomic<int64_t> levels{0};
+  const fork_safety::Guarded mutexGuard{mutex, fork_safety::Level::kTable};
+  const fork_safety::Guarded releasedGuard{released};
+  const fork_safety::Guarded forgetGuard{&ForgetTheParentsLocks};
+
+  // In a forked child: the locks held are the parent's sessions', which
+  // the child does not use; its own sessions find none.
+  static void ForgetTheParentsLocks();
 };
 
 State& GetState() {
   static State* state = new State;  // outlives static destructors
   return *state;
+}
+
+void State::ForgetTheParentsLocks() {
+  State& state = GetState();
+  state.resources.clear();
+  state.levels.store(0);
 }
 
 bool OthersHoldShared(const ResourceLocks& locks, uint64_t session) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,22 +49,25 @@ bool InSanitizerCode(uintptr_t pc) {
   return false;
 }
 
-// Whether a thread of `pid` sleeps in futex(2) called from the sanitizer's
-// runtime (its own locks wait so).
-bool WaitsOnSanitizerLock(int pid) {
+// Whether every thread of `pid` sleeps in futex(2) called from the
+// sanitizer's runtime (its own locks wait so).
+bool AllWaitOnSanitizerLocks(int pid) {
   if (SanitizerCode().empty()) return false;
   std::error_code error;
+  int threads = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream file(task.path() / "syscall");
     std::string line;
-    if (!std::getline(file, line)) continue;
+    if (!std::getline(file, line)) return false;
     std::istringstream fields(line);
     std::vector<std::string> words;
     for (std::string word; fields >> word;) words.push_back(word);
-    if (words.size() != 9 || words[0] != std::to_string(SYS_futex)) continue;
-    if (InSanitizerCode(std::stoull(words[8], nullptr, 16))) return true;
+    if (words.size() != 9 || words[0] != std::to_string(SYS_futex) ||
+        !InSanitizerCode(std::stoull(words[8], nullptr, 16)))
+      return false;
+    ++threads;
   }
-  return false;
+  return !error && threads > 0;
 }
 
 }  // namespace
@@ -96,7 +100,7 @@ ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit) {
     if (done < 0 || now >= deadline) break;
     // Seen waiting there at several looks 100 ms apart: it waits for good.
     if (round % 20 == 19 && now - start > std::chrono::milliseconds(500)) {
-      sanitizerWaits = WaitsOnSanitizerLock(pid) ? sanitizerWaits + 1 : 0;
+      sanitizerWaits = AllWaitOnSanitizerLocks(pid) ? sanitizerWaits + 1 : 0;
       if (sanitizerWaits == 3) {
         end.sanitizerLocked = true;
         break;
@@ -112,8 +116,13 @@ ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit) {
 
 ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds limit) {
   SanitizerCode();  // read before the fork
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
+  if (pid == 0) {
+    // Ends with its parent, should that be killed first.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    ::_exit(body());
+  }
   return WaitForChild(pid, limit);
 }
 
@@ -130,8 +139,10 @@ ForkedChild::ForkedChild(std::function<int(const std::string&)> body) {
   int fds[2];
   if (::pipe(fds) != 0) return;
   SanitizerCode();
+  const pid_t parent = ::getpid();
   pid_ = ::fork();
   if (pid_ == 0) {
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
     ::close(fds[1]);
     std::string text;
     char buffer[256];

@@ -13,16 +13,17 @@ namespace vatolbo::test {
 struct ChildEnd {
   bool started = false;
   bool ended = false;  // false: still running at the limit, then killed
-  // Killed early: a thread of it waited on a lock of the sanitizer's
-  // runtime, which another thread of the parent held when it forked (that
-  // runtime's allocator is not safe across fork).
+  // Killed early: its threads all waited on locks of the sanitizer's
+  // runtime, one of which another thread of the parent held when it forked
+  // (that runtime's allocator is not safe across fork).
   bool sanitizerLocked = false;
   int status = 0;  // as waitpid gives it
   bool ExitedWith(int code) const;
   std::string Describe() const;  // "exit 0", "signal 11", "no end within the limit", ...
 };
 
-// Waits for `pid` until `limit` has passed, then kills it.
+// Waits for `pid` until `limit` has passed, then kills it. A child made by
+// fork ends when its parent does.
 ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit);
 
 // Runs `body` in a child made by fork; the child ends with _exit(body()).

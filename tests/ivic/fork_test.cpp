@@ -1,0 +1,106 @@
+// A process forked while other threads open, read and close sessions: in
+// the child a fresh session works, and the sessions open at the fork are
+// the parent's, refused as if closed. Forks are made by a runner process
+// of their own, so a hang or crash ends only that runner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "include/vatolbo.h"
+#include "tests/support/child_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using vatolbo::test::ChildEnd;
+using vatolbo::test::RunInChild;
+using vatolbo::test::WaitForChild;
+
+constexpr int kForks = 100;
+constexpr int kCallingThreads = 3;
+
+ViSession OpenSimulated() {
+  ViSession vi = VI_NULL;
+  if (vatolbo_InitWithOptions(const_cast<ViChar*>("GPIB0::1::INSTR"), VI_FALSE, VI_FALSE, "Simulate=true", &vi) !=
+      VI_SUCCESS)
+    return VI_NULL;
+  return vi;
+}
+
+bool ReadsAnAttribute(ViSession vi) {
+  ViInt32 timeout = 0;
+  return vatolbo_GetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout) == VI_SUCCESS;
+}
+
+// What a forked child does; its exit status.
+int InTheChild(ViSession inherited) {
+  ViInt32 timeout = 0;
+  if (vatolbo_GetAttributeViInt32(inherited, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout) !=
+          VATOLBO_ERROR_INVALID_SESSION_HANDLE ||
+      vatolbo_close(inherited) != VATOLBO_ERROR_INVALID_SESSION_HANDLE)
+    return 10;
+  const ViSession vi = OpenSimulated();
+  if (vi == VI_NULL) return 11;
+  if (!ReadsAnAttribute(vi)) return 12;
+  if (vatolbo_ConfigureVoltageLevel(vi, "OutputPhase1", 5.0) != VI_SUCCESS) return 13;
+  if (vatolbo_close(vi) != VI_SUCCESS) return 14;
+  return 0;
+}
+
+// The runner: threads that call while the main thread forks kForks times.
+// 0 when every child ended well; a child the sanitizer's runtime left
+// waiting (its allocator is not safe across fork) proves nothing and is
+// not counted, but most must count.
+int ForkWhileThreadsCall() {
+  // The library's one-time state is made before any thread runs.
+  const ViSession first = OpenSimulated();
+  if (first == VI_NULL || !ReadsAnAttribute(first) || vatolbo_close(first) != VI_SUCCESS) return 2;
+  const ViSession inherited = OpenSimulated();
+  if (inherited == VI_NULL) return 2;
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> failedCalls{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCallingThreads; ++i)
+    threads.emplace_back([&] {
+      while (!stop) {
+        const ViSession vi = OpenSimulated();
+        if (vi == VI_NULL || !ReadsAnAttribute(vi) || vatolbo_close(vi) != VI_SUCCESS) ++failedCalls;
+        ReadsAnAttribute(inherited);
+      }
+    });
+
+  std::minstd_rand random(12345);
+  int counted = 0;
+  int result = 0;
+  for (int i = 0; i < kForks && result == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    const ChildEnd end = RunInChild([&] { return InTheChild(inherited); }, 60s);
+    if (end.sanitizerLocked) continue;
+    ++counted;
+    if (!end.ExitedWith(0)) {
+      std::fprintf(stderr, "fork %d: the child's end: %s\n", i, end.Describe().c_str());
+      result = 1;
+    }
+  }
+  stop = true;
+  for (std::thread& thread : threads) thread.join();
+  if (vatolbo_close(inherited) != VI_SUCCESS || failedCalls > 0) return 3;
+  std::fprintf(stderr, "%d of %d forks counted\n", counted, kForks);
+  if (result == 0 && counted < kForks / 2) return 4;
+  return result;
+}
+
+TEST(Fork, AFreshSessionWorksInAChildForkedWhileOtherThreadsCall) {
+  const ChildEnd end = RunInChild(ForkWhileThreadsCall, 600s);
+  EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
+                                 << " (1: a child failed; 2, 3: the runner's own calls failed; 4: too few forks counted)";
+}
+
+}  // namespace
