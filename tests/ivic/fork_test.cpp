@@ -98,6 +98,8 @@ int ForkWhileThreadsCall() {
 }
 
 TEST(Fork, AFreshSessionWorksInAChildForkedWhileOtherThreadsCall) {
+  if (!vatolbo::test::SanitizerWaitsRecognised())
+    GTEST_SKIP() << "a child left waiting by the sanitizer's runtime would count as hung";
   const ChildEnd end = RunInChild(ForkWhileThreadsCall, 600s);
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
                                  << " (1: a child failed; 2, 3: the runner's own calls failed; 4: too few forks counted)";

@@ -72,6 +72,20 @@ bool AllWaitOnSanitizerLocks(int pid) {
 
 }  // namespace
 
+bool SanitizerWaitsRecognised() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return !SanitizerCode().empty();
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  return !SanitizerCode().empty();
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
 bool ChildEnd::ExitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 std::string ChildEnd::Describe() const {

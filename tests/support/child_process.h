@@ -22,6 +22,11 @@ struct ChildEnd {
   std::string Describe() const;  // "exit 0", "signal 11", "no end within the limit", ...
 };
 
+// Whether WaitForChild tells a child left waiting on the sanitizer's
+// runtime from one that hangs: always without a sanitizer, and with one
+// whose runtime is a shared library (gcc's).
+bool SanitizerWaitsRecognised();
+
 // Waits for `pid` until `limit` has passed, then kills it. A child made by
 // fork ends when its parent does.
 ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit);
