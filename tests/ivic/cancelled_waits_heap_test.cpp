@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,7 @@ struct WaitCase {
   const char* name;
   Wait wait;
 };
+void PrintTo(const WaitCase& waitCase, std::ostream* out) { *out << waitCase.name; }
 
 // The first cancels pay once for what later ones find made (the C
 // library's unwinder, loaded at the first cancellation; the calling
