@@ -47,7 +47,8 @@ class ThreadKept {
   }
 
   // One key per kind of kept state, never deleted: a thread may end at
-  // any time in the life of the process.
+  // any time in the life of the process (libvatolbo.so.1 stays loaded
+  // once loaded, so the destructor stays where the key points).
   struct Key {
     pthread_key_t key{};
     bool made = pthread_key_create(&key, &ThreadKept::Destroy) == 0;

@@ -11,7 +11,7 @@ namespace {
 
 enum class Kind : uint8_t { kMutex, kRecursiveMutex, kCondition, kChildStep };
 
-// A slot is free, being filled or released, or registered.
+// A slot is free, being filled, or registered.
 enum SlotState : uint8_t { kFree, kBusy, kRegistered };
 
 struct Slot {
