@@ -157,7 +157,7 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, int32_t* written) {
   if (FAILED(lock.Status())) return lock.Status();
   LONG sent = 0;
   const HRESULT hr = WriteRaw(std::string_view(lock.Data<const char>(), static_cast<size_t>(count)), &sent);
-  if (SUCCEEDED(hr)) *written = sent;
+  *written = sent;  // what went out, a failed write's included
   return hr;
 }
 

@@ -150,9 +150,8 @@ HRESULT CVisaComSession::RawWrite(const char* first, int32_t firstCount, const c
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   LONG sent = 0;
   const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, deadline, &sent);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
   if (written != nullptr) *written = sent;
-  return hr;
+  return FAILED(hr) ? ReportTransportFailure(hr, "Write to the instrument failed.") : hr;
 }
 
 HRESULT CVisaComSession::FillStream(int32_t count, int32_t* length) {

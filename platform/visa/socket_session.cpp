@@ -71,11 +71,10 @@ HRESULT SocketSession::CheckReadable() {
 
 HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  // A message is what the line carries: the command's bytes continue an
-  // unended one while its line is sound; a cut one they do not continue.
-  if (!ContinuesMessage()) return StartOnCleanLine(deadline);
-  connection_->Ledger().Start();  // its bytes need no second look
-  return S_OK;
+  // The driver's command is a message of its own: one a caller left open
+  // is cut, and its connection ends with it.
+  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {});
+  return StartOnCleanLine(deadline);
 }
 
 bool SocketSession::ContinuesMessage() {
@@ -116,7 +115,9 @@ HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoD
       // nowhere: no instrument may take it for a message of its own.
       cutRest_.Feed(first);
       cutRest_.Feed(second);
-      return VisaFail(VISA_E_CONN_LOST, "connection lost: the message the write continues was cut short");
+      return VisaFail(VISA_E_IO,
+                      "the write continues a message that was cut: its rest goes nowhere up to its end, "
+                      "or until Clear");
     }
     if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
   }
@@ -132,7 +133,6 @@ HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoD
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
   stream_.Clear();
-  cutRest_ = QueryDetector();  // what a cut message left is the old line's
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
 }
 
@@ -426,8 +426,10 @@ HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
 }
 
 HRESULT SocketSession::Clear() {
-  // A raw socket has no device clear: a new connection is the clean line.
+  // A raw socket has no device clear: a new connection is the clean line,
+  // and the rest of a cut message is no longer followed.
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  cutRest_ = QueryDetector();
   return Finish(Reconnect(IoDeadline::After(timeout_)));
 }
 
