@@ -38,7 +38,7 @@ bool WaitFor(int fd, short events, IoDeadline deadline) {
 struct OpenSocket {
   int fd;
   ~OpenSocket() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) ::close(fd);  // held off by the connect
   }
 };
 
@@ -75,9 +75,9 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
   return S_OK;
 }
 
-// Runs a wait of an open connection, where a held-off call lets a
-// cancellation in: a call cut there leaves the line suspect, so the next
-// command starts on a new connection.
+// Runs a wait of an open connection, where a C call is cancelled: a call
+// cut there leaves the line suspect, so the next command starts on a new
+// connection.
 template <class Wait>
 auto WaitOnLine(LineLedger& ledger, Wait wait) {
   struct Cut {
@@ -97,6 +97,9 @@ auto WaitOnLine(LineLedger& ledger, Wait wait) {
 
 HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDeadline deadline,
                                   std::unique_ptr<SocketConnection>& out) {
+  // Looking the host up and starting to connect are no waits on the
+  // instrument; waiting for the connection to be made is.
+  cancellation::HoldOff();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -118,7 +121,10 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDead
   return S_OK;
 }
 
-SocketConnection::~SocketConnection() { ::close(fd_); }
+SocketConnection::~SocketConnection() {
+  cancellation::HoldOff();
+  ::close(fd_);
+}
 
 bool SocketConnection::LimitWait(int64_t leftUs) {
   // The receive timeout set on the socket stays while it is no longer than
@@ -179,6 +185,7 @@ ssize_t SocketConnection::ReceiveReady(char* into, std::size_t size, ReadClock& 
     errno = EAGAIN;
     return -1;
   }
+  cancellation::HoldOff();  // taking what is ready is no wait
   ssize_t n;
   do {
     n = ::recv(fd_, into, std::min(size, static_cast<std::size_t>(clock.readyLeft)), MSG_DONTWAIT);
@@ -301,6 +308,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
                                       std::size_t& written) {
   const std::size_t total = first.size() + second.size();
   written = 0;
+  cancellation::HoldOff();  // sending is no wait; waiting for room to send is
   while (written < total) {
     ssize_t sent;
     if (written < first.size() && !second.empty()) {
@@ -341,6 +349,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
 
 bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
   bool more = false;  // a full chunk: the socket may hold more
+  cancellation::HoldOff();
   stream.Clear();
   if (!lost_) {
     char chunk[65536];
@@ -364,6 +373,7 @@ bool SocketConnection::Sound() {
 }
 
 void SocketConnection::LookForClose() {
+  cancellation::HoldOff();
   pollfd p{fd_, POLLRDHUP, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) NoteLost();
 }
