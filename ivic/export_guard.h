@@ -24,12 +24,7 @@ ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 template <class Run>
 ViStatus AsCall(Run&& run, bool actOnPending = true) {
   const cancellation::CallEntry entry = cancellation::EnterCall();
-  ViStatus status;
-  {
-    cancellation::CCallUnwind unwind;
-    status = run();
-    unwind.Returned();
-  }
+  const ViStatus status = run();
   cancellation::LeaveCall(entry, actOnPending);
   return status;
 }

@@ -2,15 +2,18 @@
 // cancellation and is cancelled only where it waits on an instrument: a
 // cancellation there unwinds the call (its locks released on the way, the
 // line left suspect); one that came at any other moment is acted on as the
-// call returns, once the caller's state and type are back.
+// call returns, once the caller's type is back.
 //
-// A call pays only for what it reaches: it switches to the deferred type
-// (nothing to switch for a deferred caller) and, at its return, looks for a
-// pending cancellation. Cancellation is held off only by the first of the
-// call's system calls that could act on it outside a wait (HoldOff), and
-// let in again around the waits (CWaitPoint). A thread that holds
-// cancellation off itself keeps it off throughout.
+// A call pays only for what it reaches: at its start it switches to the
+// deferred type (nothing to switch for a deferred caller), at its return it
+// looks for a pending cancellation. Its waits run in the caller's own state;
+// the other system calls that could act on a cancellation (closing a
+// socket, a look at one that does not wait, a file's reads and writes) run
+// in a CHeldOff scope. A thread that holds cancellation off itself keeps it
+// off throughout.
 #pragma once
+
+#include <pthread.h>
 
 #include <exception>
 
@@ -20,56 +23,46 @@ namespace cancellation {
 // (no exception of the language), which must go on with `throw;`.
 inline bool Unwinding() { return !std::current_exception(); }
 
-struct CallState;
-
-// What a C call changed of its thread's cancellation, to give back at its
-// return. Trivially destructible: nothing of it runs in a destructor.
+// The caller's cancel type, to give back as a C call returns. Trivially
+// destructible: nothing of a call's cancellation runs in a destructor.
 struct CallEntry {
-  int type;          // the caller's cancel type
-  CallState* state;  // the thread's calls
+  int type;
 };
 
-// Starts a C call: deferred cancellation for its run.
-CallEntry EnterCall();
+// Starts a C call: deferred cancellation for its run. Switched before
+// anything is taken, so an asynchronous cancellation that comes first
+// unwinds a call that did nothing.
+inline CallEntry EnterCall() {
+  CallEntry entry{PTHREAD_CANCEL_DEFERRED};
+  pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &entry.type);
+  return entry;
+}
 
 // Ends a C call in plain code, after every lock it took is released and
-// nothing is left to destroy: the caller's state and type come back, and a
-// cancellation that came meanwhile ends the thread here when `actOnPending`
-// and the caller allows it (with asynchronous cancellation it acts as the
-// type comes back, whatever `actOnPending` says).
-void LeaveCall(CallEntry entry, bool actOnPending);
+// nothing is left to destroy: a cancellation that came meanwhile ends the
+// thread here when `actOnPending` and the caller allows it; with
+// asynchronous cancellation it acts as the type comes back, whatever
+// `actOnPending` says.
+inline void LeaveCall(CallEntry entry, bool actOnPending) {
+  if (entry.type == PTHREAD_CANCEL_ASYNCHRONOUS) {
+    pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
+  } else if (actOnPending) {
+    pthread_testcancel();
+  }
+}
 
-// Forgets a call that a cancellation unwinds: runs in its unwind, without
-// touching the thread's cancellation (the thread is ending).
-class CCallUnwind {
+// Holds cancellation off for a scope around system calls that could act on
+// it where nothing waits on an instrument. Its end gives the state back
+// under a C call's deferred type, where enabling acts on nothing.
+class CHeldOff {
  public:
-  CCallUnwind() = default;
-  ~CCallUnwind();
-  CCallUnwind(const CCallUnwind&) = delete;
-  CCallUnwind& operator=(const CCallUnwind&) = delete;
-  void Returned() { returned_ = true; }
+  CHeldOff() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state_); }
+  ~CHeldOff() { pthread_setcancelstate(state_, nullptr); }
+  CHeldOff(const CHeldOff&) = delete;
+  CHeldOff& operator=(const CHeldOff&) = delete;
 
  private:
-  bool returned_ = false;
-};
-
-// Before a system call that could act on a cancellation (close, a file's
-// reads and writes, a look at a socket that does not wait): inside a C
-// call, cancellation is held off from here to the call's return. Outside
-// one it changes nothing.
-void HoldOff();
-
-// A wait on an instrument: inside a C call, cancellation is let in for its
-// scope when the caller allows it.
-class CWaitPoint {
- public:
-  CWaitPoint();
-  ~CWaitPoint();
-  CWaitPoint(const CWaitPoint&) = delete;
-  CWaitPoint& operator=(const CWaitPoint&) = delete;
-
- private:
-  bool letIn_ = false;  // enabled for the wait, to be held off again after it
+  int state_ = PTHREAD_CANCEL_ENABLE;
 };
 
 }  // namespace cancellation

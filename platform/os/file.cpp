@@ -82,7 +82,7 @@ struct FdCloser {
 
 HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text,
                         std::string* problem) {
-  cancellation::HoldOff();  // opens, reads and closes
+  const cancellation::CHeldOff heldOff;  // opens, reads and closes
   text->clear();
   problem->clear();
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -131,7 +131,7 @@ HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* t
 }
 
 HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string* problem) {
-  cancellation::HoldOff();
+  const cancellation::CHeldOff heldOff;
   problem->clear();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -177,7 +177,7 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
 }
 
 HRESULT PosixFile::Create(const std::string& path, CreateMode mode, std::string* problem) {
-  cancellation::HoldOff();
+  const cancellation::CHeldOff heldOff;
   Close();
   auto refuse = [&](HRESULT hr, const std::string& why) {
     if (problem != nullptr) *problem = why;
@@ -214,13 +214,13 @@ HRESULT PosixFile::Create(const std::string& path, CreateMode mode, std::string*
 }
 
 HRESULT PosixFile::Write(std::string_view bytes) {
-  cancellation::HoldOff();
+  const cancellation::CHeldOff heldOff;
   if (fd_ < 0) return E_HANDLE;
   return WriteAll(fd_, bytes);
 }
 
 HRESULT PosixFile::Sync() {
-  cancellation::HoldOff();
+  const cancellation::CHeldOff heldOff;
   if (fd_ < 0) return E_HANDLE;
   return ::fsync(fd_) == 0 ? S_OK : HResultFromErrno(errno);
 }
@@ -235,7 +235,7 @@ HRESULT PosixFile::Size(int64_t* size) const {
 
 void PosixFile::Close() {
   if (fd_ >= 0) {
-    cancellation::HoldOff();
+    const cancellation::CHeldOff heldOff;
     ::close(fd_);
     fd_ = -1;
   }
