@@ -22,6 +22,12 @@
 
 namespace {
 
+// Closing is no wait on the instrument: it never acts on a cancellation.
+void CloseSocket(int fd) {
+  const cancellation::CHeldOff heldOff;
+  ::close(fd);
+}
+
 // Waits for the events; false when the deadline passed first.
 bool WaitFor(int fd, short events, IoDeadline deadline) {
   for (;;) {
@@ -38,7 +44,7 @@ bool WaitFor(int fd, short events, IoDeadline deadline) {
 struct OpenSocket {
   int fd;
   ~OpenSocket() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseSocket(fd);
   }
 };
 
@@ -49,17 +55,17 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
     error = errno;
     return VISA_E_SYSTEM_ERROR;
   }
-  if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+  int started;
+  {
+    const cancellation::CHeldOff heldOff;  // starting to connect is no wait; waiting for it is
+    started = ::connect(fd, address.ai_addr, address.ai_addrlen);
+  }
+  if (started != 0) {
     if (errno != EINPROGRESS) {
       error = errno;
       return VISA_E_RSRC_NFOUND;
     }
-    bool ready = false;
-    {
-      const cancellation::CWaitPoint point;
-      ready = WaitFor(fd, POLLOUT, deadline);
-    }
-    if (!ready) return VISA_E_TMO;
+    if (!WaitFor(fd, POLLOUT, deadline)) return VISA_E_TMO;
     socklen_t length = sizeof error;
     error = 0;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -75,9 +81,9 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
   return S_OK;
 }
 
-// Runs a wait of an open connection, where a held-off call lets a
-// cancellation in: a call cut there leaves the line suspect, so the next
-// command starts on a new connection.
+// Runs a wait of an open connection, where a C call is cancelled: a call
+// cut there leaves the line suspect, so the next command starts on a new
+// connection.
 template <class Wait>
 auto WaitOnLine(LineLedger& ledger, Wait wait) {
   struct Cut {
@@ -87,7 +93,6 @@ auto WaitOnLine(LineLedger& ledger, Wait wait) {
       if (!returned) ledger.MarkSuspect();
     }
   } cut{ledger};
-  const cancellation::CWaitPoint point;
   const auto result = wait();
   cut.returned = true;
   return result;
@@ -103,7 +108,12 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDead
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
-  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+  int looked;
+  {
+    const cancellation::CHeldOff heldOff;  // looking the host up is no wait on the instrument
+    looked = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+  }
+  if (looked != 0 || !found)
     return VisaFail(VISA_E_RSRC_NFOUND, "host not found: " + host);
   HRESULT result = VISA_E_RSRC_NFOUND;
   int error = 0;
@@ -118,7 +128,7 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDead
   return S_OK;
 }
 
-SocketConnection::~SocketConnection() { ::close(fd_); }
+SocketConnection::~SocketConnection() { CloseSocket(fd_); }
 
 bool SocketConnection::LimitWait(int64_t leftUs) {
   // The receive timeout set on the socket stays while it is no longer than
@@ -180,9 +190,12 @@ ssize_t SocketConnection::ReceiveReady(char* into, std::size_t size, ReadClock& 
     return -1;
   }
   ssize_t n;
-  do {
-    n = ::recv(fd_, into, std::min(size, static_cast<std::size_t>(clock.readyLeft)), MSG_DONTWAIT);
-  } while (n < 0 && errno == EINTR);
+  {
+    const cancellation::CHeldOff heldOff;  // taking what is ready is no wait
+    do {
+      n = ::recv(fd_, into, std::min(size, static_cast<std::size_t>(clock.readyLeft)), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n > 0) clock.readyLeft -= std::min<int64_t>(n, clock.readyLeft);
   return n;
 }
@@ -302,19 +315,20 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
   const std::size_t total = first.size() + second.size();
   written = 0;
   while (written < total) {
-    ssize_t sent;
-    if (written < first.size() && !second.empty()) {
-      iovec pieces[2] = {{const_cast<char*>(first.data() + written), first.size() - written},
-                         {const_cast<char*>(second.data()), second.size()}};
-      msghdr message{};
-      message.msg_iov = pieces;
-      message.msg_iovlen = 2;
-      sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } else {
+    const ssize_t sent = [&] {
+      const cancellation::CHeldOff heldOff;  // sending is no wait; waiting for room to send is
+      if (written < first.size() && !second.empty()) {
+        iovec pieces[2] = {{const_cast<char*>(first.data() + written), first.size() - written},
+                           {const_cast<char*>(second.data()), second.size()}};
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = 2;
+        return ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
       const std::string_view rest =
           written < first.size() ? first.substr(written) : second.substr(written - first.size());
-      sent = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
+      return ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }();
     if (sent > 0) {
       const auto count = static_cast<std::size_t>(sent);
       if (written < first.size()) {
@@ -341,6 +355,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
 
 bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
   bool more = false;  // a full chunk: the socket may hold more
+  const cancellation::CHeldOff heldOff;  // a look that does not wait
   stream.Clear();
   if (!lost_) {
     char chunk[65536];
@@ -364,6 +379,7 @@ bool SocketConnection::Sound() {
 }
 
 void SocketConnection::LookForClose() {
+  const cancellation::CHeldOff heldOff;  // a look that does not wait
   pollfd p{fd_, POLLRDHUP, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) NoteLost();
 }
