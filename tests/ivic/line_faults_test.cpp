@@ -144,23 +144,39 @@ TEST_F(LineFaults, AReadThatTimesOutKeepsWhatItTookForTheNextRead) {
 }
 
 // A timeout of 0 takes all that has arrived, in one read, however many
-// receives it takes.
+// receives it takes: the peer's system sends what flow control held back
+// as the read takes the rest, a reply of megabytes on a new connection
+// (its receive buffer as small as it starts) included.
 TEST_F(LineFaults, ATimeoutOfZeroTakesAllThatIsReady) {
-  const std::string reply = std::string(160000, 'x') + "\n";
+  std::string reply;
   Open([&](std::string_view line) -> std::vector<Piece> {
     if (line == "BIG?") return {{0ms, reply}};
     return {};
   });
-  for (const Reader& reader : Readers()) {
-    SCOPED_TRACE(reader.name);
-    SetTimeout(2000);
-    ASSERT_EQ(Write("BIG?\n"), VI_SUCCESS);
-    std::this_thread::sleep_for(300ms);
-    SetTimeout(0);
-    const Taken taken = reader.read(1 << 20);
-    EXPECT_FALSE(taken.failed);
-    EXPECT_EQ(taken.bytes.size(), reply.size());
-    EXPECT_EQ(taken.bytes, reply);
+  for (const size_t size : {size_t{160000}, size_t{1} << 20, size_t{2} << 20}) {
+    reply = std::string(size, 'x') + "\n";
+    for (const Reader& reader : Readers()) {
+      SCOPED_TRACE(reader.name + (" of " + std::to_string(reply.size())));
+      SetTimeout(2000);
+      // A reply left unread: the command after it goes out on a new
+      // connection.
+      const int connections = peer_->connections();
+      ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS);
+      const int64_t sent = peer_->sent();
+      ASSERT_EQ(Write("BIG?\n"), VI_SUCCESS);
+      for (int tries = 0; tries < 3000 && peer_->connections() == connections; ++tries)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_GT(peer_->connections(), connections);
+      // Written whole by the peer before the read starts.
+      for (int tries = 0; tries < 3000 && peer_->sent() < sent + static_cast<int64_t>(reply.size()); ++tries)
+        std::this_thread::sleep_for(10ms);
+      ASSERT_EQ(peer_->sent(), sent + static_cast<int64_t>(reply.size()));
+      SetTimeout(0);
+      const Taken taken = reader.read(4 << 20);
+      EXPECT_FALSE(taken.failed);
+      EXPECT_EQ(taken.bytes.size(), reply.size());
+      EXPECT_TRUE(taken.bytes == reply);
+    }
   }
   SetTimeout(2000);
   EXPECT_EQ(DataPoint(7), 7.25);
