@@ -105,8 +105,7 @@ HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (data == nullptr) return RefuseNullPointer(Reporter(), "ReadBytes", "ppsaData");
   *data = nullptr;
-  growing_read::ByteArrayStorage storage(read_bounds::kMaxTextBytes + 1);
-  if (!storage.Made()) return E_OUTOFMEMORY;
+  growing_read::ByteArrayStorage storage;
   CTimeoutGuard guard(this, kKeepTimeout);
   const HRESULT hr = ReadMessage(storage);
   if (FAILED(hr)) return hr;

@@ -195,9 +195,9 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, in
 }
 
 HRESULT CVisaComSession::ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes, bool report) {
-  // The array is the storage: it grows with what comes, not with the count.
-  growing_read::ByteArrayStorage storage(count);
-  if (!storage.Made()) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  // The array's data are the storage: they grow with what comes, not with
+  // the count.
+  growing_read::ByteArrayStorage storage;
   CTimeoutGuard guard(this, timeout);
   const HRESULT hr = ReadPieces(storage, count, report);
   if (FAILED(hr)) return hr;

@@ -174,16 +174,14 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, ReadClock& clock
 
 ssize_t SocketConnection::ReceiveReady(char* into, std::size_t size, ReadClock& clock) {
   // What is ready: the bytes queued when the read first found its deadline
-  // passed, and the receive buffer's worth behind them that the peer had
-  // sent already (flow control holds them back until these are taken).
-  // Receives go on while they find bytes, without waiting, within that.
+  // passed, and what the peer's system may hold back behind them, which
+  // flow control lets go as these are taken (the peer's send buffer, not
+  // ours, bounds it). Receives go on while they find bytes, without
+  // waiting, within that.
   if (clock.readyLeft < 0) {
     int queued = 0;
-    int buffer = 0;
-    socklen_t length = sizeof buffer;
     if (::ioctl(fd_, FIONREAD, &queued) != 0) queued = 0;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, &length) != 0) buffer = 0;
-    clock.readyLeft = int64_t{std::max(queued, 0)} + std::max(buffer, 0) + 1;
+    clock.readyLeft = int64_t{std::max(queued, 0)} + kHeldBackAtMost;
   }
   if (clock.readyLeft == 0) {
     errno = EAGAIN;

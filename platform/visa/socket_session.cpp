@@ -280,8 +280,12 @@ HRESULT SocketSession::ReadGrowing(growing_read::Storage& storage, int64_t limit
         return piece;
       });
   if (FAILED(hr)) {
-    // No byte a caller did not receive is lost: the next read starts with them.
-    stream_.PutBack(storage.Data(), storage.Size());
+    // No byte a caller did not receive is lost: the next read starts with
+    // them. Growing bytes on pages become the stream's, without a copy.
+    if (GrowingBytes* bytes = storage.Bytes(); bytes != nullptr)
+      stream_.PutBack(std::move(*bytes));
+    else
+      stream_.PutBack(storage.Data(), storage.Size());
     storage.Resize(0);
   }
   return hr;
@@ -301,9 +305,9 @@ HRESULT SocketSession::ReadOwn(LONG count, growing_read::Storage& storage) {
 HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   if (!buffer) return E_POINTER;
   *buffer = nullptr;
-  // The array is the only storage: it grows with what comes, up to the count.
-  growing_read::ByteArrayStorage storage(count);
-  if (!storage.Made()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read data"));
+  // The array's data are the only storage: they grow with what comes, up
+  // to the count.
+  growing_read::ByteArrayStorage storage;
   const HRESULT hr = ReadOwn(count, storage);
   if (FAILED(hr)) return Finish(hr);
   *buffer = storage.Detach();
