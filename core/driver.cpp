@@ -138,7 +138,10 @@ HRESULT CDriver::PollInstrumentErrors() {
   if (SUCCEEDED(hr)) {
     std::string reply;
     hr = session->ReadStringNoPoll(&reply, kKeepTimeout);
-    if (SUCCEEDED(hr) && (number_text::ParseInt64(reply).value & 0x3C) == 0) return hr;
+    // Read as atoi reads it; a number past the 64-bit range on either side
+    // is no register's value.
+    const auto status = number_text::ParseInt64(reply);
+    if (SUCCEEDED(hr) && !status.range && (status.value & 0x3C) == 0) return hr;
   }
   if (FAILED(hr)) session->Clear();
   return GetErrorReporter()->ReportInstrumentError("");

@@ -860,17 +860,22 @@ ViStatus vatolbo_ChangeWiring(ViSession Vi, ViInt32 Wiring);
  * carries: vatolbo_viWrite continues a message an earlier write left
  * without its line feed; else it is a new command, and what the
  * instrument sent and was not read is dropped before its first byte
- * (after a fault it goes out on a new connection). The rest of a message
- * cut by a fault (its connection gone, or a failure while it was open)
- * fails up to the line feed that ends it and goes nowhere. It sends all
- * Count bytes or fails; Count is at most 2147483647. vatolbo_viRead reads
- * at most Count bytes and returns at the termination character
- * (VI_SUCCESS), at Count bytes (VI_SUCCESS_MAX_CNT: the message goes on,
- * and the next read with no command between gets the rest) or at the I/O
- * timeout (VATOLBO_ERROR_IO_TIMEOUT, ReturnCount 0: what came stays for
- * the next read); Count 0 reads nothing. A caller who writes two queries
- * before reading the first reply loses what arrived before the second
- * write. */
+ * (after a fault it goes out on a new connection). The driver's own calls
+ * never continue a message a write left open: they cut it and go out on a
+ * new connection. The rest of a cut message (its connection gone, a
+ * failure while it was open, or a driver's call) fails up to the line
+ * feed that ends it, block data included, and goes nowhere; Clear of the
+ * IO object of the direct I/O members ends the cut. It sends all Count
+ * bytes or fails; Count is at most 2147483647; ReturnCount receives the
+ * bytes that went out, after a failure too. vatolbo_viRead reads at most
+ * Count bytes and returns at the termination character (VI_SUCCESS), at
+ * Count bytes (VI_SUCCESS_MAX_CNT: the message goes on, and the next read
+ * with no command between gets the rest) or at the I/O timeout
+ * (VATOLBO_ERROR_IO_TIMEOUT: what came stays for the next read); Count 0
+ * reads nothing. ReturnCount receives the bytes handed back, 0 after any
+ * failure; both write it once, as the call ends, once Count and
+ * ReturnCount passed their checks. A caller who writes two queries before
+ * reading the first reply loses what arrived before the second write. */
 #ifndef VI_SUCCESS_MAX_CNT
 #define VI_SUCCESS_MAX_CNT 0x3FFF0006
 #endif

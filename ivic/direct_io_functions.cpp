@@ -38,10 +38,9 @@ int64_t CopyReply(SAFEARRAY* reply, ViByte* buffer, int64_t count) {
   return FAILED(data.Unlock()) ? -1 : total;
 }
 
-ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCount) {
-  using method_detail::InvalidSize;
-  if (returnCount == nullptr) return method_detail::NullPointer(vi, "ReturnCount");
-  if (count < 0) return InvalidSize(vi, kRead, "Count", count);
+// The read once its arguments passed: `*handedBack` receives the bytes
+// copied into buffer, and stays 0 when the read fails.
+ViStatus ReadInto(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* handedBack) {
   ComPtr<IVarndelTolboDirectRead> reader;
   ViStatus status = FetchDriverInterface(vi, &reader);
   if (status != VI_SUCCESS) return status;
@@ -57,17 +56,39 @@ ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCo
     return FailWithoutStatus(vi, buffer == nullptr ? method_detail::NullArrayText("Buffer")
                                                    : method_detail::UncopiedArrayText("Buffer"));
   }
-  *returnCount = copied;
+  *handedBack = copied;
   return status;
 }
 
+// ReturnCount is written once, as the call ends, whatever its status.
+ViStatus ReadImpl(ViSession vi, ViInt32 count, ViByte* buffer, ViInt64* returnCount) {
+  if (returnCount == nullptr) return method_detail::NullPointer(vi, "ReturnCount");
+  if (count < 0) return method_detail::InvalidSize(vi, kRead, "Count", count);
+  ViInt64 handedBack = 0;
+  const ViStatus status = ReadInto(vi, count, buffer, &handedBack);
+  *returnCount = handedBack;
+  return status;
+}
+
+// ReturnCount receives the bytes that went out, a failed write's
+// included, once, as the call ends.
 ViStatus WriteImpl(ViSession vi, ViInt64 count, ViByte* buffer, ViInt64* returnCount) {
+  using method_detail::InvalidSize;
   // All Count bytes go out or the write fails: one write carries at most
   // the most a count of the session holds.
-  if (count > std::numeric_limits<ViInt32>::max()) return method_detail::InvalidSize(vi, kWrite, "Count", count);
-  const method_detail::Out<ViInt64> written{returnCount, "ReturnCount"};
-  const method_detail::ArrayIn<ViByte, ViInt64> bytes{count, buffer, "Count"};
-  return Direct<&IVarndelTolboSystem::WriteBytes>(vi, kWrite, bytes, written);
+  if (count > std::numeric_limits<ViInt32>::max()) return InvalidSize(vi, kWrite, "Count", count);
+  if (returnCount == nullptr) return method_detail::NullPointer(vi, "ReturnCount");
+  if (count < 0) return InvalidSize(vi, kWrite, "Count", count);
+  ComPtr<IVarndelTolboSystem> system;
+  ViStatus status = FetchDriverInterface(vi, &system);
+  LONGLONG sent = 0;
+  if (status == VI_SUCCESS) {
+    SafeArray bytes(method_detail::NewArrayFrom(buffer, count));
+    SAFEARRAY* array = bytes.Get();
+    status = HResultToViStatus(vi, FreshCall([&] { return system->WriteBytes(&array, &sent); }));
+  }
+  *returnCount = sent;
+  return status;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // VATOLBO_ERROR_OUT_OF_MEMORY, anything else VATOLBO_ERROR_CANNOT_RECOVER,
 // each recorded on the call's session with its table text. A failure the
 // body did not record is recorded with its table text as well. The unwind
-// of a cancelled thread passes: the call holds cancellation off but where
-// it waits on the instrument, and acts on one that came as it returns.
+// of a cancelled thread passes: a call is cancelled only where it waits on
+// the instrument, and acts on a cancellation that came elsewhere as it
+// returns (platform/os/cancellation.h).
 #pragma once
 
 #include "include/vatolbo.h"
@@ -14,21 +15,36 @@ ViStatus StatusOfCurrentException(ViSession vi) noexcept;
 // RecordFailure, without exceptions.
 ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 
+// Runs `run` as one C call: deferred cancellation while it runs, and the
+// caller's state and type given back in plain code once `run` has returned
+// with every lock it took released; a cancellation that came meanwhile acts
+// there (with `actOnPending`, or at once for a caller with asynchronous
+// cancellation). One that comes where the call waits on the instrument
+// unwinds it.
+template <class Run>
+ViStatus AsCall(Run&& run, bool actOnPending = true) {
+  const cancellation::CallEntry entry = cancellation::EnterCall();
+  const ViStatus status = run();
+  cancellation::LeaveCall(entry, actOnPending);
+  return status;
+}
+
+// The body's status, with a failure it left unrecorded recorded and an
+// exception turned into its status; a cancelled thread's unwind passes.
+template <class Body>
+ViStatus Guarded(ViSession vi, Body&& body) {
+  try {
+    const ViStatus status = body();
+    return status < 0 ? RecordUnrecordedFailure(vi, status) : status;
+  } catch (...) {
+    if (cancellation::Unwinding()) throw;
+    return StatusOfCurrentException(vi);
+  }
+}
+
 template <class Body>
 ViStatus GuardedExport(ViSession vi, Body&& body) {
-  ViStatus status = VI_SUCCESS;
-  {
-    const cancellation::CHeldOff heldOff;
-    try {
-      status = body();
-      if (status < 0) status = RecordUnrecordedFailure(vi, status);
-    } catch (...) {
-      if (cancellation::Unwinding()) throw;
-      status = StatusOfCurrentException(vi);
-    }
-  }
-  cancellation::CHeldOff::ActOnPending();
-  return status;
+  return AsCall([&] { return Guarded(vi, body); });
 }
 
 // GuardedExport under vi's session lock, from before the driver is fetched
@@ -41,8 +57,10 @@ ViStatus GuardedExport(ViSession vi, Body&& body) {
 // waited for it), with nothing held. VI_NULL has no lock: 0.
 template <class Body>
 ViStatus LockedExport(ViSession vi, Body&& body) {
-  const CSessionLockGuard lock(vi);
-  return GuardedExport(vi, [&] { return body(lock.Status()); });
+  return AsCall([&] {
+    const CSessionLockGuard lock(vi);
+    return Guarded(vi, [&] { return body(lock.Status()); });
+  });
 }
 
 // A function that reaches the session's driver: the lock's refusal, or
@@ -56,10 +74,19 @@ ViStatus SessionExport(ViSession vi, Body&& body) {
 // the lock when it is free or the caller's. While another thread holds it
 // the refusal is only returned: the holder's record stays its own, and a
 // lock whose holder ended keeps no refusal waiting.
+//
+// They run as calls too, but vatolbo_LockSession leaves a cancellation that
+// came meanwhile to the thread's next cancellation point
+// (`actOnPending` false): acted on as it returns, it would end the thread
+// holding the lock it just took, for ever.
 template <class Body>
-ViStatus LockFunctionExport(ViSession vi, Body&& body) noexcept {
-  const ViStatus status = body();
-  if (status >= VI_SUCCESS) return status;
-  const CSessionLockGuard lock(vi, CSessionLockGuard::kNoWait);
-  return lock.Status() == VI_SUCCESS ? RecordUnrecordedFailure(vi, status) : status;
+ViStatus LockFunctionExport(ViSession vi, Body&& body, bool actOnPending) {
+  return AsCall(
+      [&] {
+        const ViStatus status = body();
+        if (status >= VI_SUCCESS) return status;
+        const CSessionLockGuard lock(vi, CSessionLockGuard::kNoWait);
+        return lock.Status() == VI_SUCCESS ? RecordUnrecordedFailure(vi, status) : status;
+      },
+      actOnPending);
 }

@@ -123,17 +123,19 @@ ViStatus vatolbo_GetNextInterchangeWarning(ViSession Vi, ViInt32 BufferSize, ViC
 }
 
 ViStatus vatolbo_GetError(ViSession Vi, ViStatus* ErrorCode, ViInt32 BufferSize, ViChar Description[]) {
-  return IviSession_GetError(Vi, BufferSize, ErrorCode, Description);
+  return AsCall([&] { return IviSession_GetError(Vi, BufferSize, ErrorCode, Description); });
 }
 
-ViStatus vatolbo_ClearError(ViSession Vi) { return IviSession_ClearError(Vi); }
+ViStatus vatolbo_ClearError(ViSession Vi) {
+  return AsCall([&] { return IviSession_ClearError(Vi); });
+}
 
 ViStatus vatolbo_LockSession(ViSession Vi, ViBoolean* CallerHasLock) {
-  return LockFunctionExport(Vi, [&] { return IviSession_Lock(Vi, CallerHasLock); });
+  return LockFunctionExport(Vi, [&] { return IviSession_Lock(Vi, CallerHasLock); }, false);
 }
 
 ViStatus vatolbo_UnlockSession(ViSession Vi, ViBoolean* CallerHasLock) {
-  return LockFunctionExport(Vi, [&] { return IviSession_Unlock(Vi, CallerHasLock); });
+  return LockFunctionExport(Vi, [&] { return IviSession_Unlock(Vi, CallerHasLock); }, true);
 }
 
 }  // extern "C"

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 
+#include "platform/growing_bytes.h"
 #include "platform/safearray.h"
 
 namespace growing_read {
@@ -24,6 +26,9 @@ class Storage {
   virtual size_t Size() const = 0;
   virtual char* Data() = 0;
   virtual bool Resize(size_t size) = 0;
+  // The bytes when they are growing bytes, whose storage a read that
+  // fails hands back whole; else null.
+  virtual GrowingBytes* Bytes() { return nullptr; }
 
  protected:
   ~Storage() = default;
@@ -48,42 +53,23 @@ class TextStorage final : public Storage {
   std::string* text_;
 };
 
-// A new one-dimensional byte array as the storage: its data grow with what
-// comes, by doubling up to `most` bytes (so that a long read does not copy
-// its bytes again at every piece), and the caller takes the array as it
-// is, holding what came.
+// A new one-dimensional byte array as the storage: the bytes gather as
+// growing bytes (platform/growing_bytes.h: past their first MiB on pages
+// that grow in place and are touched only where bytes are written), and
+// the array the caller takes has their storage as its data. So growing
+// fills nothing and copies at most that first MiB, and at its peak the
+// read holds what came once.
 class ByteArrayStorage final : public Storage {
  public:
-  explicit ByteArrayStorage(int64_t most) : array_(SafeArrayCreateVector(VT_UI1, 0, 0)), most_(most) {}
-  bool Made() const { return static_cast<bool>(array_); }
-  size_t Size() const override { return size_; }
-  char* Data() override { return static_cast<char*>(array_.Get()->pvData); }
-  bool Resize(size_t size) override {
-    if (size > room_) {
-      const int64_t doubled = std::max<int64_t>(static_cast<int64_t>(size), static_cast<int64_t>(room_) * 2);
-      if (!Redim(static_cast<size_t>(std::min(doubled, std::max<int64_t>(most_, static_cast<int64_t>(size))))))
-        return false;
-    }
-    size_ = size;
-    return true;
-  }
-  SAFEARRAY* Detach() {
-    if (room_ != size_ && !Redim(size_)) return nullptr;
-    return array_.Detach();
-  }
+  size_t Size() const override { return bytes_.Size(); }
+  char* Data() override { return bytes_.Data(); }
+  bool Resize(size_t size) override { return bytes_.Resize(size); }
+  GrowingBytes* Bytes() override { return &bytes_; }
+  // The array of the bytes that came; null without memory.
+  SAFEARRAY* Detach() { return SafeArrayCreateVectorOf(std::move(bytes_)); }
 
  private:
-  bool Redim(size_t room) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(room), 0};
-    if (FAILED(SafeArrayRedim(array_.Get(), &bound))) return false;
-    room_ = room;
-    return true;
-  }
-
-  SafeArray array_;
-  int64_t most_;
-  size_t size_ = 0;  // bytes that came
-  size_t room_ = 0;  // the array's elements
+  GrowingBytes bytes_;
 };
 
 // Reads pieces of at most `piece` bytes into `storage` (Size, Data and

@@ -8,6 +8,7 @@
 
 #include "platform/bstr.h"
 #include "platform/dispatch.h"
+#include "platform/growing_bytes.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ namespace {
 struct Prefix {
   GUID iid;
   VARTYPE vt;
+  std::size_t mapped;  // data on pages of their own: the bytes mapped; 0: on the heap
 };
 constexpr std::size_t kPrefixSize = 32;
 static_assert(sizeof(Prefix) <= kPrefixSize);
@@ -101,6 +103,20 @@ bool DataBytes(SAFEARRAY* psa, uint64_t cells, std::size_t* bytes) {
 }
 
 bool OwnsData(SAFEARRAY* psa) { return !(psa->fFeatures & (FADF_AUTO | FADF_STATIC | FADF_EMBEDDED)); }
+
+// The data an array owns: from malloc, or the storage of growing bytes
+// (platform/growing_bytes.h), which may be pages of their own.
+void FreeData(SAFEARRAY* psa) {
+  GrowingBytes::FreeStorage(static_cast<char*>(psa->pvData), PrefixOf(psa)->mapped);
+  psa->pvData = nullptr;
+  PrefixOf(psa)->mapped = 0;
+}
+bool ResizeData(SAFEARRAY* psa, std::size_t bytes) {
+  auto* data = static_cast<char*>(psa->pvData);
+  if (!GrowingBytes::ResizeStorage(&data, &PrefixOf(psa)->mapped, bytes)) return false;
+  psa->pvData = data;
+  return true;
+}
 
 char* Cell(SAFEARRAY* psa, uint64_t index) { return static_cast<char*>(psa->pvData) + index * psa->cbElements; }
 
@@ -207,6 +223,7 @@ HRESULT SafeArrayAllocData(SAFEARRAY* psa) {
   void* data = std::calloc(1, bytes ? bytes : 1);
   if (!data) return E_OUTOFMEMORY;
   psa->pvData = data;
+  PrefixOf(psa)->mapped = 0;
   return S_OK;
 }
 
@@ -272,22 +289,29 @@ HRESULT SafeArrayResizeUnset(SAFEARRAY* psa, ULONG cElements) {
       (psa->fFeatures & FADF_FIXEDSIZE) || psa->cLocks)
     return E_INVALIDARG;
   std::size_t bytes;
-  if (!DataBytes(psa, cElements, &bytes)) return E_OUTOFMEMORY;
-  void* data = std::realloc(psa->pvData, bytes ? bytes : 1);
-  if (!data) return E_OUTOFMEMORY;
-  psa->pvData = data;
+  if (!DataBytes(psa, cElements, &bytes) || !ResizeData(psa, bytes)) return E_OUTOFMEMORY;
   Bounds(psa)[0].cElements = cElements;
   return S_OK;
+}
+
+SAFEARRAY* SafeArrayCreateVectorOf(GrowingBytes&& bytes) {
+  if (bytes.Size() > std::numeric_limits<ULONG>::max()) return nullptr;
+  const auto count = static_cast<ULONG>(bytes.Size());
+  if (count == 0) return SafeArrayCreateVectorUnset(VT_UI1, 0);
+  SAFEARRAY* psa = NewDescriptor(1);
+  if (!psa) return nullptr;
+  SetType(psa, VT_UI1, nullptr);
+  Bounds(psa)[0] = SAFEARRAYBOUND{count, 0};
+  bytes.Trim(count);  // pages behind the bytes go back
+  psa->pvData = bytes.TakeStorage(&PrefixOf(psa)->mapped);
+  return psa;
 }
 
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa) {
   if (!psa) return E_INVALIDARG;
   if (psa->cLocks) return DISP_E_ARRAYISLOCKED;
   ClearCells(psa, 0, CellCount(psa), /*zero=*/!OwnsData(psa));
-  if (OwnsData(psa)) {
-    std::free(psa->pvData);
-    psa->pvData = nullptr;
-  }
+  if (OwnsData(psa)) FreeData(psa);
   return S_OK;
 }
 
@@ -439,9 +463,7 @@ HRESULT SafeArrayRedim(SAFEARRAY* psa, const SAFEARRAYBOUND* newBound) {
   std::size_t bytes;
   if (!DataBytes(psa, newCells, &bytes)) return E_OUTOFMEMORY;
   if (newCells < oldCells) ClearCells(psa, newCells, oldCells);
-  void* data = std::realloc(psa->pvData, bytes ? bytes : 1);
-  if (!data) return E_OUTOFMEMORY;
-  psa->pvData = data;
+  if (!ResizeData(psa, bytes)) return E_OUTOFMEMORY;
   if (newCells > oldCells) std::memset(Cell(psa, oldCells), 0, (newCells - oldCells) * psa->cbElements);
   Bounds(psa)[0] = *newBound;
   return S_OK;
@@ -472,6 +494,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** out) {
   SAFEARRAY* copy = NewDescriptor(psa->cDims);
   if (!copy) return E_OUTOFMEMORY;
   *PrefixOf(copy) = *PrefixOf(psa);
+  PrefixOf(copy)->mapped = 0;  // the copy's data are its own
   copy->fFeatures = static_cast<USHORT>(psa->fFeatures & ~(FADF_AUTO | FADF_STATIC | FADF_EMBEDDED));
   copy->cbElements = psa->cbElements;
   std::memcpy(Bounds(copy), Bounds(psa), psa->cDims * sizeof(SAFEARRAYBOUND));

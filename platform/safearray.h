@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "platform/growing_bytes.h"
 #include "platform/types.h"
 #include "platform/variant.h"
 
@@ -55,6 +56,11 @@ SAFEARRAY* SafeArrayCreateVectorUnset(VARTYPE vt, ULONG cElements);
 // Resizes such a vector (lower bound 0, unlocked); added elements are not
 // set. E_INVALIDARG for any other array, E_OUTOFMEMORY keeps it as it was.
 HRESULT SafeArrayResizeUnset(SAFEARRAY* psa, ULONG cElements);
+// A VT_UI1 vector of the bytes, whose data are their storage, taken over
+// without a copy (pages behind the bytes go back); freed, resized and
+// copied as any array's. Null for more bytes than a vector counts or
+// without memory; the bytes are then left as they were.
+SAFEARRAY* SafeArrayCreateVectorOf(GrowingBytes&& bytes);
 
 // The two-step form: a descriptor first, then the caller fills cbElements
 // and the bounds and allocates the data.

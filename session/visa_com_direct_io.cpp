@@ -105,8 +105,7 @@ HRESULT CVisaComSession::ReadBytes(SAFEARRAY** data) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (data == nullptr) return RefuseNullPointer(Reporter(), "ReadBytes", "ppsaData");
   *data = nullptr;
-  growing_read::ByteArrayStorage storage(read_bounds::kMaxTextBytes + 1);
-  if (!storage.Made()) return E_OUTOFMEMORY;
+  growing_read::ByteArrayStorage storage;
   CTimeoutGuard guard(this, kKeepTimeout);
   const HRESULT hr = ReadMessage(storage);
   if (FAILED(hr)) return hr;
@@ -157,7 +156,7 @@ HRESULT CVisaComSession::WriteBytes(SAFEARRAY** data, int32_t* written) {
   if (FAILED(lock.Status())) return lock.Status();
   LONG sent = 0;
   const HRESULT hr = WriteRaw(std::string_view(lock.Data<const char>(), static_cast<size_t>(count)), &sent);
-  if (SUCCEEDED(hr)) *written = sent;
+  *written = sent;  // what went out, a failed write's included
   return hr;
 }
 

@@ -153,7 +153,8 @@ class CVisaComSession : public CVisaSession,
   // transport's failures reported (message 43 or 42). A read's status is
   // S_OK when it ended the message, IO_S_MORE_DATA when not.
   // `report`: a failure becomes the driver's I/O report; else it is
-  // returned as the session reports it (the direct I/O reads).
+  // returned as the session reports it (the direct I/O reads). A write's
+  // `*written` receives the bytes that went out, a failed one's included.
   HRESULT RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got,
                   bool report = true);
   HRESULT RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,

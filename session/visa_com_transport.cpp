@@ -150,9 +150,8 @@ HRESULT CVisaComSession::RawWrite(const char* first, int32_t firstCount, const c
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   LONG sent = 0;
   const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, deadline, &sent);
-  if (FAILED(hr)) return ReportTransportFailure(hr, "Write to the instrument failed.");
   if (written != nullptr) *written = sent;
-  return hr;
+  return FAILED(hr) ? ReportTransportFailure(hr, "Write to the instrument failed.") : hr;
 }
 
 HRESULT CVisaComSession::FillStream(int32_t count, int32_t* length) {
@@ -196,9 +195,9 @@ HRESULT CVisaComSession::LowLevelReadNoPoll(SAFEARRAY** bytes, int32_t count, in
 }
 
 HRESULT CVisaComSession::ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes, bool report) {
-  // The array is the storage: it grows with what comes, not with the count.
-  growing_read::ByteArrayStorage storage(count);
-  if (!storage.Made()) return Reporter()->ReportOutOfMemory("Could not allocate SAFEARRAY memory for Read.");
+  // The array's data are the storage: they grow with what comes, not with
+  // the count.
+  growing_read::ByteArrayStorage storage;
   CTimeoutGuard guard(this, timeout);
   const HRESULT hr = ReadPieces(storage, count, report);
   if (FAILED(hr)) return hr;

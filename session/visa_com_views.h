@@ -79,6 +79,7 @@ class IVisaComDirectIo {
   virtual HRESULT ReadBytes(SAFEARRAY** data) = 0;
   virtual HRESULT ReadString(std::string* text) = 0;
   virtual HRESULT ReadString(BSTR* text) = 0;
+  // `*written` receives the bytes that went out, a failed write's included.
   virtual HRESULT WriteBytes(SAFEARRAY** data, int32_t* written) = 0;
   virtual HRESULT WriteString(const std::string& text) = 0;
   virtual HRESULT WriteString(BSTR text) = 0;

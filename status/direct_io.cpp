@@ -53,7 +53,7 @@ HRESULT DirectWriteBytes(CNode& root, SAFEARRAY** buffer, LONGLONG* val) {
   if (FAILED(hr)) return hr;
   int32_t written = 0;
   hr = direct->WriteBytes(buffer, &written);
-  if (SUCCEEDED(hr)) *val = written;
+  *val = written;  // what went out, a failed write's included
   return hr;
 }
 

@@ -132,20 +132,27 @@ void SessionTable::LeaveSessionsToTheParent() {
   table.sessions_.clear();
 }
 
-constinit thread_local ThreadKept<LastFound> t_lastFound;
-
 // Thread tokens so far; the first is the one after kDisposed.
 std::atomic<uint64_t> g_lastToken{Session::kDisposed};
-constinit thread_local uint64_t t_token = 0;  // 0 until the thread first asks
 
-[[gnu::noinline]] uint64_t NewThreadToken() { return t_token = g_lastToken.fetch_add(1) + 1; }
+// The calling thread's token and last find, in one thread-local: a call
+// looks its thread up once.
+struct ThisThread {
+  uint64_t token = 0;  // 0 until the thread first asks
+  ThreadKept<LastFound> lastFound;
+};
+constinit thread_local ThisThread t_thread;
+
+[[gnu::noinline]] uint64_t NewThreadToken(ThisThread& thread) {
+  return thread.token = g_lastToken.fetch_add(1) + 1;
+}
 
 // Names the calling thread: a number given once, on its first call, and to
 // no other thread in the life of the process. A lock whose holder ended
 // stays held: no later thread has its token.
-inline uint64_t ThreadToken() {
-  const uint64_t token = t_token;
-  return token != 0 ? token : NewThreadToken();
+inline uint64_t ThreadToken(ThisThread& thread = t_thread) {
+  const uint64_t token = thread.token;
+  return token != 0 ? token : NewThreadToken(thread);
 }
 
 // The table's answer, kept as the thread's last find, or in the caller's
@@ -153,7 +160,7 @@ inline uint64_t ThreadToken() {
 [[gnu::noinline]] Session* FindSessionInTable(uint32_t vi, SessionPtr& frame) {
   SessionPtr found = Sessions().Find(vi);
   if (!found) return nullptr;
-  LastFound* const last = t_lastFound.Get();
+  LastFound* const last = t_thread.lastFound.Get();
   SessionPtr& kept = last != nullptr ? last->session : frame;
   kept = std::move(found);
   if (last != nullptr) last->vi = vi;
@@ -162,8 +169,8 @@ inline uint64_t ThreadToken() {
 
 // The thread's last find when it is vi's and not disposed, else null (a
 // find is never made for VI_NULL).
-inline Session* LastFoundSession(uint32_t vi) {
-  const LastFound* const last = t_lastFound.IfMade();
+inline Session* LastFoundSession(uint32_t vi, ThisThread& thread = t_thread) {
+  const LastFound* const last = thread.lastFound.IfMade();
   if (last == nullptr || last->vi != vi) return nullptr;
   Session* const session = last->session.get();
   if (session != nullptr && !session->disposed.load(std::memory_order_acquire)) return session;
@@ -323,9 +330,10 @@ int32_t IviSession_GetDataPtr(uint32_t vi, void** data) {
 }
 
 int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
-  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
+  ThisThread& thread = t_thread;
+  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi, thread) : nullptr;
   if (session != nullptr) {
-    const uint64_t self = ThreadToken();
+    const uint64_t self = ThreadToken(thread);
     const uint64_t owner = session->owner.load(std::memory_order_relaxed);
     if (owner == self) {
       ++session->depth;
@@ -340,8 +348,9 @@ int32_t IviSession_Lock(uint32_t vi, uint16_t* callerHasLock) {
 }
 
 int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
-  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi) : nullptr;
-  if (session != nullptr && session->owner.load(std::memory_order_relaxed) == ThreadToken()) {
+  ThisThread& thread = t_thread;
+  Session* const session = callerHasLock == nullptr ? LastFoundSession(vi, thread) : nullptr;
+  if (session != nullptr && session->owner.load(std::memory_order_relaxed) == ThreadToken(thread)) {
     const uint32_t depth = session->depth;
     if (depth > 1) {
       session->depth = depth - 1;

@@ -9,6 +9,8 @@
 #include <random>
 #include <utility>
 
+#include "platform/os/cancellation.h"
+
 namespace os {
 
 namespace {
@@ -80,6 +82,7 @@ struct FdCloser {
 
 HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text,
                         std::string* problem) {
+  const cancellation::CHeldOff heldOff;  // opens, reads and closes
   text->clear();
   problem->clear();
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
@@ -128,6 +131,7 @@ HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* t
 }
 
 HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string* problem) {
+  const cancellation::CHeldOff heldOff;
   problem->clear();
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
@@ -173,6 +177,7 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
 }
 
 HRESULT PosixFile::Create(const std::string& path, CreateMode mode, std::string* problem) {
+  const cancellation::CHeldOff heldOff;
   Close();
   auto refuse = [&](HRESULT hr, const std::string& why) {
     if (problem != nullptr) *problem = why;
@@ -209,11 +214,13 @@ HRESULT PosixFile::Create(const std::string& path, CreateMode mode, std::string*
 }
 
 HRESULT PosixFile::Write(std::string_view bytes) {
+  const cancellation::CHeldOff heldOff;
   if (fd_ < 0) return E_HANDLE;
   return WriteAll(fd_, bytes);
 }
 
 HRESULT PosixFile::Sync() {
+  const cancellation::CHeldOff heldOff;
   if (fd_ < 0) return E_HANDLE;
   return ::fsync(fd_) == 0 ? S_OK : HResultFromErrno(errno);
 }
@@ -228,6 +235,7 @@ HRESULT PosixFile::Size(int64_t* size) const {
 
 void PosixFile::Close() {
   if (fd_ >= 0) {
+    const cancellation::CHeldOff heldOff;
     ::close(fd_);
     fd_ = -1;
   }

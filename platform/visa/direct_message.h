@@ -37,23 +37,26 @@ class IDirectMessage {
   // next read. E_OUTOFMEMORY when the storage cannot grow.
   virtual HRESULT ReadGrowing(growing_read::Storage& storage, int64_t limit, const IoDeadline* deadline) = 0;
   // `first` and then `second` written as one transfer, by the deadline as
-  // Fill takes it. The bytes continue the message going out (a message is
-  // what the line carries, however it is cut into writes); with none open
-  // they start a new command as StartCommand does. The rest of a message cut
-  // by a fault fails (VISA_E_CONN_LOST) and goes nowhere, up to the line
-  // feed that ends it.
+  // Fill takes it; `*written` receives the bytes sent, a failed transfer's
+  // included. The bytes continue the message going out (a message is what
+  // the line carries, however it is cut into writes); with none open they
+  // start a new command on a clean line. The rest of a message cut by a
+  // fault or by a driver's command fails (VISA_E_IO) and goes nowhere, up to
+  // the end the query detector follows, whatever runs between; Clear ends
+  // the cut.
   virtual HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
                               const IoDeadline* deadline, LONG* written) = 0;
-  // Starts a new command, whose bytes the next writes send: drops the
+  // Starts a command of the driver's own, whose bytes the next writes
+  // send (they continue it, in as many writes as it takes): drops the
   // stream and whatever the transport holds at this moment, without
   // waiting. Unless the line is clean then (nothing owed, nothing suspect,
   // whole messages dropped), the connection is replaced by a new one by
   // the deadline (null: the session's timeout): nothing sent for an earlier
-  // command can reach a later one. While a message is half sent on a sound
-  // line it starts nothing: the command's bytes continue that message; a
-  // message whose connection is gone or whose line turned suspect is cut,
-  // and the command starts on a new connection. A failure carries error
-  // information; the next command tries again.
+  // command can reach a later one. It never continues a message a write
+  // left open: that message is cut as a fault cuts it (its connection ends
+  // unused, so the instrument executes no part of it), and the command
+  // starts on a new connection. A failure carries error information; the
+  // next command tries again.
   virtual HRESULT StartCommand(const IoDeadline* deadline) = 0;
   // The reply being read is given up (refused as unexpected): the line is
   // suspect, and the next command goes out on a new connection.

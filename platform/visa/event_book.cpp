@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "platform/os/cancellation.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
 
@@ -115,6 +116,7 @@ HRESULT EventBook::Wait(LONG timeoutMs, LONG eventType, IEvent** event) {
   if (!event) return E_POINTER;
   *event = nullptr;
   if (const HRESULT hr = CheckEvent(eventType, true); FAILED(hr)) return hr;
+  const cancellation::CHeldOff heldOff;  // a condition variable's wait would let it in
   std::unique_lock lock(mutex_);
   auto interrupted = [&] { return shut_ || !QueueEnabled(eventType); };
   if (interrupted()) return VisaFail(VISA_E_NENABLED, "the event is not enabled for queuing");

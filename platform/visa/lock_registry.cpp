@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/os/cancellation.h"
 #include "platform/os/fork_safety.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
@@ -76,6 +77,7 @@ HRESULT LockRegistry::Lock(const std::string& resource, uint64_t session, LONG l
   if (lockType != VISA_EXCLUSIVE_LOCK && lockType != VISA_SHARED_LOCK)
     return VisaFail(VISA_E_INV_LOCK_TYPE, "invalid lock type");
   State& state = GetState();
+  const cancellation::CHeldOff heldOff;  // a condition variable's wait would let it in
   std::unique_lock guard(state.mutex);
   ResourceLocks& locks = state.resources[resource];
   const std::string requested = accessKey;

@@ -1,17 +1,23 @@
 #include "platform/visa/receive_stream.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
+
+void ReceiveStream::Grow(std::size_t size) {
+  if (!bytes_.Resize(size)) throw std::bad_alloc();
+}
 
 char* ReceiveStream::Room(std::size_t count) {
   // Keep one byte before the head, the last one taken.
   const std::size_t keep = head_ > 0 ? head_ - 1 : 0;
-  if (keep > 0 && (head_ == tail_ || keep * 2 >= bytes_.size() || bytes_.size() - tail_ < count)) {
-    std::memmove(bytes_.data(), bytes_.data() + keep, tail_ - keep);
+  if (keep > 0 && (head_ == tail_ || keep * 2 >= bytes_.Size() || bytes_.Size() - tail_ < count)) {
+    std::memmove(bytes_.Data(), bytes_.Data() + keep, tail_ - keep);
     tail_ -= keep;
     head_ -= keep;
   }
-  if (bytes_.size() - tail_ < count) bytes_.resize(std::max(bytes_.size() * 2, tail_ + count));
-  return bytes_.data() + tail_;
+  if (bytes_.Size() - tail_ < count) Grow(std::max(bytes_.Size() * 2, tail_ + count));
+  return bytes_.Data() + tail_;
 }
 
 void ReceiveStream::PutBack(const char* bytes, std::size_t count) {
@@ -19,12 +25,24 @@ void ReceiveStream::PutBack(const char* bytes, std::size_t count) {
   if (head_ < count) {
     // Room before the head: the held bytes move up.
     const std::size_t shift = count - head_;
-    bytes_.resize(std::max(bytes_.size(), tail_ + shift));
-    std::memmove(bytes_.data() + head_ + shift, bytes_.data() + head_, tail_ - head_);
+    if (bytes_.Size() < tail_ + shift) Grow(tail_ + shift);
+    std::memmove(bytes_.Data() + head_ + shift, bytes_.Data() + head_, tail_ - head_);
     head_ += shift;
     tail_ += shift;
   }
   head_ -= count;
-  std::memmove(bytes_.data() + head_, bytes, count);
+  std::memmove(bytes_.Data() + head_, bytes, count);
+  ++changes_;
+}
+
+void ReceiveStream::PutBack(GrowingBytes&& taken) {
+  const std::size_t count = taken.Size();
+  if (!taken.OnPages()) return PutBack(taken.Data(), count);  // a few bytes: copied
+  const std::size_t held = size();
+  if (!taken.Resize(count + held)) throw std::bad_alloc();
+  if (held > 0) std::memcpy(taken.Data() + count, bytes_.Data() + head_, held);
+  bytes_ = std::move(taken);
+  head_ = 0;
+  tail_ = count + held;
   ++changes_;
 }

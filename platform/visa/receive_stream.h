@@ -2,19 +2,20 @@
 // one stream per session, in arrival order. Every reader takes from its
 // head (the driver's formatted reads parse the held bytes in place), the
 // connection appends at its tail, and a new command drops it all. Storage
-// grows with what arrives.
+// grows with what arrives, as growing bytes (platform/growing_bytes.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
+
+#include "platform/growing_bytes.h"
 
 class ReceiveStream {
  public:
   // The bytes held, oldest first; valid until the next append or drop.
-  std::string_view Held() const { return {bytes_.data() + head_, tail_ - head_}; }
+  std::string_view Held() const { return {bytes_.Data() + head_, tail_ - head_}; }
   std::size_t size() const { return tail_ - head_; }
   bool empty() const { return tail_ == head_; }
 
@@ -27,7 +28,7 @@ class ReceiveStream {
   // and takes them.
   void TakeInto(char* dest, std::size_t count) {
     if (count > size()) count = size();
-    if (count > 0) std::memcpy(dest, bytes_.data() + head_, count);
+    if (count > 0) std::memcpy(dest, bytes_.Data() + head_, count);
     Take(count);
   }
   // Gives back the last byte taken, while it is still here: true when it
@@ -41,6 +42,9 @@ class ReceiveStream {
   // Puts `count` bytes, the last ones taken, back before the held ones:
   // a read that failed gives back what it took.
   void PutBack(const char* bytes, std::size_t count);
+  // The same for growing bytes: storage on pages becomes the stream's, so
+  // only the held bytes are copied, behind them.
+  void PutBack(GrowingBytes&& taken);
   // Drops every byte held.
   void Clear() {
     head_ = tail_ = 0;
@@ -62,10 +66,14 @@ class ReceiveStream {
   }
   // The whole room after the held bytes, for a receive that takes what it
   // can.
-  std::size_t RoomLeft() const { return bytes_.size() - tail_; }
+  std::size_t RoomLeft() const { return bytes_.Size() - tail_; }
 
  private:
-  std::vector<char> bytes_;
+  // The storage's size is its room; a stream that cannot grow throws
+  // std::bad_alloc.
+  void Grow(std::size_t size);
+
+  GrowingBytes bytes_;
   std::size_t head_ = 0;
   std::size_t tail_ = 0;
   uint64_t changes_ = 0;

@@ -6,6 +6,10 @@
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// A byte after which a response data element may start: a separator of
+// units or data elements, or a blank (after a response header).
+bool ElementMayFollow(char c) { return c == ',' || c == ';' || IsBlank(c); }
 
 // The next place of one byte value in the bytes fed, from a position that
 // only moves forward: each byte is searched once.
@@ -27,13 +31,6 @@ class NextOf {
   char c_;
   std::size_t at_ = kNotLooked;
 };
-
-// Whether text that ends with `text` leaves the next byte at the start of a
-// data element: its last byte but blanks is a separator.
-bool EndsAtSeparator(std::string_view text) {
-  const std::size_t last = text.find_last_not_of(' ');
-  return last != std::string_view::npos && (text[last] == ',' || text[last] == ';');
-}
 
 }  // namespace
 
@@ -63,7 +60,7 @@ uint64_t ReplyFraming::Feed(std::string_view bytes, char term) {
           state_ = State::Hash;
         } else if (c == '"') {
           state_ = State::Quoted;
-        } else if (c != ' ' && c != ',' && c != ';') {
+        } else if (!ElementMayFollow(c)) {
           state_ = State::Body;
         }
         ++i;
@@ -73,12 +70,12 @@ uint64_t ReplyFraming::Feed(std::string_view bytes, char term) {
         // passed over whole.
         const std::size_t end = nextTerm.From(i);
         if (nextHash.From(i) >= end && nextQuote.From(i) >= end) {
-          if (end == bytes.size() && EndsAtSeparator(bytes.substr(i))) state_ = State::ElementStart;
+          if (end == bytes.size() && ElementMayFollow(bytes.back())) state_ = State::ElementStart;
           i = end;
           break;
         }
-        // Else unit by unit: up to a separator, a string or the end.
-        while (i < end && bytes[i] != ',' && bytes[i] != ';' && bytes[i] != '"') ++i;
+        // Else unit by unit: up to a separator, a blank, a string or the end.
+        while (i < end && !ElementMayFollow(bytes[i]) && bytes[i] != '"') ++i;
         if (i < end) {
           state_ = bytes[i] == '"' ? State::Quoted : State::ElementStart;
           ++i;

@@ -23,6 +23,12 @@
 
 namespace {
 
+// Closing is no wait on the instrument: it never acts on a cancellation.
+void CloseSocket(int fd) {
+  const cancellation::CHeldOff heldOff;
+  ::close(fd);
+}
+
 // Waits for the events; false when the deadline passed first. A thread
 // cancelled in poll leaves this frame without its epilogue, so it keeps no
 // address sanitizer redzones: poisoned ones left behind would lie where
@@ -42,7 +48,7 @@ namespace {
 struct OpenSocket {
   int fd;
   ~OpenSocket() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) CloseSocket(fd);
   }
 };
 
@@ -53,17 +59,17 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
     error = errno;
     return VISA_E_SYSTEM_ERROR;
   }
-  if (::connect(fd, address.ai_addr, address.ai_addrlen) != 0) {
+  int started;
+  {
+    const cancellation::CHeldOff heldOff;  // starting to connect is no wait; waiting for it is
+    started = ::connect(fd, address.ai_addr, address.ai_addrlen);
+  }
+  if (started != 0) {
     if (errno != EINPROGRESS) {
       error = errno;
       return VISA_E_RSRC_NFOUND;
     }
-    bool ready = false;
-    {
-      const cancellation::CWaitPoint point;
-      ready = WaitFor(fd, POLLOUT, deadline);
-    }
-    if (!ready) return VISA_E_TMO;
+    if (!WaitFor(fd, POLLOUT, deadline)) return VISA_E_TMO;
     socklen_t length = sizeof error;
     error = 0;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
@@ -79,9 +85,9 @@ HRESULT ConnectOne(const addrinfo& address, IoDeadline deadline, int& fdOut, int
   return S_OK;
 }
 
-// Runs a wait of an open connection, where a held-off call lets a
-// cancellation in: a call cut there leaves the line suspect, so the next
-// command starts on a new connection.
+// Runs a wait of an open connection, where a C call is cancelled: a call
+// cut there leaves the line suspect, so the next command starts on a new
+// connection.
 template <class Wait>
 auto WaitOnLine(LineLedger& ledger, Wait wait) {
   struct Cut {
@@ -91,7 +97,6 @@ auto WaitOnLine(LineLedger& ledger, Wait wait) {
       if (!returned) ledger.MarkSuspect();
     }
   } cut{ledger};
-  const cancellation::CWaitPoint point;
   const auto result = wait();
   cut.returned = true;
   return result;
@@ -107,7 +112,11 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDead
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* list = nullptr;
   const std::string service = std::to_string(port);
-  const int looked = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  int looked;
+  {
+    const cancellation::CHeldOff heldOff;  // looking the host up is no wait on the instrument
+    looked = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  }
   // Freed on every way out, a cancelled connect's unwind included.
   const std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> found(list, &::freeaddrinfo);
   if (looked != 0 || !found) return VisaFail(VISA_E_RSRC_NFOUND, "host not found: " + host);
@@ -123,7 +132,7 @@ HRESULT SocketConnection::Connect(const std::string& host, uint16_t port, IoDead
   return S_OK;
 }
 
-SocketConnection::~SocketConnection() { ::close(fd_); }
+SocketConnection::~SocketConnection() { CloseSocket(fd_); }
 
 bool SocketConnection::LimitWait(int64_t leftUs) {
   // The receive timeout set on the socket stays while it is no longer than
@@ -169,25 +178,26 @@ ssize_t SocketConnection::Receive(char* into, std::size_t size, ReadClock& clock
 
 ssize_t SocketConnection::ReceiveReady(char* into, std::size_t size, ReadClock& clock) {
   // What is ready: the bytes queued when the read first found its deadline
-  // passed, and the receive buffer's worth behind them that the peer had
-  // sent already (flow control holds them back until these are taken).
-  // Receives go on while they find bytes, without waiting, within that.
+  // passed, and what the peer's system may hold back behind them, which
+  // flow control lets go as these are taken (the peer's send buffer, not
+  // ours, bounds it). Receives go on while they find bytes, without
+  // waiting, within that.
   if (clock.readyLeft < 0) {
     int queued = 0;
-    int buffer = 0;
-    socklen_t length = sizeof buffer;
     if (::ioctl(fd_, FIONREAD, &queued) != 0) queued = 0;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, &length) != 0) buffer = 0;
-    clock.readyLeft = int64_t{std::max(queued, 0)} + std::max(buffer, 0) + 1;
+    clock.readyLeft = int64_t{std::max(queued, 0)} + kHeldBackAtMost;
   }
   if (clock.readyLeft == 0) {
     errno = EAGAIN;
     return -1;
   }
   ssize_t n;
-  do {
-    n = ::recv(fd_, into, std::min(size, static_cast<std::size_t>(clock.readyLeft)), MSG_DONTWAIT);
-  } while (n < 0 && errno == EINTR);
+  {
+    const cancellation::CHeldOff heldOff;  // taking what is ready is no wait
+    do {
+      n = ::recv(fd_, into, std::min(size, static_cast<std::size_t>(clock.readyLeft)), MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n > 0) clock.readyLeft -= std::min<int64_t>(n, clock.readyLeft);
   return n;
 }
@@ -307,19 +317,20 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
   const std::size_t total = first.size() + second.size();
   written = 0;
   while (written < total) {
-    ssize_t sent;
-    if (written < first.size() && !second.empty()) {
-      iovec pieces[2] = {{const_cast<char*>(first.data() + written), first.size() - written},
-                         {const_cast<char*>(second.data()), second.size()}};
-      msghdr message{};
-      message.msg_iov = pieces;
-      message.msg_iovlen = 2;
-      sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } else {
+    const ssize_t sent = [&] {
+      const cancellation::CHeldOff heldOff;  // sending is no wait; waiting for room to send is
+      if (written < first.size() && !second.empty()) {
+        iovec pieces[2] = {{const_cast<char*>(first.data() + written), first.size() - written},
+                           {const_cast<char*>(second.data()), second.size()}};
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = 2;
+        return ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      }
       const std::string_view rest =
           written < first.size() ? first.substr(written) : second.substr(written - first.size());
-      sent = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
+      return ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }();
     if (sent > 0) {
       const auto count = static_cast<std::size_t>(sent);
       if (written < first.size()) {
@@ -346,6 +357,7 @@ HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view s
 
 bool SocketConnection::DropReady(ReceiveStream& stream, uint8_t termChar) {
   bool more = false;  // a full chunk: the socket may hold more
+  const cancellation::CHeldOff heldOff;  // a look that does not wait
   stream.Clear();
   if (!lost_) {
     char chunk[65536];
@@ -369,6 +381,7 @@ bool SocketConnection::Sound() {
 }
 
 void SocketConnection::LookForClose() {
+  const cancellation::CHeldOff heldOff;  // a look that does not wait
   pollfd p{fd_, POLLRDHUP, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) NoteLost();
 }

@@ -85,6 +85,11 @@ class SocketConnection {
   static constexpr std::size_t kStraightReadAtLeast = kReceivePiece / 2;
   // A receive timeout this short is replaced for a wait without deadline.
   static constexpr int64_t kShortestKeptWaitUs = 100000;
+  // Bytes a read takes past its deadline beyond those the socket held
+  // then: what a peer's system may still hold back behind a full receive
+  // buffer, sent as the read takes the rest (4 MiB, the largest send
+  // buffer Linux gives a connection of its own accord).
+  static constexpr int64_t kHeldBackAtMost = int64_t{4} << 20;
 
   explicit SocketConnection(int fd) : fd_(fd) {}
   // Makes the socket's receive timeout fit a wait of `leftUs` microseconds (-1: no
@@ -95,7 +100,7 @@ class SocketConnection {
   // -1 with errno (EAGAIN: nothing came in time).
   ssize_t Receive(char* into, std::size_t size, ReadClock& clock);
   // A receive that does not wait, within what was ready when the read
-  // first found its deadline passed.
+  // first found its deadline passed and kHeldBackAtMost behind it.
   ssize_t ReceiveReady(char* into, std::size_t size, ReadClock& clock);
   // Waits for input by the clock and appends it to the stream; false on
   // timeout (a lost connection is noted and answers true). `term` ends the

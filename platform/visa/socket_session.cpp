@@ -71,11 +71,10 @@ HRESULT SocketSession::CheckReadable() {
 
 HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  // A message is what the line carries: the command's bytes continue an
-  // unended one while its line is sound; a cut one they do not continue.
-  if (!ContinuesMessage()) return StartOnCleanLine(deadline);
-  connection_->Ledger().Start();  // its bytes need no second look
-  return S_OK;
+  // The driver's command is a message of its own: one a caller left open
+  // is cut, and its connection ends with it.
+  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {});
+  return StartOnCleanLine(deadline);
 }
 
 bool SocketSession::ContinuesMessage() {
@@ -116,7 +115,9 @@ HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoD
       // nowhere: no instrument may take it for a message of its own.
       cutRest_.Feed(first);
       cutRest_.Feed(second);
-      return VisaFail(VISA_E_CONN_LOST, "connection lost: the message the write continues was cut short");
+      return VisaFail(VISA_E_IO,
+                      "the write continues a message that was cut: its rest goes nowhere up to its end, "
+                      "or until Clear");
     }
     if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
   }
@@ -132,7 +133,6 @@ HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoD
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
   connection_.reset();  // closed first: an instrument may take one connection at a time
   stream_.Clear();
-  cutRest_ = QueryDetector();  // what a cut message left is the old line's
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
 }
 
@@ -280,8 +280,12 @@ HRESULT SocketSession::ReadGrowing(growing_read::Storage& storage, int64_t limit
         return piece;
       });
   if (FAILED(hr)) {
-    // No byte a caller did not receive is lost: the next read starts with them.
-    stream_.PutBack(storage.Data(), storage.Size());
+    // No byte a caller did not receive is lost: the next read starts with
+    // them. Growing bytes on pages become the stream's, without a copy.
+    if (GrowingBytes* bytes = storage.Bytes(); bytes != nullptr)
+      stream_.PutBack(std::move(*bytes));
+    else
+      stream_.PutBack(storage.Data(), storage.Size());
     storage.Resize(0);
   }
   return hr;
@@ -301,9 +305,9 @@ HRESULT SocketSession::ReadOwn(LONG count, growing_read::Storage& storage) {
 HRESULT SocketSession::Read(LONG count, SAFEARRAY** buffer) {
   if (!buffer) return E_POINTER;
   *buffer = nullptr;
-  // The array is the only storage: it grows with what comes, up to the count.
-  growing_read::ByteArrayStorage storage(count);
-  if (!storage.Made()) return Finish(VisaFail(VISA_E_ALLOC, "no memory for the read data"));
+  // The array's data are the only storage: they grow with what comes, up
+  // to the count.
+  growing_read::ByteArrayStorage storage;
   const HRESULT hr = ReadOwn(count, storage);
   if (FAILED(hr)) return Finish(hr);
   *buffer = storage.Detach();
@@ -426,8 +430,10 @@ HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
 }
 
 HRESULT SocketSession::Clear() {
-  // A raw socket has no device clear: a new connection is the clean line.
+  // A raw socket has no device clear: a new connection is the clean line,
+  // and the rest of a cut message is no longer followed.
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  cutRest_ = QueryDetector();
   return Finish(Reconnect(IoDeadline::After(timeout_)));
 }
 

@@ -97,16 +97,17 @@ class SocketSession : public ComObjectRoot,
   // The connection for a read: the one there is (a read never connects
   // anew: nothing asked on a new connection could be read from it).
   HRESULT CheckReadable();
-  // The one way a command starts: its bytes continue a half-sent message
-  // while that message's line is sound (ContinuesMessage), else they go
-  // out on a clean line (StartOnCleanLine).
+  // The one way a command of the driver's own starts (StartCommand, and
+  // the session's own commands): a message of its own, on a clean line
+  // (StartOnCleanLine). A message a write left open is cut first.
   HRESULT BeginCommand(IoDeadline deadline);
   // A half-sent message whose line is sound after one look that does not
-  // wait: the next bytes continue it. One whose connection is gone or whose
-  // line turned suspect is cut.
+  // wait: the next bytes of a write continue it. One whose connection is
+  // gone or whose line turned suspect is cut.
   bool ContinuesMessage();
-  // Cuts the message going out; what of it stood unsent, and every byte
-  // after it up to the line feed that ends it, go nowhere (cutRest_).
+  // Cuts the message going out: the line is suspect, so the next command
+  // starts on a new connection. What of it stood unsent, and every byte
+  // after it up to its end, go nowhere (cutRest_).
   void Cut(std::string_view unsentFirst, std::string_view unsentSecond);
   // On the same connection when its ledger is clean once what is ready has
   // been dropped, else on a new one made by the deadline.
@@ -157,7 +158,8 @@ class SocketSession : public ComObjectRoot,
   LONG protocol_ = 1;
   HRESULT lastStatus_ = S_OK;
   EventBook events_;
-  // Where the rest of a message cut by a fault stands: while it is open,
-  // bytes that continue it fail and go nowhere.
+  // Where the rest of a cut message stands: while it is open, the bytes of
+  // writes that continue it fail and go nowhere, whatever connection and
+  // driver commands come between. Only Clear ends it early.
   QueryDetector cutRest_;
 };

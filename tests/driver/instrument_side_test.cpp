@@ -100,14 +100,16 @@ TEST_F(OnInstrument, StatusBitsMakeTheOperationFail) {
   }
 }
 
-// The status reply is read as atoi reads it; a number past any register
-// holds every bit, never the bits of a wrapped or cut value.
+// The status reply is read as atoi reads it; a number past the 64-bit
+// range on either side fails the call, never passes on the bits of a
+// saturated, wrapped or cut value.
 TEST_F(OnInstrument, StatusRepliesReadAsTheirLeadingInteger) {
   const struct {
     const char* reply;
     bool fails;
   } cases[] = {{"0\n", false},   {" +36\n", true}, {"4,x\n", true},
-               {"junk\n", false}, {"10995116277760004\n", true}, {"99999999999999999999999\n", true}};
+               {"junk\n", false}, {"10995116277760004\n", true}, {"99999999999999999999999\n", true},
+               {"-9223372036854775809\n", true}, {"-18446744073709551616\n", true}};
   ASSERT_EQ(Initialize("QueryInstrStatus=1"), S_OK);
   for (const auto& c : cases) {
     emulator->add_fault(fault::raw_reply("*ESR?", c.reply));

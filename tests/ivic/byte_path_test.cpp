@@ -162,6 +162,7 @@ TEST_F(OneBytePath, AReplyOwedNeverAnswersALaterQuery) {
       return {{0ms, "7;" + block.substr(0, 10)}, {250ms, block.substr(10, 15)}, {500ms, block.substr(25)}};
     if (line == "DISP:TEXT \"abc d\";:WAVE:DATA:CLIP? 5") return {{100ms, "3.5\n"}};
     if (line == "OUTP:IMP:REAC?") return {{0ms, std::string(5000, 'x') + "\n"}, {200ms, "7.5,7.5,7.5\n"}};
+    if (line == "HDRBLK?") return {{0ms, ":DATA #15ab\n"}, {250ms, "12\n"}};
     return {};
   });
   const std::string twoQueries = "WAVE:DATA:POIN? 5,333\nWAVE:DATA:POIN? 5,444\n";
@@ -205,6 +206,13 @@ TEST_F(OneBytePath, AReplyOwedNeverAnswersALaterQuery) {
          EXPECT_EQ(Read(50, &status), "7;" + block.substr(0, 25));
          EXPECT_EQ(status, VI_SUCCESS);
        }},
+      {"a raw read ends at a line feed inside a block after a response header",
+       [&] {
+         ASSERT_EQ(Write("HDRBLK?\n"), VI_SUCCESS);
+         ViStatus status = -1;
+         EXPECT_EQ(Read(100, &status), ":DATA #15ab\n");
+         EXPECT_EQ(status, VI_SUCCESS);
+       }},
       {"a query in a later piece of a message written in pieces",
        [&] {
          ASSERT_EQ(Write("DISP:TEXT \"ab"), VI_SUCCESS);
@@ -226,6 +234,24 @@ TEST_F(OneBytePath, AReplyOwedNeverAnswersALaterQuery) {
     EXPECT_EQ(DataPoint(8), 8.25);
     EXPECT_EQ(DataPoint(9), 9.25);
   }
+}
+
+// A block after a response header, its rest late: a raw read that ends at
+// a line feed among its data leaves the reply owed, and the raw query
+// after it reads its own reply, never the block's rest.
+TEST_F(OneBytePath, ABlockAfterAResponseHeaderNeverAnswersTheNextRawQuery) {
+  Open([](std::string_view line) -> std::vector<Piece> {
+    if (line == "CURV?") return {{0ms, "CURV #15ab\n"}, {250ms, "cd\n"}};
+    return {};
+  });
+  const int connections = peer_->connections();
+  ASSERT_EQ(Write("CURV?\n"), VI_SUCCESS);
+  ViStatus status = -1;
+  EXPECT_EQ(Read(100, &status), "CURV #15ab\n");
+  EXPECT_EQ(status, VI_SUCCESS);
+  ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS);
+  EXPECT_EQ(Read(256, &status), LinePeer::Usual("*IDN?").front().bytes);
+  EXPECT_EQ(peer_->connections(), connections + 1);
 }
 
 // A message is what the line carries: cut into writes of any caller, it

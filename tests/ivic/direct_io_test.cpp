@@ -200,8 +200,12 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
 
   std::vector<ViByte> big(std::size_t{64} << 20, 'x');
   const auto start = std::chrono::steady_clock::now();
+  count = -7;
   EXPECT_EQ(Hex(vatolbo_viWrite(vi, static_cast<ViInt64>(big.size()), big.data(), &count)),
             Hex(VATOLBO_ERROR_IO_TIMEOUT));
+  // ReturnCount holds the bytes that went out before the timeout.
+  EXPECT_GT(count, 0);
+  EXPECT_LT(count, static_cast<ViInt64>(big.size()));
   // A timeout of 300 ms against a peer that never reads: the write ends,
   // with room for copying 64 MiB on a loaded machine.
   EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
@@ -212,8 +216,11 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
   emulator->resume_reading();
   // The write cut its message: the rest, up to the line feed that ends
   // it, goes nowhere, and the next command starts on a new connection.
-  EXPECT_EQ(Hex(Write(vi, "x\n")), Hex(VATOLBO_ERROR_IO));
-  EXPECT_NE(TakeError(vi).text.find("cut short"), std::string::npos);
+  std::vector<ViByte> rest{'x', '\n'};
+  count = -7;
+  EXPECT_EQ(Hex(vatolbo_viWrite(vi, static_cast<ViInt64>(rest.size()), rest.data(), &count)), Hex(VATOLBO_ERROR_IO));
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(TakeError(vi).text.find("continues a message that was cut"), std::string::npos);
   EXPECT_EQ(Query(vi, "*OPC?\n"), "1\n");
   EXPECT_EQ(DataPoint(vi, 7), 0.0);
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);

@@ -59,6 +59,7 @@ class LineFaults : public OneBytePath {
            const ViStatus status = vatolbo_viRead(vi_, count, buffer.data(), &got);
            if (status < 0) {
              TakeError(vi_);
+             EXPECT_EQ(got, 0);
              return Taken{true, status == VATOLBO_ERROR_IO_TIMEOUT, {}};
            }
            return Taken{false, false, std::string(buffer.begin(), buffer.begin() + got)};
@@ -103,6 +104,19 @@ class LineFaults : public OneBytePath {
     return false;
   }
 
+  // A raw write that fails as the rest of a cut message, sends nothing and
+  // says why.
+  void ExpectRefusedAsTheRest(const std::string& bytes) {
+    std::vector<ViByte> data(bytes.begin(), bytes.end());
+    ViInt64 written = -7;
+    EXPECT_EQ(Hex(vatolbo_viWrite(vi_, static_cast<ViInt64>(data.size()), data.data(), &written)),
+              Hex(VATOLBO_ERROR_IO));
+    EXPECT_EQ(written, 0);
+    const std::string text = TakeError(vi_).text;
+    EXPECT_NE(text.find("continues a message that was cut"), std::string::npos) << text;
+    EXPECT_EQ(text.find("connection lost"), std::string::npos) << text;
+  }
+
   // Reads on until `length` bytes came, keeping what each read handed over:
   // a failed read hands over nothing.
   std::string ReadOn(const Reader& reader, size_t length, int* timeouts = nullptr) {
@@ -143,25 +157,60 @@ TEST_F(LineFaults, AReadThatTimesOutKeepsWhatItTookForTheNextRead) {
   }
 }
 
-// A timeout of 0 takes all that has arrived, in one read, however many
-// receives it takes.
+// A timeout of 0 takes all that has arrived, however many receives it
+// takes, and what the peer's system lets go behind it as the read takes
+// the rest: a reply of megabytes written whole, on a new connection (its
+// receive buffer as small as it starts), is read whole by one read, unless
+// the peer's system is too slow to let it go (a loaded machine); then the
+// read times out and reading on gets the reply, once and in order.
 TEST_F(LineFaults, ATimeoutOfZeroTakesAllThatIsReady) {
-  const std::string reply = std::string(160000, 'x') + "\n";
+  std::string reply;
   Open([&](std::string_view line) -> std::vector<Piece> {
     if (line == "BIG?") return {{0ms, reply}};
     return {};
   });
-  for (const Reader& reader : Readers()) {
-    SCOPED_TRACE(reader.name);
-    SetTimeout(2000);
-    ASSERT_EQ(Write("BIG?\n"), VI_SUCCESS);
-    std::this_thread::sleep_for(300ms);
-    SetTimeout(0);
-    const Taken taken = reader.read(1 << 20);
-    EXPECT_FALSE(taken.failed);
-    EXPECT_EQ(taken.bytes.size(), reply.size());
-    EXPECT_EQ(taken.bytes, reply);
+  int reads = 0;
+  int whole = 0;
+  for (const size_t size : {size_t{160000}, size_t{1} << 20, size_t{2} << 20}) {
+    reply = std::string(size, 'x') + "\n";
+    for (const Reader& reader : Readers()) {
+      SCOPED_TRACE(reader.name + (" of " + std::to_string(reply.size())));
+      SetTimeout(2000);
+      // A reply left unread: the command after it goes out on a new
+      // connection.
+      const int connections = peer_->connections();
+      const int64_t unread = peer_->sent() + static_cast<int64_t>(LinePeer::Usual("*IDN?").front().bytes.size());
+      ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS);
+      for (int tries = 0; tries < 3000 && peer_->sent() < unread; ++tries) std::this_thread::sleep_for(10ms);
+      const int64_t sent = peer_->sent();
+      ASSERT_GE(sent, unread);
+      ASSERT_EQ(Write("BIG?\n"), VI_SUCCESS);
+      for (int tries = 0; tries < 3000 && peer_->connections() == connections; ++tries)
+        std::this_thread::sleep_for(10ms);
+      EXPECT_GT(peer_->connections(), connections);
+      // Written whole by the peer before the read starts.
+      for (int tries = 0; tries < 3000 && peer_->sent() < sent + static_cast<int64_t>(reply.size()); ++tries)
+        std::this_thread::sleep_for(10ms);
+      ASSERT_GE(peer_->sent(), sent + static_cast<int64_t>(reply.size()));
+      SetTimeout(0);
+      const Taken taken = reader.read(4 << 20);
+      ++reads;
+      if (!taken.failed) {
+        ++whole;
+        EXPECT_TRUE(taken.bytes == reply);
+        continue;
+      }
+      EXPECT_TRUE(taken.timedOut);
+      EXPECT_EQ(taken.bytes, "");
+      SetTimeout(2000);
+      const Taken rest = reader.read(4 << 20);
+      EXPECT_FALSE(rest.failed);
+      EXPECT_TRUE(rest.bytes == reply);
+    }
   }
+  // Nearly all in one read on a quiet machine (a read took its receive
+  // buffer's worth behind what the socket held, once: a third).
+  EXPECT_GE(whole, reads * 2 / 3 + 1) << whole << " of " << reads;
   SetTimeout(2000);
   EXPECT_EQ(DataPoint(7), 7.25);
 }
@@ -199,20 +248,21 @@ TEST_F(LineFaults, EveryCutOfAReplyReadsOnToTheWholeReply) {
   }
 }
 
-// The instrument ends the connection in the middle of a message: the rest
-// of the message goes nowhere and fails, the driver's own command goes out
-// whole on a new connection, and the next query reads its own value.
+// The instrument ends the connection in the middle of a message: the
+// driver's own command goes out whole on a new connection, the rest of the
+// message goes nowhere and fails, with or without that command between,
+// and the next query reads its own value.
 TEST_F(LineFaults, AMessageCutByTheInstrumentsEndIsNeverHalfDelivered) {
   Open();
   const struct Case {
     const char* name;
     LinePeer::End end;
-    bool driverCommand;  // else the caller writes the rest raw
+    bool driverCommand;  // between the cut and the rest
   } cases[] = {
       {"closed, the rest written raw", LinePeer::End::Close, false},
       {"reset, the rest written raw", LinePeer::End::Reset, false},
-      {"closed, a driver command after", LinePeer::End::Close, true},
-      {"reset, a driver command after", LinePeer::End::Reset, true},
+      {"closed, a driver command between", LinePeer::End::Close, true},
+      {"reset, a driver command between", LinePeer::End::Reset, true},
   };
   int point = 10;
   for (const Case& c : cases) {
@@ -221,13 +271,12 @@ TEST_F(LineFaults, AMessageCutByTheInstrumentsEndIsNeverHalfDelivered) {
     peer_->EndConnections(c.end);
     std::this_thread::sleep_for(50ms);
     if (c.driverCommand) {
-      EXPECT_EQ(vatolbo_SetAttributeViReal64(vi_, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, 9.0), VI_SUCCESS)
+      EXPECT_EQ(vatolbo_SetAttributeViReal64(vi_, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, 9.0 + point),
+                VI_SUCCESS)
           << TakeError(vi_).text;
-      EXPECT_TRUE(LineArrives("VOLT 9, (@1)"));
-    } else {
-      EXPECT_EQ(Hex(Write(", (@1)\n")), Hex(VATOLBO_ERROR_IO));
-      EXPECT_NE(TakeError(vi_).text.find("cut short"), std::string::npos);
+      EXPECT_TRUE(LineArrives("VOLT " + std::to_string(9 + point) + ", (@1)"));
     }
+    ExpectRefusedAsTheRest(", (@1)\n");
     for (const std::string& line : peer_->lines()) {
       EXPECT_NE(line, ", (@1)");
       EXPECT_FALSE(line.starts_with("VOLT 5")) << line;
@@ -265,7 +314,8 @@ TEST_F(LineFaults, TheRestOfAMessageWhoseConnectionWasLostGoesNowhere) {
 
 // For a command, a query and a block upload, the instrument closes or
 // resets after each byte offset: the write of the rest fails and reaches
-// no instrument, and the next query reads its own value.
+// no instrument, with or without a member's query between the cut and the
+// rest, and the query reads its own value.
 TEST_F(LineFaults, EveryCutOfAMessageLeavesItsRestUndelivered) {
   Open();
   const std::vector<std::string> messages = {"VOLT 5, (@1)\n", "WAVE:DATA:POIN? 5,33\n",
@@ -273,27 +323,168 @@ TEST_F(LineFaults, EveryCutOfAMessageLeavesItsRestUndelivered) {
   int point = 1000;
   for (const std::string& message : messages) {
     for (const LinePeer::End end : {LinePeer::End::Close, LinePeer::End::Reset}) {
-      for (size_t cut = 1; cut < message.size(); ++cut, ++point) {
-        SCOPED_TRACE(message + " cut at " + std::to_string(cut) + (end == LinePeer::End::Close ? ", closed" : ", reset"));
-        ASSERT_EQ(Write(message.substr(0, cut)), VI_SUCCESS);
-        peer_->EndConnections(end);
-        std::this_thread::sleep_for(20ms);
-        std::vector<std::string> lines = peer_->lines();
-        EXPECT_LT(Write(message.substr(cut)), VI_SUCCESS);
-        TakeError(vi_);
-        EXPECT_EQ(DataPoint(point), point + 0.25);
-        // The instrument took the query, and nothing before it.
-        lines.push_back("WAVE:DATA:POIN? 5," + std::to_string(point));
-        EXPECT_EQ(peer_->lines(), lines);
+      for (const bool queryBetween : {false, true}) {
+        for (size_t cut = 1; cut < message.size(); ++cut, ++point) {
+          SCOPED_TRACE(message + " cut at " + std::to_string(cut) + (end == LinePeer::End::Close ? ", closed" : ", reset") +
+                       (queryBetween ? ", a query between" : ""));
+          ASSERT_EQ(Write(message.substr(0, cut)), VI_SUCCESS);
+          peer_->EndConnections(end);
+          std::this_thread::sleep_for(20ms);
+          std::vector<std::string> lines = peer_->lines();
+          if (queryBetween) {
+            EXPECT_EQ(DataPoint(point), point + 0.25);
+          }
+          EXPECT_LT(Write(message.substr(cut)), VI_SUCCESS);
+          TakeError(vi_);
+          if (!queryBetween) {
+            EXPECT_EQ(DataPoint(point), point + 0.25);
+          }
+          // The instrument took the query, and nothing before it.
+          lines.push_back("WAVE:DATA:POIN? 5," + std::to_string(point));
+          EXPECT_EQ(peer_->lines(), lines);
+        }
       }
     }
   }
 }
 
-// A raw block header that promises more than comes: the command after it
-// is taken as block data and fails, and every call after that fault goes
-// out on a new connection and is answered.
-TEST_F(LineFaults, AMalformedRawBlockHoldsTheSessionForOneFaultOnly) {
+// A member's command never continues a message a raw write left open: it
+// cuts it (its connection ends, so the instrument executes no part of it)
+// and goes out whole on a new connection, as do the members' commands
+// after it. Raw writes fail as the cut message's rest until its line feed,
+// or until Clear.
+TEST_F(LineFaults, AMembersCommandCutsAMessageARawWriteLeftOpen) {
+  Open();
+  const struct Case {
+    const char* name;
+    std::string open;
+    int volts;
+    bool restEndsAtTheNextLineFeed;
+  } cases[] = {
+      {"a block header that promises more than comes", ":WAVE:DATA:ARB 5,#9999999999\n", 11, false},
+      {"a command without its line feed", "OUTP ON", 21, true},
+  };
+  int point = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Write(c.open), VI_SUCCESS);
+    const int connections = peer_->connections();
+    for (int set = 0; set < 3; ++set) {
+      const int volts = c.volts + set;
+      EXPECT_EQ(vatolbo_SetAttributeViReal64(vi_, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, volts), VI_SUCCESS)
+          << TakeError(vi_).text;
+      EXPECT_TRUE(LineArrives("VOLT " + std::to_string(volts) + ", (@1)")) << volts;
+    }
+    EXPECT_EQ(DataPoint(point), point + 0.25);  // answered while the rest is open
+    EXPECT_EQ(peer_->connections(), connections + 1);
+    for (const std::string& line : peer_->lines()) EXPECT_FALSE(line.starts_with("OUTP ON")) << line;
+
+    const std::string query = "WAVE:DATA:POIN? 5," + std::to_string(point + 100);
+    ExpectRefusedAsTheRest(query + "\n");
+    if (!c.restEndsAtTheNextLineFeed) {
+      ExpectRefusedAsTheRest(query + "\n");
+      ASSERT_EQ(IoObject()->Clear(), S_OK);
+    }
+    ASSERT_EQ(Write(query + "\n"), VI_SUCCESS);
+    EXPECT_EQ(Read(64), std::to_string(point + 100) + ".25\n");
+    const std::vector<std::string> lines = peer_->lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), query), 1);
+    ++point;
+  }
+}
+
+// A message cut by a read's timeout: whatever runs between (a member's
+// query, a member's setting, the session's own command), the cut ends only
+// at the rest's line feed, and the rest goes nowhere.
+TEST_F(LineFaults, TheRestOfACutMessageGoesNowhereWhateverRunsBetween) {
+  Open();
+  const struct Case {
+    const char* name;
+    std::function<void()> between;
+  } cases[] = {
+      {"a member's query", [&] { EXPECT_EQ(DataPoint(61), 61.25); }},
+      {"a member's get",
+       [&] {
+         ViReal64 volts = -1;
+         EXPECT_EQ(vatolbo_GetAttributeViReal64(vi_, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &volts), VI_SUCCESS)
+             << TakeError(vi_).text;
+         EXPECT_TRUE(LineArrives("VOLT? (@1)"));
+       }},
+      {"a member's setting",
+       [&] {
+         EXPECT_EQ(vatolbo_SetAttributeViReal64(vi_, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, 31.0), VI_SUCCESS)
+             << TakeError(vi_).text;
+       }},
+      {"the session's own command",
+       [&] {
+         ComPtr<IMessage> io = IoObject();
+         ASSERT_EQ(io->put_IOProtocol(VISA_PROT_4882_STRS), S_OK);
+         EXPECT_EQ(io->AssertTrigger(0), S_OK);
+         EXPECT_TRUE(LineArrives("*TRG"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetTimeout(200);
+    ASSERT_EQ(Write("VOLT? (@"), VI_SUCCESS);
+    ViStatus status = VI_SUCCESS;
+    EXPECT_EQ(Read(64, &status), "");
+    EXPECT_EQ(Hex(status), Hex(VATOLBO_ERROR_IO_TIMEOUT));
+    TakeError(vi_);
+    SetTimeout(2000);
+    c.between();
+    ExpectRefusedAsTheRest("1)\n");
+    // The rest ended: the next raw command is a message of its own.
+    ASSERT_EQ(Write("WAVE:DATA:POIN? 5,8\n"), VI_SUCCESS);
+    EXPECT_EQ(Read(64), "8.25\n");
+    for (const std::string& line : peer_->lines()) EXPECT_NE(line, "1)");
+  }
+  // The member's get, and no raw query, reached the instrument whole.
+  const std::vector<std::string> lines = peer_->lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "VOLT? (@1)"), 1);
+}
+
+// A failed vatolbo_viRead hands back no bytes and says so: ReturnCount is
+// 0, whatever the caller left in it.
+TEST_F(LineFaults, AFailedRawReadWritesAReturnCountOfZero) {
+  Open();
+  const struct Case {
+    const char* name;
+    std::function<void()> before;
+    ViStatus status;
+  } cases[] = {
+      {"a timeout", [&] { SetTimeout(100); }, VATOLBO_ERROR_IO_TIMEOUT},
+      {"a timeout of 0", [&] { SetTimeout(0); }, VATOLBO_ERROR_IO_TIMEOUT},
+      {"a lost connection",
+       [&] {
+         peer_->EndConnections(LinePeer::End::Reset);
+         std::this_thread::sleep_for(50ms);
+       },
+       VATOLBO_ERROR_IO},
+  };
+  int point = 70;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A query answered: the instrument holds the connection the read uses.
+    SetTimeout(2000);
+    EXPECT_EQ(DataPoint(point), point + 0.25);
+    ++point;
+    ASSERT_EQ(Write("VOLT 1\n"), VI_SUCCESS);  // no reply
+    c.before();
+    ViByte buffer[64] = {};
+    ViInt64 got = -7;
+    EXPECT_EQ(Hex(vatolbo_viRead(vi_, sizeof buffer, buffer, &got)), Hex(c.status));
+    EXPECT_EQ(got, 0);
+    TakeError(vi_);
+  }
+  SetTimeout(2000);
+  EXPECT_EQ(DataPoint(7), 7.25);
+}
+
+// A raw block header that promises more than comes, to an instrument that
+// waits for the block's data: no call of the driver goes out as block data,
+// and raw writes fail as the block's rest until Clear.
+TEST_F(LineFaults, AMalformedRawBlockHoldsNoCallOfTheDriver) {
   RunningEmulator emulator;
   for (const char* header : {":WAVE:DATA:ARB 5,#9999999999\n", ":WAVE:DATA:ARB 5,#3100abc\n"}) {
     SCOPED_TRACE(header);
@@ -302,11 +493,11 @@ TEST_F(LineFaults, AMalformedRawBlockHoldsTheSessionForOneFaultOnly) {
     SetTimeout(300);
     ASSERT_EQ(Write(header), VI_SUCCESS);
     ViReal64 frequency = -1;
-    vatolbo_GetFrequency2(vi_, &frequency);  // its bytes went into the block: a timeout
-    TakeError(vi_);
     for (int call = 0; call < 3; ++call)
       EXPECT_EQ(vatolbo_GetFrequency2(vi_, &frequency), VI_SUCCESS) << TakeError(vi_).text;
     EXPECT_EQ(vatolbo_reset(vi_), VI_SUCCESS) << TakeError(vi_).text;
+    ExpectRefusedAsTheRest("*IDN?\n");
+    ASSERT_EQ(IoObject()->Clear(), S_OK);
     ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS);
     EXPECT_NE(Read(256).find(','), std::string::npos);
     EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);

@@ -231,7 +231,8 @@ TEST_F(MethodFunctions, SimulatedFamiliesAnswerWithoutAnInstrument) {
     EXPECT_EQ(volt, 5);
   }
 
-  // Direct I/O needs an instrument: the I/O error says so on its one line.
+  // Direct I/O needs an instrument: the I/O error says so on its one line,
+  // and no byte was read or sent.
   ViByte bytes[4] = {'*', 'C', 'L', 'S'};
   ViInt64 count = 9;
   const std::function<ViStatus()> directIo[] = {
@@ -239,8 +240,9 @@ TEST_F(MethodFunctions, SimulatedFamiliesAnswerWithoutAnInstrument) {
       [&] { return vatolbo_viWrite(vi, 4, bytes, &count); },
   };
   for (const auto& call : directIo) {
+    count = 9;
     EXPECT_EQ(Hex(call()), Hex(VATOLBO_ERROR_IO));
-    EXPECT_EQ(count, 9);
+    EXPECT_EQ(count, 0);
     const RecordedError error = TakeError(vi);
     EXPECT_EQ(Hex(error.status), Hex(VATOLBO_ERROR_IO));
     EXPECT_EQ(error.text, "VarndelTolbo: I/O error: direct I/O operations are not available in simulation mode.");
@@ -509,7 +511,7 @@ TEST_F(MethodFunctionsOnEmulator, ViWriteSendsExactBytesAndViReadGivesAtMostItsC
   EXPECT_EQ(vatolbo_viWrite(vi_, static_cast<ViInt64>(bytes.size()), bytes.data(), &written), VI_SUCCESS);
   got = -1;
   EXPECT_EQ(Hex(vatolbo_viRead(vi_, 5, nullptr, &got)), Hex(INT32_MIN));
-  EXPECT_EQ(got, -1);
+  EXPECT_EQ(got, 0);
   const RecordedError recorded = TakeError(vi_);
   EXPECT_EQ(Hex(recorded.status), Hex(INT32_MIN));
   EXPECT_EQ(recorded.text, "Parameter Buffer is VI_NULL: the result could not be handed out.");

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/bstr.h"
 #include "platform/paged_text.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -21,15 +21,6 @@ void Fill(growing_read::PagedText& storage, const std::string& text) {
     std::memcpy(storage.Data() + at, text.data() + at, n);
   }
 }
-
-// The process's resident memory and its peak since the last reset, in KiB.
-long StatusKb(const char* key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
-  return -1;
-}
-bool ResetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
 
 TEST(PagedText, DecodesAsTheCodecAcrossEveryWindowEdge) {
   // Two- to four-byte characters and a broken sequence, repeated so that
@@ -53,9 +44,7 @@ TEST(PagedText, DecodesAsTheCodecAcrossEveryWindowEdge) {
 
 TEST(PagedText, ALongTextIsHeldOnceBesideItsString) {
   constexpr size_t kBytes = size_t{64} << 20;
-  const long before = StatusKb("VmRSS:");
-  ASSERT_TRUE(ResetPeak());
-  {
+  const vatolbo::test::MemoryUse decoded = vatolbo::test::MemoryUseOf([&] {
     growing_read::PagedText storage;
     for (size_t at = 0; at < kBytes; at += growing_read::kPiece) {
       ASSERT_TRUE(storage.Resize(at + growing_read::kPiece));
@@ -63,14 +52,13 @@ TEST(PagedText, ALongTextIsHeldOnceBesideItsString) {
     }
     BStr text = BStr::Attaching(storage.TakeAsBstr());
     ASSERT_EQ(text.Length(), kBytes);
-  }
+  });
   // The string is twice the text; the text's pages go back as they are
   // decoded. Three times the text would be both held whole.
-  EXPECT_LT(StatusKb("VmHWM:") - before, static_cast<long>(kBytes / 1024 * 5 / 2));
+  ASSERT_GE(decoded.peakGrowthKb, 0);
+  EXPECT_LT(decoded.peakGrowthKb, static_cast<int64_t>(kBytes / 1024 * 5 / 2));
 
-  const long refusedBefore = StatusKb("VmRSS:");
-  ASSERT_TRUE(ResetPeak());
-  {
+  const vatolbo::test::MemoryUse refused = vatolbo::test::MemoryUseOf([&] {
     growing_read::PagedText storage;  // a read refused one byte past its limit
     std::string piece(growing_read::kPiece, 'y');
     for (size_t at = 0; at <= kBytes; at += growing_read::kPiece) {
@@ -78,8 +66,8 @@ TEST(PagedText, ALongTextIsHeldOnceBesideItsString) {
       ASSERT_TRUE(storage.Resize(at + n));
       std::memcpy(storage.Data() + at, piece.data(), n);
     }
-  }
-  EXPECT_LT(StatusKb("VmHWM:") - refusedBefore, static_cast<long>(kBytes / 1024 * 5 / 4));
+  });
+  EXPECT_LT(refused.peakGrowthKb, static_cast<int64_t>(kBytes / 1024 * 5 / 4));
 }
 
 }  // namespace

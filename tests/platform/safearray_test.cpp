@@ -1,6 +1,9 @@
-// SAFEARRAY descriptors, element ownership, locking and redim.
+// SAFEARRAY descriptors, element ownership, locking and redim, and byte
+// arrays that take over the storage of growing bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/bstr.h"
@@ -228,4 +231,52 @@ TEST(SafeArrayUnset, ResizeKeepsTheElementsAndRefusesResourceTypes) {
   SAFEARRAY* strings = SafeArrayCreateVector(VT_BSTR, 0, 2);
   EXPECT_EQ(SafeArrayResizeUnset(strings, 4), E_INVALIDARG);
   SafeArrayDestroy(strings);
+}
+
+// A byte array made of growing bytes owns their storage, on the heap or on
+// pages of their own: its bytes read as they were written across the move
+// onto pages, and it grows, shrinks, copies and frees as any array (the
+// sanitizer sees storage freed the wrong way).
+TEST(SafeArrayOfGrowingBytes, OwnsTheStorageWhereverItLies) {
+  const struct {
+    size_t size;
+    bool onPages;
+  } cases[] = {{0, false}, {1000, false}, {GrowingBytes::kOnPagesFrom / 2, false}, {size_t{3} << 20, true}};
+  for (const auto [size, onPages] : cases) {
+    SCOPED_TRACE(size);
+    GrowingBytes bytes;
+    for (size_t at = 0; at < size; at += 4096) {  // as a read grows, a piece at a time
+      const size_t end = std::min(size, at + 4096);
+      ASSERT_TRUE(bytes.Resize(end));
+      for (size_t i = at; i < end; ++i) bytes.Data()[i] = static_cast<char>(i % 251);
+    }
+    EXPECT_EQ(bytes.OnPages(), onPages);
+    SAFEARRAY* psa = SafeArrayCreateVectorOf(std::move(bytes));
+    ASSERT_NE(psa, nullptr);
+    EXPECT_EQ(bytes.Size(), 0u);
+    ASSERT_EQ(SafeArrayElementCount(psa), size);
+    VARTYPE vt = VT_EMPTY;
+    EXPECT_EQ(SafeArrayGetVartype(psa, &vt), S_OK);
+    EXPECT_EQ(vt, VT_UI1);
+    const auto matches = [](SAFEARRAY* array, size_t count) {
+      const auto* data = static_cast<const unsigned char*>(array->pvData);
+      for (size_t i = 0; i < count; ++i)
+        if (data[i] != i % 251) return false;
+      return true;
+    };
+    EXPECT_TRUE(matches(psa, size));
+
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(SafeArrayCopy(psa, &copy), S_OK);
+    const SAFEARRAYBOUND grown{static_cast<ULONG>(size * 2 + 10), 0};
+    ASSERT_EQ(SafeArrayRedim(psa, &grown), S_OK);
+    EXPECT_TRUE(matches(psa, size));
+    EXPECT_EQ(static_cast<const unsigned char*>(psa->pvData)[size * 2 + 9], 0);  // added elements are zero
+    ASSERT_EQ(SafeArrayResizeUnset(psa, static_cast<ULONG>(size / 2)), S_OK);
+    EXPECT_TRUE(matches(psa, size / 2));
+    EXPECT_TRUE(matches(copy, size));
+    EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
+    EXPECT_TRUE(matches(copy, size));
+    EXPECT_EQ(SafeArrayDestroy(copy), S_OK);
+  }
 }

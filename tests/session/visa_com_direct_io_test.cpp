@@ -70,20 +70,23 @@ TEST_F(DirectIo, TenThousandByteReplyArrivesWholeAsBytesAndAsText) {
   EXPECT_EQ(poller.polls, 0);
 }
 
+// The byte and BSTR forms are raw writes: a message in pieces. The counted
+// form is the session's own formatted command, a message of its own.
 TEST_F(DirectIo, ByteAndBstrFormsSendExactlyTheirBytesTheCountedFormEndsTheMessageAndPolls) {
   IVisaComDirectIo* direct = session.GetDirectIo();
   EXPECT_EQ(direct->WriteString(BStr(u"*RST")), S_OK);
   EXPECT_EQ(poller.polls, 0);
-  EXPECT_EQ(direct->WriteString(std::string("*CLS")), S_OK);
-  EXPECT_EQ(poller.polls, 1);
-
-  SafeArray bytes = ByteArray("*ESE 1\n");
+  SafeArray bytes = ByteArray(";*ESE 1\n");
   SAFEARRAY* array = bytes.Get();
   int32_t written = 0;
   EXPECT_EQ(direct->WriteBytes(&array, &written), S_OK);
-  EXPECT_EQ(written, 7);
+  EXPECT_EQ(written, 8);
+  EXPECT_EQ(poller.polls, 0);
+
+  EXPECT_EQ(direct->WriteString(std::string("*CLS")), S_OK);
+  EXPECT_EQ(poller.polls, 1);
   WaitForMessages(2);
-  EXPECT_THAT(Wire(), ElementsAre("*RST*CLS\n", "*ESE 1\n"));
+  EXPECT_THAT(Wire(), ElementsAre("*RST;*ESE 1\n", "*CLS\n"));
 }
 
 TEST_F(DirectIo, CountedStringReadIsTheSessionsReadFollowedByThePoll) {

@@ -106,7 +106,7 @@ void LinePeer::Accept() {
     auto connection = std::make_shared<Connection>(fd);
     connections_.push_back(connection);
     threads_.emplace_back([this, connection] { Serve(connection); });
-    threads_.emplace_back([connection] { Send(connection); });
+    threads_.emplace_back([this, connection] { Send(connection); });
   }
 }
 
@@ -154,7 +154,8 @@ void LinePeer::Send(const std::shared_ptr<Connection>& connection) {
     }
     const std::string bytes = std::move(connection->due.front().bytes);
     connection->due.erase(connection->due.begin());
-    ::send(connection->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    const ssize_t sent = ::send(connection->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (sent > 0) sent_ += sent;
   }
 }
 

@@ -7,6 +7,7 @@
 // its unsent replies with it.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +42,9 @@ class LinePeer {
   std::vector<std::string> lines() const;
   // Connections accepted so far.
   int connections() const;
+  // Reply bytes the system took so far (sends that returned), over all
+  // connections.
+  int64_t sent() const { return sent_.load(); }
   // Every open connection ends now, as an instrument that closes its end
   // (FIN) or resets (RST); replies not sent yet go with it.
   enum class End { Close, Reset };
@@ -57,7 +61,7 @@ class LinePeer {
   struct Connection;
   void Accept();
   void Serve(const std::shared_ptr<Connection>& connection);
-  static void Send(const std::shared_ptr<Connection>& connection);
+  void Send(const std::shared_ptr<Connection>& connection);
 
   Answer answer_;
   int listener_ = -1;
@@ -67,6 +71,7 @@ class LinePeer {
   std::vector<std::shared_ptr<Connection>> connections_;
   std::vector<std::thread> threads_;
   bool stopping_ = false;
+  std::atomic<int64_t> sent_{0};
   std::thread acceptor_;
 };
 

@@ -66,7 +66,8 @@ TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
 }
 
 // Messages ended by the line feed, but not inside the data of a block that
-// starts any data element of a response, however the bytes arrive.
+// starts any data element of a response (after a response header's blank
+// included), however the bytes arrive.
 TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
   const struct Case {
     std::string bytes;
@@ -93,6 +94,20 @@ TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
       {"\"open\n1\n", 2, true},  // the terminator ends an open string
       {"#0a,#14\nb\n", 2, true},    // nor does an indefinite block
       {"12#14\n", 1, true},      // a '#' inside a unit starts nothing
+      // After a response header's separator.
+      {":DATA #15ab\n12\n", 1, true},
+      {":DATA #15ab\n12", 0, false},
+      {"CURV #15ab\ncd\n", 1, true},
+      {"CURV  #14ab\nd\n", 1, true},
+      {"CURV\t#14ab\nd\n", 1, true},
+      {":DATA 7,#14ab\nd\n", 1, true},
+      {":DATA #0ab\n", 1, true},
+      {":DATA #H1F\n", 1, true},
+      {":DATA \"x #14\"\n", 1, true},
+      {":DATA #15ab\nc;:CURV #12\n\n\n", 1, true},
+      // Where a '#' after a blank may start a block, it is taken for one.
+      {"12 #14ab\nd\n", 1, true},
+      {"OK #3005a\nbcd\n", 1, true},
   };
   for (const Case& c : cases) {
     ForEveryCut(c.bytes, [&](std::string_view head, std::string_view tail) {

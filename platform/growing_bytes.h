@@ -1,0 +1,72 @@
+// Bytes whose storage grows with what arrives, never filled: on the heap
+// while their room is short of kOnPagesFrom, then on pages of their own,
+// whose address range grows in place (the system moves pages, it never
+// copies the bytes) and where a page costs memory only once a byte is
+// written on it. The pages of the last storage freed, up to 32 MiB, are
+// kept for the next one to go onto pages, so that reads of like sizes in
+// turn touch no fresh pages. The storage may change owner whole: a byte
+// array's data or a stream's storage take it without a copy.
+#pragma once
+
+#include <cstddef>
+#include <utility>
+
+class GrowingBytes {
+ public:
+  // Room this large or larger is on pages of its own.
+  static constexpr std::size_t kOnPagesFrom = std::size_t{1} << 20;
+
+  GrowingBytes() = default;
+  ~GrowingBytes() { FreeStorage(std::exchange(base_, nullptr), std::exchange(mapped_, 0)); }
+  GrowingBytes(GrowingBytes&& other) noexcept { Swap(other); }
+  GrowingBytes& operator=(GrowingBytes&& other) noexcept {
+    GrowingBytes gone(std::move(other));
+    Swap(gone);
+    return *this;
+  }
+  GrowingBytes(const GrowingBytes&) = delete;
+  GrowingBytes& operator=(const GrowingBytes&) = delete;
+
+  char* Data() const { return base_; }
+  std::size_t Size() const { return size_; }
+  bool OnPages() const { return mapped_ > 0; }
+
+  // `size` bytes; room that must grow at least doubles. Bytes added are
+  // not set. False without memory, the bytes as they were.
+  bool Resize(std::size_t size);
+  // Pages behind the first `size` bytes go back, and the size is at most
+  // that.
+  void Trim(std::size_t size);
+  // The bytes before `to` are done with: on pages, those from the one
+  // `from` falls on up to the one `to` falls on go back, and their bytes
+  // read as zero from then on. A caller going through the bytes passes one
+  // call's `to` as the next one's `from`.
+  void GiveBackDone(std::size_t from, std::size_t to);
+
+  // Hands the storage over, the bytes left empty: for FreeStorage with
+  // `*mapped` (0 for heap storage).
+  char* TakeStorage(std::size_t* mapped) {
+    *mapped = std::exchange(mapped_, 0);
+    size_ = room_ = 0;
+    return std::exchange(base_, nullptr);
+  }
+  // Frees what TakeStorage handed over.
+  static void FreeStorage(char* base, std::size_t mapped);
+  // Resizes what TakeStorage handed over to `bytes` (no storage: nothing
+  // to free), keeping the bytes both hold: false without memory, the
+  // storage as it was.
+  static bool ResizeStorage(char** base, std::size_t* mapped, std::size_t bytes);
+
+ private:
+  void Swap(GrowingBytes& other) noexcept {
+    std::swap(base_, other.base_);
+    std::swap(size_, other.size_);
+    std::swap(room_, other.room_);
+    std::swap(mapped_, other.mapped_);
+  }
+
+  char* base_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;    // bytes the storage holds
+  std::size_t mapped_ = 0;  // on pages: the bytes mapped (room_); 0 on the heap
+};
