@@ -22,7 +22,12 @@ using vatolbo::test::ChildEnd;
 using vatolbo::test::RunInChild;
 using vatolbo::test::WaitForChild;
 
+// Fewer under the sanitizers, whose children start slowly.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kForks = 60;
+#else
 constexpr int kForks = 100;
+#endif
 constexpr int kCallingThreads = 3;
 
 ViSession OpenSimulated() {
