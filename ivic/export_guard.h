@@ -16,8 +16,8 @@ ViStatus StatusOfCurrentException(ViSession vi) noexcept;
 ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 
 // Runs `run` as one C call: deferred cancellation while it runs, and the
-// caller's state and type given back in plain code once `run` has returned
-// with every lock it took released; a cancellation that came meanwhile acts
+// caller's type given back in plain code once `run` has returned with
+// every lock it took released; a cancellation that came meanwhile acts
 // there (with `actOnPending`, or at once for a caller with asynchronous
 // cancellation). One that comes where the call waits on the instrument
 // unwinds it.

@@ -20,6 +20,7 @@
 #include "include/vatolbo.h"
 #include "platform/ivi_session/ivi_session.h"
 #include "tests/ivic/ivic_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -232,8 +233,9 @@ TEST_F(IvicCancellation, ACleanupHandlerGivesTheLockBackWhenTheHolderIsCancelled
 }
 
 // A thread with asynchronous cancellation calls in a loop and is cancelled
-// after a while, several times over, in a child process: it ends
-// cancelled, the lock of its session is free and the session answers.
+// after a while, several times over, in a child process (where a crash
+// ends only the child): it ends cancelled, the lock of its session is free
+// and the session answers. Each failure is an exit status of its own.
 void CancelAsynchronousCallers(const std::function<ViSession()>& open, const std::function<ViStatus(ViSession)>& call) {
   const ViSession vi = open();
   for (int round = 0; round < 8; ++round) {
@@ -270,29 +272,32 @@ void CancelAsynchronousCallers(const std::function<ViSession()>& open, const std
 }
 
 TEST_F(IvicCancellation, AThreadWithAsynchronousCancellationCancelledWhileItCallsEndsAndTheProcessLives) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
+  const vatolbo::test::ChildEnd simulated = vatolbo::test::RunInChild(
+      []() -> int {
         CancelAsynchronousCallers([] { return OpenSimulated(); },
                                   [](ViSession vi) {
                                     ViInt32 timeout = 0;
                                     return vatolbo_GetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout);
                                   });
+        std::exit(0);  // not _exit: the leak check runs as the child ends
+      },
+      120s);
+  EXPECT_TRUE(simulated.ExitedWith(0)) << simulated.Describe();
+  const vatolbo::test::ChildEnd onInstrument = vatolbo::test::RunInChild(
+      []() -> int {
+        {
+          RunningEmulator emulator;
+          CancelAsynchronousCallers([&] { return OpenSession(emulator.resource(), "Cache=false"); },
+                                    [](ViSession vi) {
+                                      ViReal64 value = 0;
+                                      return vatolbo_GetAttributeViReal64(vi, "OutputPhase1",
+                                                                          VATOLBO_ATTR_VOLTAGE_LEVEL, &value);
+                                    });
+        }
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(
-      {
-        RunningEmulator emulator;
-        CancelAsynchronousCallers([&] { return OpenSession(emulator.resource(), "Cache=false"); },
-                                  [](ViSession vi) {
-                                    ViReal64 value = 0;
-                                    return vatolbo_GetAttributeViReal64(vi, "OutputPhase1",
-                                                                        VATOLBO_ATTR_VOLTAGE_LEVEL, &value);
-                                  });
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+      120s);
+  EXPECT_TRUE(onInstrument.ExitedWith(0)) << onInstrument.Describe();
 }
 
 }  // namespace
