@@ -25,6 +25,9 @@ HRESULT CDriver::Reset() {
   if (!flags_.simulate) {
     int32_t complete = 0;
     hr = GetIoSession()->QueryNumber(std::string("*RST;*OPC?"), &complete, true, resetTimeout_);
+    // The instrument started over: nothing of a message the caller's raw
+    // writes left cut can matter now.
+    if (SUCCEEDED(hr)) GetIoSession()->EndCut();
   }
   ResetNodeStates();
   if (GetRootNode() != nullptr) GetRootNode()->InvalidateCacheTree();

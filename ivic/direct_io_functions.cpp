@@ -83,7 +83,9 @@ ViStatus WriteImpl(ViSession vi, ViInt64 count, ViByte* buffer, ViInt64* returnC
   ViStatus status = FetchDriverInterface(vi, &system);
   LONGLONG sent = 0;
   if (status == VI_SUCCESS) {
-    SafeArray bytes(method_detail::NewArrayFrom(buffer, count));
+    // The caller's bytes as they are: no copy stands between the call's
+    // start and its deadline.
+    const BorrowedByteVector bytes(buffer, static_cast<uint64_t>(count));
     SAFEARRAY* array = bytes.Get();
     status = HResultToViStatus(vi, FreshCall([&] { return system->WriteBytes(&array, &sent); }));
   }

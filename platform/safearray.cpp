@@ -307,6 +307,22 @@ SAFEARRAY* SafeArrayCreateVectorOf(GrowingBytes&& bytes) {
   return psa;
 }
 
+BorrowedByteVector::BorrowedByteVector(void* bytes, uint64_t count) {
+  if (bytes == nullptr || count > std::numeric_limits<ULONG>::max()) return;
+  psa_ = NewDescriptor(1);
+  if (!psa_) return;
+  SetType(psa_, VT_UI1, nullptr);
+  psa_->fFeatures |= FADF_AUTO | FADF_FIXEDSIZE;
+  Bounds(psa_)[0] = SAFEARRAYBOUND{static_cast<ULONG>(count), 0};
+  psa_->pvData = bytes;
+}
+
+BorrowedByteVector::~BorrowedByteVector() {
+  if (!psa_) return;
+  psa_->pvData = nullptr;  // the bytes are not ours to clear
+  FreeDescriptor(psa_);
+}
+
 HRESULT SafeArrayDestroyData(SAFEARRAY* psa) {
   if (!psa) return E_INVALIDARG;
   if (psa->cLocks) return DISP_E_ARRAYISLOCKED;

@@ -4,6 +4,7 @@
 // dimension order (indices[0] is dimension 1).
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "platform/growing_bytes.h"
@@ -138,6 +139,22 @@ class SafeArray {
     Reset();
     return &psa_;
   }
+
+ private:
+  SAFEARRAY* psa_ = nullptr;
+};
+
+// A VT_UI1 vector over bytes its maker keeps, without a copy: its end
+// frees the descriptor only, and leaves the bytes as they are. Get() is
+// null for null bytes, for more than a vector counts, or without memory.
+class BorrowedByteVector {
+ public:
+  BorrowedByteVector(void* bytes, uint64_t count);
+  ~BorrowedByteVector();
+  BorrowedByteVector(const BorrowedByteVector&) = delete;
+  BorrowedByteVector& operator=(const BorrowedByteVector&) = delete;
+
+  SAFEARRAY* Get() const { return psa_; }
 
  private:
   SAFEARRAY* psa_ = nullptr;

@@ -8,8 +8,8 @@
 
 #include "format/read_bounds.h"
 #include "platform/bstr.h"
+#include "platform/growing_read.h"
 #include "session/error_reporting.h"
-#include "session/growing_read.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
 
@@ -149,7 +149,7 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
 }
 
 HRESULT CIoSession::ReadReply(growing_read::TextStorage& storage, int64_t limit) {
-  return growing_read::Read(storage, limit, growing_read::kPiece, [&](char* dest, int32_t count, int32_t* got) {
+  return growing_read::Read(storage, limit, growing_read::kPiece, IO_S_MORE_DATA, [&](char* dest, int32_t count, int32_t* got) {
     return buffer_->Read(dest, count, got, false);
   });
 }

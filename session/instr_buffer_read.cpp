@@ -6,8 +6,8 @@
 
 #include "format/read_bounds.h"
 #include "platform/bstr.h"
+#include "platform/growing_read.h"
 #include "session/error_reporting.h"
-#include "session/growing_read.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
 
@@ -171,7 +171,7 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
     return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   std::string bytes;
   growing_read::TextStorage storage(&bytes);
-  HRESULT hr = growing_read::Read(storage, count, growing_read::kPiece, [&](char* dest, int32_t n, int32_t* got) {
+  HRESULT hr = growing_read::Read(storage, count, growing_read::kPiece, IO_S_MORE_DATA, [&](char* dest, int32_t n, int32_t* got) {
     return Read(dest, n, got, false);
   });
   if (hr == E_OUTOFMEMORY) hr = reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");

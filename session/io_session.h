@@ -264,6 +264,10 @@ class IIoSession {
   virtual void SetWriteTerminator(const std::string& terminator) = 0;
   virtual bool GetByteSwapEnabled() = 0;
   virtual void SetByteSwapEnabled(bool enabled) = 0;
+  // The instrument started over (a reset went out): the rest of a message
+  // the caller's raw writes left cut no longer fails, and the next raw
+  // write is a new command. Clear is the driver's own and leaves that cut.
+  virtual void EndCut() = 0;
   VATOLBO_IO_SESSION_OPERATIONS(VATOLBO_DECLARE_ABSTRACT)
 
  protected:

@@ -9,9 +9,9 @@
 
 #include "format/block_header.h"
 #include "format/read_bounds.h"
+#include "platform/growing_read.h"
 #include "session/call_deadline.h"
 #include "session/error_reporting.h"
-#include "session/growing_read.h"
 #include "session/instr_buffer.h"
 #include "session/instr_line.h"
 #include "session/io_session.h"
@@ -60,6 +60,8 @@ class CIoSession : public virtual IIoSession,
   void SetWriteTerminator(const std::string& terminator) override;
   bool GetByteSwapEnabled() override;
   void SetByteSwapEnabled(bool enabled) override;
+  // Without a transport of its own nothing is cut.
+  void EndCut() override {}
   // How the %b items of formatted reads take the length from their headers
   // (atoi's reading unless a caller sets another for a while).
   BlockLengthRule GetBlockLengthRule() const { return blockLengthRule_; }

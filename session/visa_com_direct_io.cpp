@@ -9,11 +9,11 @@
 
 #include "format/read_bounds.h"
 #include "platform/bstr.h"
+#include "platform/growing_read.h"
 #include "platform/paged_text.h"
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
-#include "session/growing_read.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_refusals.h"
 #include "session/visa_com_session.h"
@@ -140,7 +140,8 @@ HRESULT CVisaComSession::WriteRaw(std::string_view bytes, LONG* written) {
   // The bytes continue the message going out, or start a new command.
   int32_t sent = 0;
   const HRESULT hr =
-      RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0, CallDeadline().ForTransfer(), &sent);
+      RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0, CallDeadline().ForTransfer(), &sent,
+               Writer::kCaller);
   *written = sent;
   return hr;
 }

@@ -53,6 +53,7 @@ class CVisaComSession : public CVisaSession,
   // Device operations, timeout, termination character, send END, lock.
   HRESULT ReadStatusByte(int16_t* statusByte) override;
   HRESULT Clear() override;
+  void EndCut() override;
   HRESULT SetTimeout(int32_t timeout) override;
   HRESULT GetTimeout(int32_t* timeout) override;
   HRESULT SetTerminationCharacter(char ch) override;
@@ -134,13 +135,6 @@ class CVisaComSession : public CVisaSession,
   HRESULT WriteString(const std::string& text) override;
   HRESULT WriteString(BSTR text) override;
 
- protected:
-  // The VISA-COM interfaces of the open resource (null while closed).
-  IVisaSession* VisaSession() const { return visaSession_.Get(); }
-  IMessage* Message() const { return message_.Get(); }
-  IEventManager* EventManager() const { return eventManager_.Get(); }
-  IFormattedIO488* FormattedIo() const { return formattedIo_.Get(); }
-
  private:
   HRESULT OpenTransport(const std::string& resource);
   // S_OK when the transport is open, else the not-connected report.
@@ -158,7 +152,7 @@ class CVisaComSession : public CVisaSession,
   HRESULT RawRead(char* dest, int32_t count, bool binary, const IoDeadline* deadline, int32_t* got,
                   bool report = true);
   HRESULT RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
-                   const IoDeadline* deadline, int32_t* written);
+                   const IoDeadline* deadline, int32_t* written, Writer writer);
   // Raw bytes into `storage`, which grows with them, until the message
   // ends or `limit` bytes came, by the running operation's deadline (the
   // socket session's one growing read): S_OK, or IO_S_MORE_DATA at the

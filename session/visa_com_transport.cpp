@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "platform/bstr.h"
+#include "platform/growing_read.h"
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
 #include "session/error_reporting.h"
-#include "session/growing_read.h"
 #include "session/timeout_guard.h"
 #include "session/visa_com_session.h"
 
@@ -45,8 +45,13 @@ HRESULT CVisaComSession::ReadStatusByte(int16_t* statusByte) {
 }
 
 HRESULT CVisaComSession::Clear() {
+  // The driver's own clear: a caller's cut message stays cut.
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
-  return message_->Clear();
+  return direct_ != nullptr ? direct_->ClearLine(CallDeadline().ForTransfer()) : message_->Clear();
+}
+
+void CVisaComSession::EndCut() {
+  if (direct_ != nullptr) direct_->EndCut();
 }
 
 HRESULT CVisaComSession::SetTimeout(int32_t timeout) {
@@ -146,10 +151,10 @@ HRESULT CVisaComSession::RawRead(char* dest, int32_t count, bool binary, const I
 }
 
 HRESULT CVisaComSession::RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
-                                  const IoDeadline* deadline, int32_t* written) {
+                                  const IoDeadline* deadline, int32_t* written, Writer writer) {
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   LONG sent = 0;
-  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, deadline, &sent);
+  const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, deadline, &sent, writer);
   if (written != nullptr) *written = sent;
   return FAILED(hr) ? ReportTransportFailure(hr, "Write to the instrument failed.") : hr;
 }
@@ -169,7 +174,7 @@ HRESULT CVisaComSession::ReadStream(char* dest, int32_t count, bool binary, int3
 
 HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,
                                      int32_t secondCount, int32_t* written) {
-  return RawWrite(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), written);
+  return RawWrite(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), written, Writer::kDriver);
 }
 
 HRESULT CVisaComSession::StartCommand() {
@@ -265,7 +270,7 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, i
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   const IoDeadline deadline = IoDeadline::After(timeout);
   return RawWrite(static_cast<const char*>(bytes), count, nullptr, 0, timeout > kKeepTimeout ? &deadline : nullptr,
-                  written);
+                  written, Writer::kCaller);
 }
 
 HRESULT CVisaComSession::LowLevelWriteStringNoPoll(BSTR text, int32_t* written, int32_t timeout) {

@@ -16,7 +16,7 @@ HRESULT DirectReadString(CNode& root, BSTR* val);
 // At most `count` bytes in a new byte array; VISA_S_MAX_CNT when the count
 // ended the read before the termination character.
 HRESULT DirectReadUpTo(CNode& root, LONG count, SAFEARRAY** val);
-// *val is 0 unless the write succeeded.
+// *val receives the bytes that went out, a failed write's included.
 HRESULT DirectWriteBytes(CNode& root, SAFEARRAY** buffer, LONGLONG* val);
 HRESULT DirectWriteString(CNode& root, BSTR data);
 // The session's formatted-I/O object, one reference added; S_FALSE and null

@@ -7,10 +7,17 @@
 // how a message is cut into writes makes no difference on the wire.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/growing_read.h"
 #include "platform/types.h"
 #include "platform/visa/io_deadline.h"
 #include "platform/visa/receive_stream.h"
+
+// Who started the message a write carries: the caller's raw writes, or a
+// command of the driver's own (StartCommand). The rest of a message belongs
+// to whoever started it.
+enum class Writer : uint8_t { kCaller, kDriver };
 
 class IDirectMessage {
  public:
@@ -38,14 +45,18 @@ class IDirectMessage {
   virtual HRESULT ReadGrowing(growing_read::Storage& storage, int64_t limit, const IoDeadline* deadline) = 0;
   // `first` and then `second` written as one transfer, by the deadline as
   // Fill takes it; `*written` receives the bytes sent, a failed transfer's
-  // included. The bytes continue the message going out (a message is what
-  // the line carries, however it is cut into writes); with none open they
-  // start a new command on a clean line. The rest of a message cut by a
-  // fault or by a driver's command fails (VISA_E_IO) and goes nowhere, up to
-  // the end the query detector follows, whatever runs between; Clear ends
-  // the cut.
+  // included. A message is what the line carries, however it is cut into
+  // writes.
+  // - The caller's bytes continue the caller's message going out; with
+  //   none open they start a new command on a clean line. The rest of a
+  //   caller's message cut by a fault or by a driver's command fails
+  //   (VISA_E_IO) and goes nowhere, up to the end the query detector
+  //   follows, whatever runs between, until EndCut.
+  // - The driver's bytes continue the command StartCommand started. A
+  //   command cut by a fault ends there: its later bytes fail with that
+  //   fault and go nowhere, and nothing of it is left to anybody.
   virtual HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
-                              const IoDeadline* deadline, LONG* written) = 0;
+                              const IoDeadline* deadline, LONG* written, Writer writer) = 0;
   // Starts a command of the driver's own, whose bytes the next writes
   // send (they continue it, in as many writes as it takes): drops the
   // stream and whatever the transport holds at this moment, without
@@ -61,6 +72,12 @@ class IDirectMessage {
   // The reply being read is given up (refused as unexpected): the line is
   // suspect, and the next command goes out on a new connection.
   virtual void AbandonReply() = 0;
+  // A clear of the driver's own: the next command goes out on a new
+  // connection. The rest of a caller's cut message stays cut.
+  virtual HRESULT ClearLine(const IoDeadline* deadline) = 0;
+  // The caller's cut ends (a reset: the instrument starts over): the next
+  // raw write is a new command.
+  virtual void EndCut() = 0;
 
  protected:
   ~IDirectMessage() = default;

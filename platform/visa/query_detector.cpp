@@ -1,13 +1,60 @@
 #include "platform/visa/query_detector.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The offset of the first of `bytes` at or after `from` that is one of
+// `wanted`, else bytes.size(): sixteen bytes a step where the processor
+// has the vector instructions, so long data is passed over at memory speed.
+template <std::size_t N>
+std::size_t FindAny(std::string_view bytes, std::size_t from, const std::array<char, N>& wanted) {
+  const char* data = bytes.data();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  __m128i targets[N];
+  for (std::size_t k = 0; k < N; ++k) targets[k] = _mm_set1_epi8(wanted[k]);
+  for (; i + 16 <= bytes.size(); i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i hit = _mm_cmpeq_epi8(chunk, targets[0]);
+    for (std::size_t k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, targets[k]));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  for (; i < bytes.size(); ++i)
+    if (std::find(wanted.begin(), wanted.end(), data[i]) != wanted.end()) return i;
+  return bytes.size();
+}
+
 }  // namespace
+
+std::size_t QueryDetector::NextMeaningful(std::string_view bytes, std::size_t from) const {
+  switch (state_) {
+    case State::Header:
+      return FindAny(bytes, from, std::array{'\n', '?', ';', ' ', '\t', '\r'});
+    case State::Data:
+      return FindAny(bytes, from, std::array{'\n', '"', '\'', '#', ';'});
+    case State::Quoted:
+      return FindAny(bytes, from, std::array{'\n', quote_});
+    case State::Indefinite: {
+      const void* end = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
+      return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()) : bytes.size();
+    }
+    default:
+      return from;
+  }
+}
 
 uint64_t QueryDetector::EndMessage() {
   const uint64_t ended = query_ ? 1 : 0;
@@ -19,7 +66,6 @@ uint64_t QueryDetector::EndMessage() {
 uint64_t QueryDetector::Feed(std::string_view bytes) {
   uint64_t ended = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
     if (state_ == State::BlockData) {
       const auto skip = std::min<uint64_t>(blockLeft_, bytes.size() - i);
       blockLeft_ -= skip;
@@ -27,6 +73,12 @@ uint64_t QueryDetector::Feed(std::string_view bytes) {
       if (blockLeft_ == 0) state_ = State::Data;
       continue;
     }
+    if (const std::size_t next = NextMeaningful(bytes, i); next != i) {
+      open_ = true;  // bytes that change nothing, none of them a line feed
+      i = next;
+      if (i == bytes.size()) break;
+    }
+    const char c = bytes[i];
     if (c == '\n') {
       ended += EndMessage();
       continue;

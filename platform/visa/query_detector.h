@@ -23,6 +23,9 @@ class QueryDetector {
 
   // A line feed outside block data ends the message.
   uint64_t EndMessage();
+  // The first byte at or after `from` that can change the state; the
+  // bytes before it are passed over.
+  std::size_t NextMeaningful(std::string_view bytes, std::size_t from) const;
 
   State state_ = State::UnitStart;
   bool open_ = false;

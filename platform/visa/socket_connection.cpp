@@ -308,10 +308,6 @@ HRESULT SocketConnection::ReceiveInto(ReceiveStream& stream, const ReadRule& rul
   return VISA_S_MAX_CNT;
 }
 
-HRESULT SocketConnection::Write(std::string_view data, IoDeadline deadline, std::size_t& written) {
-  return WriteGather(data, {}, deadline, written);
-}
-
 HRESULT SocketConnection::WriteGather(std::string_view first, std::string_view second, IoDeadline deadline,
                                       std::size_t& written) {
   const std::size_t total = first.size() + second.size();

@@ -54,12 +54,10 @@ class SocketConnection {
   // termination character stays in the stream. The failures of Fill, which
   // leave every byte that came in the stream.
   HRESULT ReadInto(ReceiveStream& stream, const ReadRule& rule, ReadClock& clock, char* dest, std::size_t& got);
-  // Sends all of data; on a timeout or a lost connection `written` tells
-  // how much went out, and the line is suspect (the message it carried is
-  // the owner's to cut).
-  HRESULT Write(std::string_view data, IoDeadline deadline, std::size_t& written);
-  // The same for `first` followed by `second`, sent together (one system
-  // call while the socket takes them all).
+  // Sends all of `first` followed by `second`, together (one system call
+  // while the socket takes them all); on a timeout or a lost connection
+  // `written` tells how much went out, and the line is suspect (the
+  // message it carried is the owner's to cut).
   HRESULT WriteGather(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& written);
   // Drops what `stream` holds and what the socket holds at this moment,
   // with one receive that does not wait. True when the line is clean then:

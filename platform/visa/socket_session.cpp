@@ -17,6 +17,9 @@ namespace {
 
 constexpr char kManufacturer[] = "vatolbo";
 constexpr SHORT kManufacturerId = 0;
+constexpr char kCutRestText[] =
+    "the write continues a message that was cut: its rest goes nowhere up to its end, or until the caller "
+    "ends the cut (vatolbo_reset, or Clear of the IO object of the direct I/O members)";
 
 HRESULT PutText(BSTR* out, std::string_view text) {
   if (!out) return E_POINTER;
@@ -71,25 +74,45 @@ HRESULT SocketSession::CheckReadable() {
 
 HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  // The driver's command is a message of its own: one a caller left open
-  // is cut, and its connection ends with it.
-  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {});
-  return StartOnCleanLine(deadline);
+  // The driver's command is a message of its own: one left open is cut,
+  // and its connection ends with it.
+  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
+  commandOpen_ = false;
+  if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
+  commandOpen_ = true;
+  return S_OK;
 }
 
 bool SocketSession::ContinuesMessage() {
   if (!connection_ || !connection_->Ledger().MessagePartSent()) return false;
   if (connection_->Sound()) return true;
-  Cut({}, {});
+  Cut({}, {}, connection_->Lost() ? VISA_E_CONN_LOST : VISA_E_IO);
   return false;
 }
 
-void SocketSession::Cut(std::string_view unsentFirst, std::string_view unsentSecond) {
+void SocketSession::Cut(std::string_view unsentFirst, std::string_view unsentSecond, HRESULT fault) {
   const QueryDetector stood = connection_->Ledger().Cut();
+  if (commandOpen_) {
+    // The driver's command ends with its fault: its rest is nobody's.
+    commandOpen_ = false;
+    commandFault_ = fault;
+    return;
+  }
   if (!stood.MessageOpen()) return;  // no byte of a message went out: nothing to follow
   cutRest_ = stood;
   cutRest_.Feed(unsentFirst);
   cutRest_.Feed(unsentSecond);
+}
+
+HRESULT SocketSession::CommandCutFailure() const {
+  switch (commandFault_) {
+    case VISA_E_TMO:
+      return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
+    case VISA_E_CONN_LOST:
+      return VisaFail(VISA_E_CONN_LOST, "connection lost");
+    default:
+      return VisaFail(VISA_E_IO, "the command was cut: its rest goes nowhere");
+  }
 }
 
 HRESULT SocketSession::StartOnCleanLine(IoDeadline deadline) {
@@ -104,10 +127,33 @@ HRESULT SocketSession::StartOnCleanLine(IoDeadline deadline) {
 }
 
 HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoDeadline deadline,
-                            std::size_t& sent) {
+                            std::size_t& sent, Writer writer) {
   sent = 0;
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
   if (first.empty() && second.empty()) return S_OK;  // no bytes start nothing
+  return writer == Writer::kDriver ? SendForDriver(first, second, deadline, sent)
+                                   : SendForCaller(first, second, deadline, sent);
+}
+
+HRESULT SocketSession::SendForDriver(std::string_view first, std::string_view second, IoDeadline deadline,
+                                     std::size_t& sent) {
+  // Bytes of a command that a fault cut, or that never started, go nowhere:
+  // a write goes on with the command only on the line that carries it.
+  if (!commandOpen_) return CommandCutFailure();
+  if (connection_->Ledger().MessagePartSent() && !ContinuesMessage()) return CommandCutFailure();
+  const HRESULT hr = connection_->WriteGather(first, second, deadline, sent);
+  if (FAILED(hr)) Cut({}, {}, hr);
+  return hr;
+}
+
+HRESULT SocketSession::SendForCaller(std::string_view first, std::string_view second, IoDeadline deadline,
+                                     std::size_t& sent) {
+  if (commandOpen_) {
+    // The driver's command ended with its call: what it left open is cut,
+    // and the caller's bytes are a message of their own.
+    if (connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
+    commandOpen_ = false;
+  }
   const bool started = connection_ && connection_->Ledger().Started() && !connection_->Lost();
   if (!started && !ContinuesMessage()) {
     if (cutRest_.MessageOpen()) {
@@ -115,9 +161,7 @@ HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoD
       // nowhere: no instrument may take it for a message of its own.
       cutRest_.Feed(first);
       cutRest_.Feed(second);
-      return VisaFail(VISA_E_IO,
-                      "the write continues a message that was cut: its rest goes nowhere up to its end, "
-                      "or until Clear");
+      return VisaFail(VISA_E_IO, kCutRestText);
     }
     if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
   }
@@ -125,12 +169,16 @@ HRESULT SocketSession::Send(std::string_view first, std::string_view second, IoD
   const HRESULT hr = connection_->WriteGather(first, second, deadline, sent);
   if (FAILED(hr)) {
     const std::size_t ofFirst = std::min(sent, first.size());
-    Cut(first.substr(ofFirst), second.substr(sent - ofFirst));
+    Cut(first.substr(ofFirst), second.substr(sent - ofFirst), hr);
   }
   return hr;
 }
 
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
+  if (commandOpen_) {  // a command's line ends with it: its rest is nobody's
+    commandOpen_ = false;
+    commandFault_ = VISA_E_IO;
+  }
   connection_.reset();  // closed first: an instrument may take one connection at a time
   stream_.Clear();
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
@@ -363,20 +411,21 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
     return Finish(VisaFail(VISA_E_USER_BUF, "the byte array cannot be accessed"));
   std::size_t sent = 0;
   const HRESULT hr = Send(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), {},
-                          IoDeadline::After(timeout_), sent);
+                          IoDeadline::After(timeout_), sent, Writer::kCaller);
   SafeArrayUnaccessData(array);
   if (written) *written = static_cast<LONG>(sent);
   return Finish(hr);
 }
 
 HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
-                                   const IoDeadline* deadline, LONG* written) {
+                                   const IoDeadline* deadline, LONG* written, Writer writer) {
   if (written) *written = 0;
   if ((!first && firstCount > 0) || firstCount < 0 || (!second && secondCount > 0) || secondCount < 0)
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
   std::size_t sent = 0;
   const HRESULT hr = Send(std::string_view(first, static_cast<std::size_t>(firstCount)),
-                          std::string_view(second, static_cast<std::size_t>(secondCount)), DeadlineOf(deadline), sent);
+                          std::string_view(second, static_cast<std::size_t>(secondCount)), DeadlineOf(deadline), sent,
+                          writer);
   if (written) *written = static_cast<LONG>(sent);
   return FinishTransfer(hr, deadline);
 }
@@ -388,7 +437,7 @@ HRESULT SocketSession::StartCommand(const IoDeadline* deadline) {
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
   if (written) *written = 0;
   std::size_t sent = 0;
-  const HRESULT hr = Send(Utf16ToUtf8(BstrView(text)), {}, IoDeadline::After(timeout_), sent);
+  const HRESULT hr = Send(Utf16ToUtf8(BstrView(text)), {}, IoDeadline::After(timeout_), sent, Writer::kCaller);
   if (written) *written = static_cast<LONG>(sent);
   return Finish(hr);
 }
@@ -400,7 +449,7 @@ HRESULT SocketSession::SendCommand(std::string_view command) {
   const IoDeadline deadline = IoDeadline::After(timeout_);
   if (const HRESULT hr = BeginCommand(deadline); FAILED(hr)) return hr;
   std::size_t sent = 0;
-  return Send(command, {}, deadline, sent);
+  return Send(command, {}, deadline, sent, Writer::kDriver);
 }
 
 HRESULT SocketSession::ReadSTB(SHORT* statusByte) {
@@ -430,11 +479,19 @@ HRESULT SocketSession::AssertTrigger(LONG triggerProtocol) {
 }
 
 HRESULT SocketSession::Clear() {
-  // A raw socket has no device clear: a new connection is the clean line,
-  // and the rest of a cut message is no longer followed.
+  // The caller's clear. A raw socket has no device clear: a new connection
+  // is the clean line, and the rest of a cut message is no longer followed.
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
-  cutRest_ = QueryDetector();
+  EndCut();
   return Finish(Reconnect(IoDeadline::After(timeout_)));
+}
+
+HRESULT SocketSession::ClearLine(const IoDeadline* deadline) {
+  if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
+  // A message a caller left open is cut as a fault cuts it, its rest the
+  // caller's; the connection ends with it.
+  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
+  return FinishTransfer(Reconnect(DeadlineOf(deadline)), deadline);
 }
 
 HRESULT SocketSession::get_TerminationCharacter(BYTE* character) { return PutValue(character, termChar_); }

@@ -76,12 +76,14 @@ class SocketSession : public ComObjectRoot,
   HRESULT Fill(LONG count, const IoDeadline* deadline, LONG* length) override;
   HRESULT ReadInto(char* dest, LONG count, bool binary, LONG* got, const IoDeadline* deadline) override;
   HRESULT WriteGather(const char* first, LONG firstCount, const char* second, LONG secondCount,
-                      const IoDeadline* deadline, LONG* written) override;
+                      const IoDeadline* deadline, LONG* written, Writer writer) override;
   HRESULT ReadGrowing(growing_read::Storage& storage, int64_t limit, const IoDeadline* deadline) override;
   HRESULT StartCommand(const IoDeadline* deadline) override;
   void AbandonReply() override {
     if (connection_) connection_->Ledger().MarkSuspect();
   }
+  HRESULT ClearLine(const IoDeadline* deadline) override;
+  void EndCut() override { cutRest_ = QueryDetector(); }
 
  private:
   HRESULT Finish(HRESULT result);
@@ -106,16 +108,23 @@ class SocketSession : public ComObjectRoot,
   // gone or whose line turned suspect is cut.
   bool ContinuesMessage();
   // Cuts the message going out: the line is suspect, so the next command
-  // starts on a new connection. What of it stood unsent, and every byte
-  // after it up to its end, go nowhere (cutRest_).
-  void Cut(std::string_view unsentFirst, std::string_view unsentSecond);
+  // starts on a new connection. A caller's message leaves its rest to the
+  // caller: what of it stood unsent, and every byte after it up to its
+  // end, go nowhere (cutRest_). A driver's command ends with `fault`, its
+  // rest nobody's.
+  void Cut(std::string_view unsentFirst, std::string_view unsentSecond, HRESULT fault);
+  // The failure the driver's command was cut by, for its later bytes.
+  HRESULT CommandCutFailure() const;
+  // The caller's bytes, and the driver's command's (Send).
+  HRESULT SendForCaller(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
+  HRESULT SendForDriver(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
   // On the same connection when its ledger is clean once what is ready has
   // been dropped, else on a new one made by the deadline.
   HRESULT StartOnCleanLine(IoDeadline deadline);
-  // Bytes on the line: they continue the command started or the message
-  // going out, else start a new command; the rest of a cut message fails.
+  // Bytes on the line, by whoever writes them (IDirectMessage::WriteGather).
   // No bytes start nothing.
-  HRESULT Send(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
+  HRESULT Send(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent,
+               Writer writer);
   // Closes the connection and connects again by the deadline; without
   // success the session stays open with no connection.
   HRESULT Reconnect(IoDeadline deadline);
@@ -158,8 +167,15 @@ class SocketSession : public ComObjectRoot,
   LONG protocol_ = 1;
   HRESULT lastStatus_ = S_OK;
   EventBook events_;
-  // Where the rest of a cut message stands: while it is open, the bytes of
-  // writes that continue it fail and go nowhere, whatever connection and
-  // driver commands come between. Only Clear ends it early.
+  // Where the rest of a caller's cut message stands: while it is open, the
+  // bytes of the caller's writes that continue it fail and go nowhere,
+  // whatever connection and driver commands come between. Only the caller
+  // ends it early (IMessage::Clear, EndCut).
   QueryDetector cutRest_;
+  // A command of the driver's started and not cut: the line carries it,
+  // and the driver's bytes continue it.
+  bool commandOpen_ = false;
+  // What cut the driver's last command, which its later bytes fail with.
+  HRESULT commandFault_ = S_OK;
+  std::string commandFaultText_;
 };

@@ -42,7 +42,7 @@ class OneBytePath : public IvicTest {
  protected:
   // Every data point of bank 5 answers point + 0.25 at once, unless
   // `special` answers it.
-  ViSession Open(std::function<std::vector<Piece>(std::string_view)> special = nullptr) {
+  ViSession Open(std::function<std::vector<Piece>(std::string_view)> special = nullptr, const char* options = "") {
     special_ = std::move(special);
     peer_ = std::make_unique<LinePeer>([this](std::string_view line) -> std::vector<Piece> {
       if (special_) {
@@ -52,7 +52,7 @@ class OneBytePath : public IvicTest {
       if (const int point = PointOf(line); point >= 0) return {{std::chrono::milliseconds(0), Number(point + 0.25)}};
       return LinePeer::Usual(line);
     });
-    vi_ = OpenSession(peer_->resource(), "");
+    vi_ = OpenSession(peer_->resource(), options);
     EXPECT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 1000), VI_SUCCESS);
     return vi_;
   }

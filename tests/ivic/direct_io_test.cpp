@@ -5,6 +5,7 @@
 // starts on a fresh line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -223,6 +224,71 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
   EXPECT_NE(TakeError(vi).text.find("continues a message that was cut"), std::string::npos);
   EXPECT_EQ(Query(vi, "*OPC?\n"), "1\n");
   EXPECT_EQ(DataPoint(vi, 7), 0.0);
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+}
+
+// A raw write keeps its deadline whatever its size: the timeout counts
+// from the call's start, and the caller's bytes are neither copied nor
+// scanned slowly before or after the wait. 256 MiB to an instrument that
+// stopped reading, timeout 1 s: the bound leaves room for a loaded machine,
+// far below what a copy and a byte-by-byte scan of the bytes cost.
+TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSize) {
+  RunningEmulator emulator;
+  const ViSession vi = OpenSession(emulator.resource(), "");
+  ASSERT_NE(vi, VI_NULL);
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 1000), VI_SUCCESS);
+  emulator->add_fault(fault::stop_reading("*WAI"));
+  ASSERT_EQ(Write(vi, "*WAI\n"), VI_SUCCESS);
+  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
+
+  // Text with the characters a message's scan stops at, a block header
+  // among them that promises more than comes.
+  std::vector<ViByte> big(std::size_t{256} << 20, 'x');
+  for (std::size_t at = 0; at + 64 < big.size(); at += std::size_t{1} << 20) {
+    const std::string marks = at == 0 ? "DATA:ARB 5,'a;b',\"c\";" : ";\"q\";'r',#3100abc";
+    std::copy(marks.begin(), marks.end(), big.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  ViInt64 count = -7;
+  const auto start = Clock::now();
+  EXPECT_EQ(Hex(vatolbo_viWrite(vi, static_cast<ViInt64>(big.size()), big.data(), &count)),
+            Hex(VATOLBO_ERROR_IO_TIMEOUT));
+  const auto took = Clock::now() - start;
+  EXPECT_GE(took, 900ms);
+  EXPECT_LT(took, 3500ms);
+  EXPECT_GT(count, 0);
+  EXPECT_LT(count, static_cast<ViInt64>(big.size()));
+  TakeError(vi);
+  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+}
+
+// A driver's command that a fault cuts ends with its call: an 8 MB upload to
+// an instrument that stops reading and resets the connection fails with its
+// own fault, and the caller's raw I/O is the caller's again at once.
+TEST_F(DirectIoOnEmulator, ADriverCommandCutByAFaultLeavesNothingToTheCaller) {
+  RunningEmulator emulator;
+  const ViSession vi = OpenSession(emulator.resource(), "");
+  ASSERT_NE(vi, VI_NULL);
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
+  emulator->add_fault(fault::stop_reading("*WAI"));
+  ASSERT_EQ(Write(vi, "*WAI\n"), VI_SUCCESS);
+  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
+
+  std::vector<ViInt16> block(4000000, 7);
+  std::thread resetter([&] {
+    std::this_thread::sleep_for(300ms);
+    emulator->reset_connections();
+  });
+  const ViStatus status = vatolbo_ConfigureUserData(vi, "Bank4", static_cast<ViInt32>(block.size()), block.data());
+  resetter.join();
+  const RecordedError error = TakeError(vi);
+  EXPECT_EQ(Hex(status), Hex(VATOLBO_ERROR_IO)) << error.text;
+  EXPECT_NE(error.text.find("connection lost"), std::string::npos) << error.text;
+
+  EXPECT_NE(Query(vi, "*IDN?\n").find(','), std::string::npos) << TakeError(vi).text;
+  EXPECT_EQ(DataPoint(vi, 7), 0.0);
+  EXPECT_EQ(Query(vi, "*OPC?\n"), "1\n") << TakeError(vi).text;
+  for (const std::string& command : emulator->received_commands())
+    EXPECT_FALSE(command.starts_with(":WAVE:DATA:ARB")) << command.substr(0, 40);
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -483,25 +484,69 @@ TEST_F(LineFaults, AFailedRawReadWritesAReturnCountOfZero) {
 
 // A raw block header that promises more than comes, to an instrument that
 // waits for the block's data: no call of the driver goes out as block data,
-// and raw writes fail as the block's rest until Clear.
+// and raw writes fail as the block's rest whatever the driver runs on its
+// own, until the caller ends the cut: a reset (the instrument starts over),
+// or the IO object's Clear.
 TEST_F(LineFaults, AMalformedRawBlockHoldsNoCallOfTheDriver) {
   RunningEmulator emulator;
+  const struct Ender {
+    const char* name;
+    std::function<ViStatus()> end;
+  } enders[] = {
+      {"vatolbo_reset", [&] { return vatolbo_reset(vi_); }},
+      {"vatolbo_ResetWithDefaults", [&] { return vatolbo_ResetWithDefaults(vi_); }},
+      {"the IO object's Clear", [&] { return IoObject()->Clear() == S_OK ? VI_SUCCESS : VATOLBO_ERROR_IO; }},
+  };
   for (const char* header : {":WAVE:DATA:ARB 5,#9999999999\n", ":WAVE:DATA:ARB 5,#3100abc\n"}) {
-    SCOPED_TRACE(header);
-    vi_ = OpenSession(emulator.resource(), "");
-    ASSERT_NE(vi_, VI_NULL);
-    SetTimeout(300);
-    ASSERT_EQ(Write(header), VI_SUCCESS);
-    ViReal64 frequency = -1;
-    for (int call = 0; call < 3; ++call)
-      EXPECT_EQ(vatolbo_GetFrequency2(vi_, &frequency), VI_SUCCESS) << TakeError(vi_).text;
-    EXPECT_EQ(vatolbo_reset(vi_), VI_SUCCESS) << TakeError(vi_).text;
-    ExpectRefusedAsTheRest("*IDN?\n");
-    ASSERT_EQ(IoObject()->Clear(), S_OK);
-    ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS);
-    EXPECT_NE(Read(256).find(','), std::string::npos);
-    EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
-    vi_ = VI_NULL;
+    for (const Ender& ender : enders) {
+      SCOPED_TRACE(std::string(header) + " ended by " + ender.name);
+      vi_ = OpenSession(emulator.resource(), "");
+      ASSERT_NE(vi_, VI_NULL);
+      SetTimeout(300);
+      ASSERT_EQ(Write(header), VI_SUCCESS);
+      ViReal64 frequency = -1;
+      for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(vatolbo_GetFrequency2(vi_, &frequency), VI_SUCCESS) << TakeError(vi_).text;
+      // Calls that end no cut of the caller's.
+      EXPECT_EQ(vatolbo_ClearError(vi_), VI_SUCCESS);
+      EXPECT_EQ(vatolbo_InvalidateAllAttributes(vi_), VI_SUCCESS);
+      EXPECT_EQ(vatolbo_Clear(vi_), VI_SUCCESS) << TakeError(vi_).text;
+      SetTimeout(400);
+      ExpectRefusedAsTheRest("*IDN?\n");
+      EXPECT_EQ(ender.end(), VI_SUCCESS) << TakeError(vi_).text;
+      ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS) << TakeError(vi_).text;
+      EXPECT_NE(Read(256).find(','), std::string::npos);
+      EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
+      vi_ = VI_NULL;
+    }
+  }
+}
+
+// The status poll's own clear, after an "*ESR?" that got no reply, is the
+// driver's: the caller's message that the member's command cut stays cut,
+// and its second half never arrives without its first.
+TEST_F(LineFaults, AFailedStatusPollsClearLeavesTheCallersCut) {
+  std::atomic<bool> withholdStatus{false};
+  Open(
+      [&](std::string_view line) -> std::vector<Piece> {
+        if (withholdStatus && line == "*ESR?") return {{std::chrono::milliseconds(60000), "0\n"}};
+        return {};
+      },
+      "QueryInstrStatus=true");
+  SetTimeout(300);
+  ASSERT_EQ(Write("VOLT 10;"), VI_SUCCESS);
+  withholdStatus = true;
+  EXPECT_LT(vatolbo_SetAttributeViReal64(vi_, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, 12.0), 0);
+  TakeError(vi_);
+  withholdStatus = false;
+  ExpectRefusedAsTheRest("OUTP ON\n");
+  // The rest ended at its line feed: the next raw command is a message of
+  // its own.
+  ASSERT_EQ(Write("WAVE:DATA:POIN? 5,9\n"), VI_SUCCESS);
+  EXPECT_EQ(Read(64), "9.25\n");
+  for (const std::string& line : peer_->lines()) {
+    EXPECT_FALSE(line.starts_with("OUTP")) << line;
+    EXPECT_FALSE(line.starts_with("VOLT 10")) << line;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/safearray.h"
 #include "platform/visa/direct_message.h"
@@ -270,6 +271,65 @@ TEST_F(SocketIo, LostConnectionFailsWithoutDeliveringAPartialReplyAndTheNextWrit
     ASSERT_EQ(WriteText(io, "*OPC?\n"), S_OK);
     EXPECT_EQ(ReadBytes(io, 1024).bytes, "1\n");
     EXPECT_EQ(emulator.accepted_connections(), before + 1);
+  }
+}
+
+// The rest of a message belongs to whoever started it. A driver's command
+// that a fault cuts ends there: its later pieces fail with that fault and
+// go nowhere, and the caller's next write is a new command at once. The
+// rest of a caller's cut message fails whatever the driver runs between,
+// its own clear included, until the caller ends the cut.
+TEST_F(SocketIo, TheRestOfACutMessageBelongsToWhoeverStartedIt) {
+  auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
+  ASSERT_NE(direct, nullptr);
+  const auto write = [&](std::string_view bytes, Writer writer) {
+    LONG written = -1;
+    const HRESULT hr = direct->WriteGather(bytes.data(), static_cast<LONG>(bytes.size()), nullptr, 0, nullptr,
+                                           &written, writer);
+    return std::pair{hr, written};
+  };
+  const auto resetAndWait = [&] {
+    emulator.reset_connections();
+    ASSERT_TRUE(emulator.wait_for_open_connections(0, 2s));
+    std::this_thread::sleep_for(20ms);  // the reset reaches the session's socket
+  };
+
+  // A driver's command in pieces, its connection reset between them.
+  ASSERT_EQ(direct->StartCommand(nullptr), S_OK);
+  EXPECT_EQ(write("VOLT 1", Writer::kDriver).first, S_OK);
+  resetAndWait();
+  EXPECT_EQ(write("2\n", Writer::kDriver), (std::pair<HRESULT, LONG>{VISA_E_CONN_LOST, 0}));
+  EXPECT_EQ(LastErrorDescription(), "connection lost");
+  EXPECT_EQ(write("\n", Writer::kDriver).first, VISA_E_CONN_LOST);  // still its own fault
+  // Nothing of it is the caller's: a raw query goes out and is answered.
+  EXPECT_EQ(write("*IDN?\n", Writer::kCaller), (std::pair<HRESULT, LONG>{S_OK, 6}));
+  EXPECT_EQ(ReadBytes(message, 1024).bytes, kIdn);
+
+  // A caller's message cut by a driver's command, then the driver's own
+  // clear: the caller's rest still goes nowhere.
+  EXPECT_EQ(write("VOLT 10;", Writer::kCaller).first, S_OK);
+  ASSERT_EQ(direct->StartCommand(nullptr), S_OK);
+  EXPECT_EQ(write("*CLS\n", Writer::kDriver).first, S_OK);
+  EXPECT_EQ(direct->ClearLine(nullptr), S_OK);
+  EXPECT_EQ(write("OUTP ON\n", Writer::kCaller).first, VISA_E_IO);
+  EXPECT_NE(LastErrorDescription().find("continues a message that was cut"), std::string::npos);
+  EXPECT_EQ(write("*OPC?\n", Writer::kCaller).first, S_OK);  // the rest ended at its line feed
+  EXPECT_EQ(ReadBytes(message, 1024).bytes, "1\n");
+
+  // A cut the caller ends: EndCut, as a reset does.
+  EXPECT_EQ(write(":WAVE:DATA:ARB 5,#9999999999\n", Writer::kCaller).first, S_OK);
+  ASSERT_EQ(direct->StartCommand(nullptr), S_OK);
+  EXPECT_EQ(write("*OPC?\n", Writer::kDriver).first, S_OK);
+  EXPECT_EQ(ReadBytes(message, 1024).bytes, "1\n");
+  EXPECT_EQ(write("*IDN?\n", Writer::kCaller).first, VISA_E_IO);
+  direct->EndCut();
+  EXPECT_EQ(write("*IDN?\n", Writer::kCaller).first, S_OK);
+  EXPECT_EQ(ReadBytes(message, 1024).bytes, kIdn);
+
+  for (const std::string& command : emulator.received_commands()) {
+    EXPECT_FALSE(command.starts_with("VOLT 1")) << command;  // neither half of either cut message
+    EXPECT_FALSE(command.starts_with("OUTP")) << command;
+    EXPECT_NE(command, "2");
   }
 }
 
