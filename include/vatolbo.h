@@ -862,10 +862,14 @@ ViStatus vatolbo_ChangeWiring(ViSession Vi, ViInt32 Wiring);
  * instrument sent and was not read is dropped before its first byte
  * (after a fault it goes out on a new connection). The driver's own calls
  * never continue a message a write left open: they cut it and go out on a
- * new connection. The rest of a cut message (its connection gone, a
- * failure while it was open, or a driver's call) fails up to the line
- * feed that ends it, block data included, and goes nowhere; Clear of the
- * IO object of the direct I/O members ends the cut. It sends all Count
+ * new connection. The rest of a cut message of the caller's (its
+ * connection gone, a failure while it was open, or a driver's call) fails
+ * up to the line feed that ends it, block data included, and goes
+ * nowhere, whatever the driver runs between; vatolbo_reset,
+ * vatolbo_ResetWithDefaults and vatolbo_close end the cut (from the object
+ * model, Clear of the IO object of the direct I/O members). A driver's
+ * command cut by a fault ends with its call, which fails with the fault's
+ * own text, and leaves nothing to the caller. It sends all Count
  * bytes or fails; Count is at most 2147483647; ReturnCount receives the
  * bytes that went out, after a failure too. vatolbo_viRead reads at most
  * Count bytes and returns at the termination character (VI_SUCCESS), at

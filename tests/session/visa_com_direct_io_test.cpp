@@ -188,7 +188,9 @@ TEST_F(DirectIo, WriteBytesOfNoArrayAnswersTheBoundQuerysResultAndSendsNothing) 
 }
 
 // A peer that keeps sending holds a whole-message read no longer than the
-// timeout; the next command is answered on a fresh line.
+// timeout; the next command is answered on a fresh line. A machine that
+// reads faster than the text limit per timeout ends the read at the limit
+// first.
 TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
   ASSERT_EQ(session.SetTimeout(300), S_OK);
   IVisaComDirectIo* direct = session.GetDirectIo();
@@ -199,9 +201,15 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
     const auto start = Clock::now();
     SafeArray bytes;
     BStr text;
-    // VISA-COM's failure, unchanged, with its own description.
-    EXPECT_EQ(asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive()), VISA_E_TMO);
-    EXPECT_EQ(TakeErrorDescription(), "timeout expired before the read completed");
+    const HRESULT hr = asText ? direct->ReadString(text.Receive()) : direct->ReadBytes(bytes.Receive());
+    const std::string description = TakeErrorDescription();
+    if (hr == kUnexpectedResponse) {
+      EXPECT_NE(description.find("longer than the limit"), std::string::npos) << description;
+    } else {
+      // VISA-COM's failure, unchanged, with its own description.
+      EXPECT_EQ(hr, VISA_E_TMO);
+      EXPECT_EQ(description, "timeout expired before the read completed");
+    }
     EXPECT_LT(Clock::now() - start, 1500ms);
     EXPECT_FALSE(bytes);
     EXPECT_FALSE(text.Get());

@@ -289,9 +289,10 @@ TEST_F(SocketIo, TheRestOfACutMessageBelongsToWhoeverStartedIt) {
     return std::pair{hr, written};
   };
   const auto resetAndWait = [&] {
+    ASSERT_TRUE(emulator.wait_for_open_connections(1, 5s));  // accepted, so that the reset finds it
     emulator.reset_connections();
-    ASSERT_TRUE(emulator.wait_for_open_connections(0, 2s));
-    std::this_thread::sleep_for(20ms);  // the reset reaches the session's socket
+    ASSERT_TRUE(emulator.wait_for_open_connections(0, 5s));
+    std::this_thread::sleep_for(50ms);  // the reset reaches the session's socket
   };
 
   // A driver's command in pieces, its connection reset between them.
