@@ -4,6 +4,8 @@
 // and when a new command may go out on the same connection.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "platform/visa/line_ledger.h"
@@ -62,6 +64,35 @@ TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
       EXPECT_EQ(queries, c.queries);
       EXPECT_EQ(detector.MessageOpen(), c.open);
     });
+  }
+}
+
+// Long runs of bytes that change nothing are passed over many at a time:
+// fed whole or a byte at a time, any text gives the same queries and the
+// same open message, in every state (header, data, quoted string, block,
+// indefinite block).
+TEST(QueryDetector, LongTextFedWholeReadsAsTextFedByteByByte) {
+  std::mt19937 random(20261216);
+  const std::string pieces[] = {"x", "7", " ", ",", "?", ";", "\"", "'", "\n", "\t", "\r", "#", "#3", "#0", "#14", "#H"};
+  for (int text = 0; text < 2000; ++text) {
+    std::string bytes;
+    const int parts = 1 + static_cast<int>(random() % 40);
+    for (int part = 0; part < parts; ++part) {
+      const std::string& piece = pieces[random() % std::size(pieces)];
+      // Runs of plain bytes long enough to be passed over in steps, their
+      // ends at every offset of a step.
+      bytes += piece == "x" || piece == "7" ? std::string(random() % 70, piece[0]) : piece;
+    }
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    QueryDetector whole;
+    QueryDetector byByte;
+    const uint64_t wholeQueries = whole.Feed(bytes);
+    uint64_t byteQueries = 0;
+    for (char c : bytes) byteQueries += byByte.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(wholeQueries, byteQueries);
+    EXPECT_EQ(whole.MessageOpen(), byByte.MessageOpen());
+    // The state after it too: the same next message reads the same.
+    EXPECT_EQ(whole.Feed("\"'\n*OPC?\n"), byByte.Feed("\"'\n*OPC?\n"));
   }
 }
 
