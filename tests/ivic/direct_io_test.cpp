@@ -64,6 +64,18 @@ ViReal64 DataPoint(ViSession vi, ViReal64 point) {
   return value;
 }
 
+// A session with the I/O timeout given, on an emulator that has stopped
+// reading: what is written fills the line and then waits.
+ViSession OpenOnStalledEmulator(RunningEmulator& emulator, ViInt32 timeoutMs) {
+  const ViSession vi = OpenSession(emulator.resource(), "");
+  if (vi == VI_NULL) return VI_NULL;
+  EXPECT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, timeoutMs), VI_SUCCESS);
+  emulator->add_fault(fault::stop_reading("*WAI"));
+  EXPECT_EQ(Write(vi, "*WAI\n"), VI_SUCCESS);
+  EXPECT_TRUE(emulator->wait_for_received(1, 2s));
+  return vi;
+}
+
 class RawExchanges : public SessionOnEmulator {
  protected:
   void SetUp() override {
@@ -190,14 +202,9 @@ TEST_F(RawExchanges, TheIoObjectsReadsEndByTheirDeadlineWhileBytesKeepComing) {
 
 TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNextCommandIsAnswered) {
   RunningEmulator emulator;
-  const ViSession vi = OpenSession(emulator.resource(), "");
+  const ViSession vi = OpenOnStalledEmulator(emulator, 300);
   ASSERT_NE(vi, VI_NULL);
-  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 300), VI_SUCCESS);
-  emulator->add_fault(fault::stop_reading("*WAI"));
-  std::vector<ViByte> stall{'*', 'W', 'A', 'I', '\n'};
   ViInt64 count = -1;
-  ASSERT_EQ(vatolbo_viWrite(vi, static_cast<ViInt64>(stall.size()), stall.data(), &count), VI_SUCCESS);
-  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
 
   std::vector<ViByte> big(std::size_t{64} << 20, 'x');
   const auto start = std::chrono::steady_clock::now();
@@ -234,12 +241,8 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
 // far below what a copy and a byte-by-byte scan of the bytes cost.
 TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSize) {
   RunningEmulator emulator;
-  const ViSession vi = OpenSession(emulator.resource(), "");
+  const ViSession vi = OpenOnStalledEmulator(emulator, 1000);
   ASSERT_NE(vi, VI_NULL);
-  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 1000), VI_SUCCESS);
-  emulator->add_fault(fault::stop_reading("*WAI"));
-  ASSERT_EQ(Write(vi, "*WAI\n"), VI_SUCCESS);
-  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
 
   // Text with the characters a message's scan stops at, a block header
   // among them that promises more than comes.
@@ -266,12 +269,8 @@ TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSize) {
 // own fault, and the caller's raw I/O is the caller's again at once.
 TEST_F(DirectIoOnEmulator, ADriverCommandCutByAFaultLeavesNothingToTheCaller) {
   RunningEmulator emulator;
-  const ViSession vi = OpenSession(emulator.resource(), "");
+  const ViSession vi = OpenOnStalledEmulator(emulator, 5000);
   ASSERT_NE(vi, VI_NULL);
-  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
-  emulator->add_fault(fault::stop_reading("*WAI"));
-  ASSERT_EQ(Write(vi, "*WAI\n"), VI_SUCCESS);
-  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
 
   std::vector<ViInt16> block(4000000, 7);
   std::thread resetter([&] {
