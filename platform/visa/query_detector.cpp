@@ -14,26 +14,43 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The offset of the first of `bytes` at or after `from` that is one of
-// `wanted`, else bytes.size(): sixteen bytes a step where the processor
-// has the vector instructions, so long data is passed over at memory speed.
+// The bytes a scan stops at: every byte up to `atMost` (as unsigned, the
+// control characters and the blank among them) and the `exact` ones. A
+// stop that changes nothing costs a step of the byte-wise loop, no more.
 template <std::size_t N>
-std::size_t FindAny(std::string_view bytes, std::size_t from, const std::array<char, N>& wanted) {
+struct Stops {
+  unsigned char atMost;
+  std::array<char, N> exact;
+
+  bool At(char c) const {
+    return static_cast<unsigned char>(c) <= atMost || std::find(exact.begin(), exact.end(), c) != exact.end();
+  }
+};
+
+// The offset of the first of `bytes` at or after `from` that is a stop,
+// else bytes.size(): 32 bytes a step where the processor has the vector
+// instructions, so long data is passed over at memory speed.
+template <std::size_t N>
+std::size_t FindStop(std::string_view bytes, std::size_t from, const Stops<N>& stops) {
   const char* data = bytes.data();
   std::size_t i = from;
 #if defined(__SSE2__)
-  __m128i targets[N];
-  for (std::size_t k = 0; k < N; ++k) targets[k] = _mm_set1_epi8(wanted[k]);
-  for (; i + 16 <= bytes.size(); i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    __m128i hit = _mm_cmpeq_epi8(chunk, targets[0]);
-    for (std::size_t k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, targets[k]));
-    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0)
+  const __m128i atMost = _mm_set1_epi8(static_cast<char>(stops.atMost));
+  __m128i exact[N];
+  for (std::size_t k = 0; k < N; ++k) exact[k] = _mm_set1_epi8(stops.exact[k]);
+  const auto hits = [&](std::size_t at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i hit = _mm_cmpeq_epi8(_mm_max_epu8(chunk, atMost), atMost);
+    for (std::size_t k = 0; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, exact[k]));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  for (; i + 32 <= bytes.size(); i += 32) {
+    if (const unsigned mask = hits(i) | hits(i + 16) << 16; mask != 0)
       return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
 #endif
   for (; i < bytes.size(); ++i)
-    if (std::find(wanted.begin(), wanted.end(), data[i]) != wanted.end()) return i;
+    if (stops.At(data[i])) return i;
   return bytes.size();
 }
 
@@ -41,12 +58,12 @@ std::size_t FindAny(std::string_view bytes, std::size_t from, const std::array<c
 
 std::size_t QueryDetector::NextMeaningful(std::string_view bytes, std::size_t from) const {
   switch (state_) {
-    case State::Header:
-      return FindAny(bytes, from, std::array{'\n', '?', ';', ' ', '\t', '\r'});
-    case State::Data:
-      return FindAny(bytes, from, std::array{'\n', '"', '\'', '#', ';'});
+    case State::Header:  // a blank, a line feed, '?' or ';'
+      return FindStop(bytes, from, Stops<2>{' ', {'?', ';'}});
+    case State::Data:  // a line feed, '"', '#', '\'' or ';'
+      return FindStop(bytes, from, Stops<1>{'\'', {';'}});
     case State::Quoted:
-      return FindAny(bytes, from, std::array{'\n', quote_});
+      return FindStop(bytes, from, Stops<1>{'\n', {quote_}});
     case State::Indefinite: {
       const void* end = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
       return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()) : bytes.size();
