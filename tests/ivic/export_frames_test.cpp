@@ -324,7 +324,8 @@ class Frames {
   // empty, or the first of them with an LSDA or without unwind information.
   std::string Fault(const Symbol& function) {
     // A function local to an extern "C" function is mangled "...Z<length><name>E...".
-    const std::string owned = "Z" + std::to_string(function.name.size()) + function.name + "E";
+    std::string owned(1, 'Z');
+    owned.append(std::to_string(function.name.size())).append(function.name).push_back('E');
     std::vector<Symbol> toVisit{function};
     std::set<uint64_t> seen{function.address};
     while (!toVisit.empty()) {
@@ -334,8 +335,9 @@ class Frames {
       const auto cold = coldParts_.find(f.name);
       if (cold != coldParts_.end()) parts.insert(parts.end(), cold->second.begin(), cold->second.end());
       for (const Symbol& part : parts) {
-        const std::string fault = FrameFault(part);
-        if (!fault.empty()) return fault + (part.name == function.name ? "" : " (reached from " + function.name + ")");
+        std::string fault = FrameFault(part);
+        if (!fault.empty() && part.name != function.name) fault.append(" (reached from ").append(function.name).push_back(')');
+        if (!fault.empty()) return fault;
         for (const Symbol& callee : Callees(part))
           if (callee.name.find(owned) != std::string::npos && callee.name.find("RunDeferred") == std::string::npos &&
               seen.insert(callee.address).second)
