@@ -32,18 +32,19 @@ ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 // is never inlined into the export. Not noexcept: that would give the
 // export a terminate region.
 template <class Run>
-[[gnu::noinline]] ViStatus RunDeferred(Run run) {
+[[gnu::noinline]] ViStatus RunDeferred(const Run& run) {
   return run();
 }
 
 // Closures travel by value through these inlined layers (each capturing
-// the one inside by copy), so that the export's frame holds no object whose
-// address it keeps across the body's call: a sanitizer would give such an
-// object a cleanup there.
+// the one inside by copy) and RunDeferred is given AsCall's own parameter,
+// so that no temporary of the export's frame has its address kept across
+// the body's call: the address sanitizer gives a temporary's end of life a
+// cleanup there.
 template <class Run>
 [[gnu::always_inline]] inline ViStatus AsCall(Run run, bool actOnPending = true) {
   static_assert(std::is_trivially_copyable_v<Run> && std::is_trivially_destructible_v<Run>,
-                "the export's frame holds the closure: capture by reference");
+                "the export's frame holds the closure: nothing in it may need destroying");
   const cancellation::CallEntry entry = cancellation::EnterCall();
   const ViStatus status = RunDeferred(run);
   cancellation::LeaveCall(entry, actOnPending);
