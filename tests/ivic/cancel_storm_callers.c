@@ -2,6 +2,16 @@
 
 #include <pthread.h>
 #include <stddef.h>
+#include <stdint.h>
+
+extern void __asan_unpoison_memory_region(void const volatile* addr, size_t size) __attribute__((weak));
+
+void storm_forget_unwound_frames(void) {
+  const size_t span = 256 * 1024;
+  char here = 0;
+  if (__asan_unpoison_memory_region != NULL)
+    __asan_unpoison_memory_region((const void*)((uintptr_t)&here - span), span);
+}
 
 static void start_asynchronous(struct storm_caller* caller) {
   pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, NULL);
@@ -30,6 +40,7 @@ struct held {
 
 static void unlock_held(void* arg) {
   struct held* h = arg;
+  storm_forget_unwound_frames();
   vatolbo_UnlockSession(h->vi, &h->hasLock);
 }
 
@@ -70,6 +81,7 @@ void* storm_error_message(void* arg) {
 
 static void close_opened(void* arg) {
   ViSession* opened = arg;
+  storm_forget_unwound_frames();
   if (*opened != VI_NULL) vatolbo_close(*opened);
 }
 

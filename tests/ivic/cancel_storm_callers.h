@@ -28,6 +28,13 @@ void* storm_error_message(void* arg);
    the thread opened when it is cancelled before its close. */
 void* storm_init_close(void* arg);
 
+/* Called by a cleanup handler before it calls the library. Under clang's
+   address sanitizer the frames a cancellation unwound leave their stack
+   poisoned (their ends never ran), and clang poisons only the redzones of
+   a frame that comes to lie there later, not its variables: this clears
+   what lies below the caller. Nothing without the sanitizer. */
+void storm_forget_unwound_frames(void);
+
 #ifdef __cplusplus
 }
 #endif

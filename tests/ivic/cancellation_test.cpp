@@ -212,6 +212,7 @@ struct Held {
 
 void UnlockHeld(void* arg) {
   auto* held = static_cast<Held*>(arg);
+  storm_forget_unwound_frames();
   vatolbo_UnlockSession(held->vi, &held->hasLock);
 }
 
