@@ -3,7 +3,7 @@
 // type may be asynchronous has a language-specific data area, so an
 // asynchronous cancellation that lands at any instruction of it unwinds
 // through it (a frame with one calls std::terminate for an address outside
-// its call sites). Those frames are the export's own, the .cold parts gcc
+// its call sites). Those frames are the export's own, the .cold code gcc
 // split off it, and the functions of its own it calls (the templates
 // instantiated for its closures, whose names carry its name, as an
 // unoptimised build calls them), up to its body, RunDeferred, which runs
@@ -311,14 +311,14 @@ class Frames {
         if (!s.function || !s.defined || s.size == 0) continue;
         functionAt_.try_emplace(s.address, s);
         const size_t cold = s.name.find(".cold");
-        if (cold != std::string::npos) coldParts_[s.name.substr(0, cold)].push_back(s);
+        if (cold != std::string::npos) coldCode_[s.name.substr(0, cold)].push_back(s);
       }
   }
 
   size_t RangesWithLsda() const {
     return static_cast<size_t>(std::count_if(ranges_.begin(), ranges_.end(), [](const FrameRange& r) { return r.lsda; }));
   }
-  size_t ColdParts() const { return coldParts_.size(); }
+  size_t FunctionsWithColdCode() const { return coldCode_.size(); }
 
   // What is wrong with the frames `function` runs up to its deferred body:
   // empty, or the first of them with an LSDA or without unwind information.
@@ -331,14 +331,14 @@ class Frames {
     while (!toVisit.empty()) {
       const Symbol f = toVisit.back();
       toVisit.pop_back();
-      std::vector<Symbol> parts{f};
-      const auto cold = coldParts_.find(f.name);
-      if (cold != coldParts_.end()) parts.insert(parts.end(), cold->second.begin(), cold->second.end());
-      for (const Symbol& part : parts) {
-        std::string fault = FrameFault(part);
-        if (!fault.empty() && part.name != function.name) fault.append(" (reached from ").append(function.name).push_back(')');
+      std::vector<Symbol> code{f};
+      const auto cold = coldCode_.find(f.name);
+      if (cold != coldCode_.end()) code.insert(code.end(), cold->second.begin(), cold->second.end());
+      for (const Symbol& range : code) {
+        std::string fault = FrameFault(range);
+        if (!fault.empty() && range.name != function.name) fault.append(" (reached from ").append(function.name).push_back(')');
         if (!fault.empty()) return fault;
-        for (const Symbol& callee : Callees(part))
+        for (const Symbol& callee : Callees(range))
           if (callee.name.find(owned) != std::string::npos && callee.name.find("RunDeferred") == std::string::npos &&
               seen.insert(callee.address).second)
             toVisit.push_back(callee);
@@ -384,7 +384,7 @@ class Frames {
   const ElfFile& elf_;
   std::vector<FrameRange> ranges_;
   std::map<uint64_t, Symbol> functionAt_;
-  std::map<std::string, std::vector<Symbol>> coldParts_;
+  std::map<std::string, std::vector<Symbol>> coldCode_;
 };
 
 TEST(IvicExportFrames, NoFrameAnExportRunsBeforeItsDeferredBodyHasALanguageSpecificDataArea) {
@@ -408,7 +408,7 @@ TEST(IvicExportFrames, NoFrameAnExportRunsBeforeItsDeferredBodyHasALanguageSpeci
   std::ostringstream sample;
   for (size_t i = 0; i < faults.size() && i < 12; ++i) sample << "\n  " << faults[i];
   EXPECT_TRUE(faults.empty()) << faults.size() << " of " << exports.size() << " exports of " << path
-                              << " (.cold parts of " << frames.ColdParts() << " functions read) run such a frame:"
+                              << " (.cold code of " << frames.FunctionsWithColdCode() << " functions read) run such a frame:"
                               << sample.str() << (faults.size() > 12 ? "\n  ..." : "");
   // The reader finds LSDAs where they are: the library's other C++ code has them.
   EXPECT_GT(frames.RangesWithLsda(), 100u) << path;
