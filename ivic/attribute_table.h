@@ -20,8 +20,9 @@ ViStatus ReportAttributeError(ViSession vi, ViStatus status);
 // The checks come before the lock's own refusal: they need no live
 // session, and on a live one their refusal is recorded under the lock.
 template <AttributeType T, class FindRow, class Callbacks, class Value>
-[[gnu::always_inline]] inline ViStatus AttributeCall(ViSession vi, FindRow findRow, Callbacks AttributeRow::*direction, ViStatus noCallback,
-                       ViConstString repCapIdentifier, Value value) {
+[[gnu::always_inline]] inline ViStatus AttributeCall(ViSession vi, FindRow findRow,
+                                                     Callbacks AttributeRow::*direction, ViStatus noCallback,
+                                                     ViConstString repCapIdentifier, Value value) {
   return LockedExport(vi, [=](ViStatus locked) {
     const AttributeRow* const row = findRow();
     if (row == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_INVALID_ATTRIBUTE);
@@ -33,16 +34,18 @@ template <AttributeType T, class FindRow, class Callbacks, class Value>
 }
 
 template <AttributeType T>
-[[gnu::always_inline]] inline ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
-                           typename AttributeValue<T>::Out value) {
+[[gnu::always_inline]] inline ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi,
+                                                         ViConstString repCapIdentifier,
+                                                         typename AttributeValue<T>::Out value) {
   return AttributeCall<T>(
       vi, [row] { return row; }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE, repCapIdentifier,
       value);
 }
 
 template <AttributeType T>
-[[gnu::always_inline]] inline ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
-                           typename AttributeValue<T>::In value) {
+[[gnu::always_inline]] inline ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi,
+                                                         ViConstString repCapIdentifier,
+                                                         typename AttributeValue<T>::In value) {
   return AttributeCall<T>(
       vi, [row] { return row; }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE, repCapIdentifier,
       value);
@@ -51,7 +54,7 @@ template <AttributeType T>
 // The same by id, the row found under the guard.
 template <AttributeType T>
 [[gnu::always_inline]] inline ViStatus GetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
-                      typename AttributeValue<T>::Out value) {
+                                                    typename AttributeValue<T>::Out value) {
   return AttributeCall<T>(
       vi, [id] { return FindAttribute(id); }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE,
       repCapIdentifier, value);
@@ -59,7 +62,7 @@ template <AttributeType T>
 
 template <AttributeType T>
 [[gnu::always_inline]] inline ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
-                      typename AttributeValue<T>::In value) {
+                                                    typename AttributeValue<T>::In value) {
   return AttributeCall<T>(
       vi, [id] { return FindAttribute(id); }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE,
       repCapIdentifier, value);

@@ -12,11 +12,11 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -68,8 +68,8 @@ class ElfFile {
       raw.push_back(At<Elf64_Shdr>(header.e_shoff + uint64_t{i} * header.e_shentsize));
     const Elf64_Shdr& names = raw.at(header.e_shstrndx);
     for (const Elf64_Shdr& s : raw)
-      sections_.push_back({String(names.sh_offset + s.sh_name), s.sh_type, s.sh_link, s.sh_flags, s.sh_addr, s.sh_offset,
-                           s.sh_type == SHT_NOBITS ? 0 : s.sh_size});
+      sections_.push_back({String(names.sh_offset + s.sh_name), s.sh_type, s.sh_link, s.sh_flags, s.sh_addr,
+                           s.sh_offset, s.sh_type == SHT_NOBITS ? 0 : s.sh_size});
   }
 
   const Section* Find(std::string_view name) const {
@@ -84,7 +84,8 @@ class ElfFile {
     const Section* table = Find(tableName);
     if (table == nullptr) return symbols;
     const Section& strings = sections_.at(table->link);
-    for (uint64_t at = table->offset; at + sizeof(Elf64_Sym) <= table->offset + table->size; at += sizeof(Elf64_Sym)) {
+    for (uint64_t at = table->offset; at + sizeof(Elf64_Sym) <= table->offset + table->size;
+         at += sizeof(Elf64_Sym)) {
       const auto& sym = At<Elf64_Sym>(at);
       symbols.push_back({String(strings.offset + sym.st_name), sym.st_value, sym.st_size,
                          ELF64_ST_TYPE(sym.st_info) == STT_FUNC, sym.st_shndx != SHN_UNDEF,
@@ -103,7 +104,8 @@ class ElfFile {
   }
 
   std::string_view Contents(const Section& section) const {
-    if (section.offset + section.size > bytes_.size()) throw std::runtime_error("section past the file's end");
+    if (section.offset + section.size > bytes_.size())
+      throw std::runtime_error("section past the file's end");
     return std::string_view(bytes_).substr(section.offset, section.size);
   }
 
@@ -171,8 +173,8 @@ class EhFrameReader {
     std::string augmentation;
     while (char c = Byte()) augmentation += c;
     if (augmentation.find("eh") != std::string::npos) throw std::runtime_error("old \"eh\" augmentation");
-    Uleb();                              // code alignment
-    Sleb();                              // data alignment
+    Uleb();                            // code alignment
+    Sleb();                            // data alignment
     version == 1 ? Fixed(1) : Uleb();  // return address register
     CieInfo info;
     if (!augmentation.empty() && augmentation[0] == 'z') {
@@ -215,36 +217,24 @@ class EhFrameReader {
     const uint64_t value = Value(encoding & 0x0f);
     if (value == 0) return 0;
     switch (encoding & 0x70) {
-      case 0x00:
-        return value;
-      case 0x10:
-        return value + fieldAddress;
-      default:
-        throw std::runtime_error("pointer encoding not read here: " + std::to_string(encoding));
+      case 0x00: return value;
+      case 0x10: return value + fieldAddress;
+      default: throw std::runtime_error("pointer encoding not read here: " + std::to_string(encoding));
     }
   }
 
   uint64_t Value(uint8_t format) {
     switch (format) {
       case 0x00:
-      case 0x04:
-        return Fixed(8);
-      case 0x01:
-        return Uleb();
-      case 0x02:
-        return Fixed(2);
-      case 0x03:
-        return Fixed(4);
-      case 0x09:
-        return static_cast<uint64_t>(Sleb());
-      case 0x0a:
-        return static_cast<uint64_t>(int64_t{static_cast<int16_t>(Fixed(2))});
-      case 0x0b:
-        return static_cast<uint64_t>(int64_t{static_cast<int32_t>(Fixed(4))});
-      case 0x0c:
-        return Fixed(8);
-      default:
-        throw std::runtime_error("value format not read here: " + std::to_string(format));
+      case 0x04: return Fixed(8);
+      case 0x01: return Uleb();
+      case 0x02: return Fixed(2);
+      case 0x03: return Fixed(4);
+      case 0x09: return static_cast<uint64_t>(Sleb());
+      case 0x0a: return static_cast<uint64_t>(int64_t{static_cast<int16_t>(Fixed(2))});
+      case 0x0b: return static_cast<uint64_t>(int64_t{static_cast<int32_t>(Fixed(4))});
+      case 0x0c: return Fixed(8);
+      default: throw std::runtime_error("value format not read here: " + std::to_string(format));
     }
   }
 
@@ -296,7 +286,9 @@ std::set<std::string> ListedNames() {
   return names;
 }
 
-bool IsExport(const Symbol& s) { return s.function && s.defined && s.global && s.name.starts_with("vatolbo_"); }
+bool IsExport(const Symbol& s) {
+  return s.function && s.defined && s.global && s.name.starts_with("vatolbo_");
+}
 
 // The library's unwind tables and code, by function.
 class Frames {
@@ -305,7 +297,8 @@ class Frames {
     const Section* ehFrame = elf.Find(".eh_frame");
     if (ehFrame == nullptr) throw std::runtime_error("no .eh_frame");
     ranges_ = EhFrameReader(elf.Contents(*ehFrame), ehFrame->address).Ranges();
-    std::sort(ranges_.begin(), ranges_.end(), [](const FrameRange& a, const FrameRange& b) { return a.begin < b.begin; });
+    std::sort(ranges_.begin(), ranges_.end(),
+              [](const FrameRange& a, const FrameRange& b) { return a.begin < b.begin; });
     for (const char* table : {".symtab", ".dynsym"})
       for (const Symbol& s : elf.Symbols(table)) {
         if (!s.function || !s.defined || s.size == 0) continue;
@@ -316,7 +309,8 @@ class Frames {
   }
 
   size_t RangesWithLsda() const {
-    return static_cast<size_t>(std::count_if(ranges_.begin(), ranges_.end(), [](const FrameRange& r) { return r.lsda; }));
+    return static_cast<size_t>(
+        std::count_if(ranges_.begin(), ranges_.end(), [](const FrameRange& r) { return r.lsda; }));
   }
   size_t FunctionsWithColdCode() const { return coldCode_.size(); }
 
@@ -336,11 +330,12 @@ class Frames {
       if (cold != coldCode_.end()) code.insert(code.end(), cold->second.begin(), cold->second.end());
       for (const Symbol& range : code) {
         std::string fault = FrameFault(range);
-        if (!fault.empty() && range.name != function.name) fault.append(" (reached from ").append(function.name).push_back(')');
+        if (!fault.empty() && range.name != function.name)
+          fault.append(" (reached from ").append(function.name).push_back(')');
         if (!fault.empty()) return fault;
         for (const Symbol& callee : Callees(range))
-          if (callee.name.find(owned) != std::string::npos && callee.name.find("RunDeferred") == std::string::npos &&
-              seen.insert(callee.address).second)
+          if (callee.name.find(owned) != std::string::npos &&
+              callee.name.find("RunDeferred") == std::string::npos && seen.insert(callee.address).second)
             toVisit.push_back(callee);
       }
     }
@@ -350,8 +345,9 @@ class Frames {
  private:
   std::string FrameFault(const Symbol& f) const {
     const uint64_t end = f.address + f.size;
-    auto r = std::upper_bound(ranges_.begin(), ranges_.end(), f.address,
-                              [](uint64_t address, const FrameRange& range) { return address < range.begin; });
+    auto r =
+        std::upper_bound(ranges_.begin(), ranges_.end(), f.address,
+                         [](uint64_t address, const FrameRange& range) { return address < range.begin; });
     bool covered = false;
     if (r != ranges_.begin()) --r;
     for (; r != ranges_.end() && r->begin < end; ++r) {
@@ -408,8 +404,9 @@ TEST(IvicExportFrames, NoFrameAnExportRunsBeforeItsDeferredBodyHasALanguageSpeci
   std::ostringstream sample;
   for (size_t i = 0; i < faults.size() && i < 12; ++i) sample << "\n  " << faults[i];
   EXPECT_TRUE(faults.empty()) << faults.size() << " of " << exports.size() << " exports of " << path
-                              << " (.cold code of " << frames.FunctionsWithColdCode() << " functions read) run such a frame:"
-                              << sample.str() << (faults.size() > 12 ? "\n  ..." : "");
+                              << " (.cold code of " << frames.FunctionsWithColdCode()
+                              << " functions read) run such a frame:" << sample.str()
+                              << (faults.size() > 12 ? "\n  ..." : "");
   // The reader finds LSDAs where they are: the library's other C++ code has them.
   EXPECT_GT(frames.RangesWithLsda(), 100u) << path;
 }
