@@ -20,9 +20,10 @@ ViStatus ReportAttributeError(ViSession vi, ViStatus status);
 // The checks come before the lock's own refusal: they need no live
 // session, and on a live one their refusal is recorded under the lock.
 template <AttributeType T, class FindRow, class Callbacks, class Value>
-ViStatus AttributeCall(ViSession vi, FindRow findRow, Callbacks AttributeRow::*direction, ViStatus noCallback,
-                       ViConstString repCapIdentifier, Value value) {
-  return LockedExport(vi, [&](ViStatus locked) {
+[[gnu::always_inline]] inline ViStatus AttributeCall(ViSession vi, FindRow findRow,
+                                                     Callbacks AttributeRow::*direction, ViStatus noCallback,
+                                                     ViConstString repCapIdentifier, Value value) {
+  return LockedExport(vi, [=](ViStatus locked) {
     const AttributeRow* const row = findRow();
     if (row == nullptr) return ReportAttributeError(vi, VATOLBO_ERROR_INVALID_ATTRIBUTE);
     if (row->type != T) return ReportAttributeError(vi, VATOLBO_ERROR_TYPES_DO_NOT_MATCH);
@@ -33,16 +34,18 @@ ViStatus AttributeCall(ViSession vi, FindRow findRow, Callbacks AttributeRow::*d
 }
 
 template <AttributeType T>
-ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
-                           typename AttributeValue<T>::Out value) {
+[[gnu::always_inline]] inline ViStatus GetAttributeOfRow(const AttributeRow* row, ViSession vi,
+                                                         ViConstString repCapIdentifier,
+                                                         typename AttributeValue<T>::Out value) {
   return AttributeCall<T>(
       vi, [row] { return row; }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE, repCapIdentifier,
       value);
 }
 
 template <AttributeType T>
-ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString repCapIdentifier,
-                           typename AttributeValue<T>::In value) {
+[[gnu::always_inline]] inline ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi,
+                                                         ViConstString repCapIdentifier,
+                                                         typename AttributeValue<T>::In value) {
   return AttributeCall<T>(
       vi, [row] { return row; }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE, repCapIdentifier,
       value);
@@ -50,16 +53,16 @@ ViStatus SetAttributeOfRow(const AttributeRow* row, ViSession vi, ViConstString 
 
 // The same by id, the row found under the guard.
 template <AttributeType T>
-ViStatus GetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
-                      typename AttributeValue<T>::Out value) {
+[[gnu::always_inline]] inline ViStatus GetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
+                                                    typename AttributeValue<T>::Out value) {
   return AttributeCall<T>(
       vi, [id] { return FindAttribute(id); }, &AttributeRow::get, VATOLBO_ERROR_ATTR_NOT_READABLE,
       repCapIdentifier, value);
 }
 
 template <AttributeType T>
-ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
-                      typename AttributeValue<T>::In value) {
+[[gnu::always_inline]] inline ViStatus SetAttribute(ViSession vi, ViConstString repCapIdentifier, ViAttr id,
+                                                    typename AttributeValue<T>::In value) {
   return AttributeCall<T>(
       vi, [id] { return FindAttribute(id); }, &AttributeRow::set, VATOLBO_ERROR_ATTR_NOT_WRITABLE,
       repCapIdentifier, value);

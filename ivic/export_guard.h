@@ -7,6 +7,8 @@
 // returns (platform/os/cancellation.h).
 #pragma once
 
+#include <type_traits>
+
 #include "include/vatolbo.h"
 #include "ivic/driver_link.h"
 #include "platform/os/cancellation.h"
@@ -21,10 +23,30 @@ ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 // there (with `actOnPending`, or at once for a caller with asynchronous
 // cancellation). One that comes where the call waits on the instrument
 // unwinds it.
+//
+// Inlined into every export, whose frame thus has nothing to clean up and
+// no handler: an asynchronous cancellation that lands in it before the
+// type is switched or after it is given back unwinds through it at any
+// instruction. Whatever has a destructor or a catch (the session lock,
+// ExceptionsAsStatus) is in RunDeferred's frame, which runs deferred and
+// is never inlined into the export. Not noexcept: that would give the
+// export a terminate region.
 template <class Run>
-ViStatus AsCall(Run&& run, bool actOnPending = true) {
+[[gnu::noinline]] ViStatus RunDeferred(const Run& run) {
+  return run();
+}
+
+// Closures travel by value through these inlined layers (each capturing
+// the one inside by copy) and RunDeferred is given AsCall's own parameter,
+// so that no temporary of the export's frame has its address kept across
+// the body's call: the address sanitizer gives a temporary's end of life a
+// cleanup there.
+template <class Run>
+[[gnu::always_inline]] inline ViStatus AsCall(Run run, bool actOnPending = true) {
+  static_assert(std::is_trivially_copyable_v<Run> && std::is_trivially_destructible_v<Run>,
+                "the export's frame holds the closure: nothing in it may need destroying");
   const cancellation::CallEntry entry = cancellation::EnterCall();
-  const ViStatus status = run();
+  const ViStatus status = RunDeferred(run);
   cancellation::LeaveCall(entry, actOnPending);
   return status;
 }
@@ -32,7 +54,7 @@ ViStatus AsCall(Run&& run, bool actOnPending = true) {
 // The body's status, with a failure it left unrecorded recorded and an
 // exception turned into its status; a cancelled thread's unwind passes.
 template <class Body>
-ViStatus Guarded(ViSession vi, Body&& body) {
+ViStatus ExceptionsAsStatus(ViSession vi, Body&& body) {
   try {
     const ViStatus status = body();
     return status < 0 ? RecordUnrecordedFailure(vi, status) : status;
@@ -42,12 +64,13 @@ ViStatus Guarded(ViSession vi, Body&& body) {
   }
 }
 
+// A function that takes no session lock.
 template <class Body>
-ViStatus GuardedExport(ViSession vi, Body&& body) {
-  return AsCall([&] { return Guarded(vi, body); });
+[[gnu::always_inline]] inline ViStatus LocklessExport(ViSession vi, Body body) {
+  return AsCall([=] { return ExceptionsAsStatus(vi, body); });
 }
 
-// GuardedExport under vi's session lock, from before the driver is fetched
+// LocklessExport under vi's session lock, from before the driver is fetched
 // until its member calls have returned and every record of a failure (the
 // body's own, one it left unrecorded, an exception's) is written: a caller
 // holding vatolbo_LockSession thus runs several calls as one unit and reads
@@ -56,18 +79,18 @@ ViStatus GuardedExport(ViSession vi, Body&& body) {
 // library's refusal of a closed or unknown handle (also while the call
 // waited for it), with nothing held. VI_NULL has no lock: 0.
 template <class Body>
-ViStatus LockedExport(ViSession vi, Body&& body) {
-  return AsCall([&] {
+[[gnu::always_inline]] inline ViStatus LockedExport(ViSession vi, Body body) {
+  return AsCall([=] {
     const CSessionLockGuard lock(vi);
-    return Guarded(vi, [&] { return body(lock.Status()); });
+    return ExceptionsAsStatus(vi, [&] { return body(lock.Status()); });
   });
 }
 
 // A function that reaches the session's driver: the lock's refusal, or
 // its body under the lock (LockedExport).
 template <class Body>
-ViStatus SessionExport(ViSession vi, Body&& body) {
-  return LockedExport(vi, [&](ViStatus locked) { return locked != VI_SUCCESS ? locked : body(); });
+[[gnu::always_inline]] inline ViStatus SessionExport(ViSession vi, Body body) {
+  return LockedExport(vi, [=](ViStatus locked) { return locked != VI_SUCCESS ? locked : body(); });
 }
 
 // The session lock functions record nothing but their own refusal, under
@@ -80,9 +103,9 @@ ViStatus SessionExport(ViSession vi, Body&& body) {
 // (`actOnPending` false): acted on as it returns, it would end the thread
 // holding the lock it just took, for ever.
 template <class Body>
-ViStatus LockFunctionExport(ViSession vi, Body&& body, bool actOnPending) {
+[[gnu::always_inline]] inline ViStatus LockFunctionExport(ViSession vi, Body body, bool actOnPending) {
   return AsCall(
-      [&] {
+      [=] {
         const ViStatus status = body();
         if (status >= VI_SUCCESS) return status;
         const CSessionLockGuard lock(vi, CSessionLockGuard::kNoWait);

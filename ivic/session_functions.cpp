@@ -6,12 +6,12 @@
 extern "C" {
 
 ViStatus vatolbo_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, ViSession* Vi) {
-  return GuardedExport(VI_NULL, [&] { return InitWithOptionsImpl(ResourceName, IdQuery, Reset, "", Vi); });
+  return LocklessExport(VI_NULL, [&] { return InitWithOptionsImpl(ResourceName, IdQuery, Reset, "", Vi); });
 }
 
 ViStatus vatolbo_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset,
                                  ViConstString OptionString, ViSession* Vi) {
-  return GuardedExport(VI_NULL,
+  return LocklessExport(VI_NULL,
                        [&] { return InitWithOptionsImpl(ResourceName, IdQuery, Reset, OptionString, Vi); });
 }
 

@@ -17,7 +17,7 @@ constexpr ObjectMapEntry kObjectMap[] = {
 
 // No exception leaves an entry point: it becomes the call's HRESULT.
 template <class Call>
-HRESULT Guarded(Call call) noexcept {
+HRESULT ExceptionsAsHResult(Call call) noexcept {
   try {
     return call(VarndelTolboModule());
   } catch (...) {
@@ -37,23 +37,23 @@ ComServerModule& VarndelTolboModule() {
 extern "C" {
 
 HRESULT DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) {
-  return Guarded([&](ComServerModule& m) { return m.GetClassObject(clsid, iid, ppv); });
+  return ExceptionsAsHResult([&](ComServerModule& m) { return m.GetClassObject(clsid, iid, ppv); });
 }
 
 HRESULT DllCanUnloadNow() {
-  return Guarded([](ComServerModule& m) { return m.CanUnloadNow(); });
+  return ExceptionsAsHResult([](ComServerModule& m) { return m.CanUnloadNow(); });
 }
 
 HRESULT DllRegisterServer() {
-  return Guarded([](ComServerModule& m) { return m.RegisterServer(); });
+  return ExceptionsAsHResult([](ComServerModule& m) { return m.RegisterServer(); });
 }
 
 HRESULT DllUnregisterServer() {
-  return Guarded([](ComServerModule& m) { return m.UnregisterServer(); });
+  return ExceptionsAsHResult([](ComServerModule& m) { return m.UnregisterServer(); });
 }
 
 HRESULT DllInstall(BOOL install, LPCOLESTR commandLine) {
-  return Guarded([&](ComServerModule& m) { return m.Install(install != 0, commandLine); });
+  return ExceptionsAsHResult([&](ComServerModule& m) { return m.Install(install != 0, commandLine); });
 }
 
 }  // extern "C"

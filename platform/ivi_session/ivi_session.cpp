@@ -218,8 +218,9 @@ int32_t WithError(uint32_t vi, Body body) {
   return body(session->error);
 }
 
+// The body's status; an exception it lets out becomes kIviSessionCannotRecover.
 template <class Body>
-int32_t Guarded(Body body) noexcept {
+int32_t CannotRecoverOnException(Body body) noexcept {
   try {
     return body();
   } catch (...) {
@@ -228,7 +229,7 @@ int32_t Guarded(Body body) noexcept {
 }
 
 [[gnu::noinline]] int32_t GetDataPtrFindingSession(uint32_t vi, void** data) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     SessionPtr frame;
     Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
@@ -253,7 +254,7 @@ bool TakeLock(Session& session, bool wait) {
 }
 
 [[gnu::noinline]] int32_t LockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     SessionPtr frame;
     Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
@@ -265,7 +266,7 @@ bool TakeLock(Session& session, bool wait) {
 }
 
 [[gnu::noinline]] int32_t UnlockFindingSession(uint32_t vi, uint16_t* callerHasLock) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     SessionPtr frame;
     Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
@@ -295,11 +296,11 @@ extern "C" {
 int32_t IviSession_New(uint32_t* vi) {
   if (vi == nullptr) return kIviSessionNullPointer;
   *vi = 0;
-  return Guarded([&] { return Sessions().Add(vi); });
+  return CannotRecoverOnException([&] { return Sessions().Add(vi); });
 }
 
 int32_t IviSession_Dispose(uint32_t vi) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     const SessionPtr session = Sessions().Remove(vi);
     if (!session) return kIviSessionInvalidHandle;
     session->Dispose();
@@ -308,7 +309,7 @@ int32_t IviSession_Dispose(uint32_t vi) {
 }
 
 int32_t IviSession_SetDataPtr(uint32_t vi, void* data) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     SessionPtr frame;
     Session* const session = FindSession(vi, frame);
     if (!session) return kIviSessionInvalidHandle;
@@ -366,7 +367,7 @@ int32_t IviSession_Unlock(uint32_t vi, uint16_t* callerHasLock) {
 }
 
 int32_t IviSession_SetError(uint32_t vi, int32_t status, const char* description) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     return WithError(vi, [&](RecordedError& error) {
       error.Record(status, description);
       return 0;
@@ -375,14 +376,14 @@ int32_t IviSession_SetError(uint32_t vi, int32_t status, const char* description
 }
 
 int32_t IviSession_GetError(uint32_t vi, int32_t bufferSize, int32_t* status, char* description) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     return WithError(vi,
                      [&](RecordedError& error) { return error.HandOut(bufferSize, status, description); });
   });
 }
 
 int32_t IviSession_ClearError(uint32_t vi) {
-  return Guarded([&] {
+  return CannotRecoverOnException([&] {
     return WithError(vi, [](RecordedError& error) {
       error.Clear();
       return 0;

@@ -32,10 +32,10 @@ struct CallEntry {
 // Starts a C call: deferred cancellation for its run. Switched before
 // anything is taken, so an asynchronous cancellation that comes first
 // unwinds a call that did nothing.
-inline CallEntry EnterCall() {
-  CallEntry entry{PTHREAD_CANCEL_DEFERRED};
-  pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &entry.type);
-  return entry;
+[[gnu::always_inline]] inline CallEntry EnterCall() {
+  int type = PTHREAD_CANCEL_DEFERRED;
+  pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &type);
+  return CallEntry{type};
 }
 
 // Ends a C call in plain code, after every lock it took is released and
@@ -43,7 +43,7 @@ inline CallEntry EnterCall() {
 // thread here when `actOnPending` and the caller allows it; with
 // asynchronous cancellation it acts as the type comes back, whatever
 // `actOnPending` says.
-inline void LeaveCall(CallEntry entry, bool actOnPending) {
+[[gnu::always_inline]] inline void LeaveCall(CallEntry entry, bool actOnPending) {
   if (entry.type == PTHREAD_CANCEL_ASYNCHRONOUS) {
     pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
   } else if (actOnPending) {

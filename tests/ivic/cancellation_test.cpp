@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 
 #include "include/vatolbo.h"
 #include "platform/ivi_session/ivi_session.h"
+#include "tests/ivic/cancel_storm_callers.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/running_emulator.h"
@@ -210,6 +212,7 @@ struct Held {
 
 void UnlockHeld(void* arg) {
   auto* held = static_cast<Held*>(arg);
+  storm_forget_unwound_frames();
   vatolbo_UnlockSession(held->vi, &held->hasLock);
 }
 
@@ -298,6 +301,70 @@ TEST_F(IvicCancellation, AThreadWithAsynchronousCancellationCancelledWhileItCall
       },
       120s);
   EXPECT_TRUE(onInstrument.ExitedWith(0)) << onInstrument.Describe();
+}
+
+// Asynchronous cancellations at every instant of a call, its first and last
+// instructions included: a caller of each kind (tests/ivic/cancel_storm_callers.c)
+// is cancelled 0 to 200 µs after it started, thousands of times, each kind
+// in a child process. Each ends cancelled, the lock of its session is free
+// and the session answers; a frame that cannot be unwound from where the
+// cancellation landed would end the child with SIGABRT.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kStormRounds = 1000;  // threads start slowly under the sanitizers
+#else
+constexpr int kStormRounds = 3000;
+#endif
+
+int CancelStorm(void* (*caller)(void*), unsigned seed) {
+  const ViSession vi = OpenSimulated();
+  std::minstd_rand random(seed);
+  std::uniform_int_distribution<int> delayNs(0, 200'000);
+  for (int round = 0; round < kStormRounds; ++round) {
+    storm_caller c{vi, 0};
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, caller, &c) != 0) return 10;
+    while (std::atomic_ref<int>(c.started).load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delayNs(random));
+    while (std::chrono::steady_clock::now() < until) {
+    }
+    pthread_cancel(thread);
+    void* result = nullptr;
+    pthread_join(thread, &result);
+    if (result != PTHREAD_CANCELED) return 11;
+    if (!IviSessionTryLock(vi)) return 12;
+    IviSession_Unlock(vi, nullptr);
+    ViReal64 value = 0;
+    if (vatolbo_GetAttributeViReal64(vi, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &value) != VI_SUCCESS)
+      return 13;
+  }
+  return vatolbo_close(vi) == VI_SUCCESS ? 0 : 14;
+}
+
+TEST_F(IvicCancellation, AsynchronousCancellationsAtAnyInstantOfACallEndTheCallerOnly) {
+  const struct {
+    const char* name;
+    void* (*caller)(void*);
+  } kinds[] = {
+      {"set", storm_set},
+      {"get", storm_get},
+      {"LockSession and UnlockSession in the cleanup handler", storm_lock_unlock},
+      {"refused set and GetError", storm_refused_get_error},
+      {"error_message", storm_error_message},
+      {"simulated init and close", storm_init_close},
+  };
+  unsigned seed = 1;
+  for (const auto& kind : kinds) {
+    const vatolbo::test::ChildEnd end = vatolbo::test::RunInChild(
+        [&]() -> int {
+          const int code = CancelStorm(kind.caller, seed);
+          if (code != 0) _exit(code);
+          std::exit(0);  // not _exit: the leak check runs as the child ends
+        },
+        300s);
+    EXPECT_TRUE(end.ExitedWith(0)) << kind.name << ": " << end.Describe()
+                                   << " (10 no thread, 11 not cancelled, 12 lock held, 13 no answer, 14 no close)";
+    ++seed;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // A process forked while other threads open, read and close sessions: in
 // the child a fresh session works, and the sessions open at the fork are
 // the parent's, refused as if closed. Forks are made by a runner process
-// of their own, so a hang or crash ends only that runner.
+// of their own, so a hang or crash ends only that runner. Fork handlers the
+// program registers after the library's may call it in all three roles.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +112,52 @@ TEST(Fork, AFreshSessionWorksInAChildForkedWhileOtherThreadsCall) {
   const ChildEnd end = RunInChild(ForkWhileThreadsCall, 600s);
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
                                  << " (1: a child failed; 2, 3: the runner's own calls failed; 4: too few forks counted)";
+}
+
+// Handlers registered after the library's (whose initializers ran before
+// main): prepare runs before the library takes its locks, parent and child
+// after it gave them back. Each calls the library; what they got.
+struct HandlerCalls {
+  ViSession inherited = VI_NULL;
+  ViStatus prepare = -1;
+  ViStatus parent = -1;
+};
+HandlerCalls g_handlerCalls;
+
+ViStatus ReadTimeout(ViSession vi) {
+  ViInt32 timeout = 0;
+  return vatolbo_GetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout);
+}
+
+void PrepareCalls() { g_handlerCalls.prepare = ReadTimeout(g_handlerCalls.inherited); }
+void ParentCalls() { g_handlerCalls.parent = ReadTimeout(g_handlerCalls.inherited); }
+// The child's handler ends the child: 0 when the parent's session is
+// refused and a fresh one works.
+void ChildCalls() {
+  if (ReadTimeout(g_handlerCalls.inherited) != VATOLBO_ERROR_INVALID_SESSION_HANDLE) _exit(20);
+  const ViSession vi = OpenSimulated();
+  if (vi == VI_NULL || ReadTimeout(vi) != VI_SUCCESS || vatolbo_close(vi) != VI_SUCCESS) _exit(21);
+  _exit(0);
+}
+
+int ForkWithHandlersThatCall() {
+  g_handlerCalls.inherited = OpenSimulated();
+  if (g_handlerCalls.inherited == VI_NULL) return 2;
+  if (pthread_atfork(PrepareCalls, ParentCalls, ChildCalls) != 0) return 3;
+  const ChildEnd child = WaitForChild(fork(), 60s);
+  if (!child.ExitedWith(0)) {
+    std::fprintf(stderr, "the child: %s\n", child.Describe().c_str());
+    return 4;
+  }
+  if (g_handlerCalls.prepare != VI_SUCCESS || g_handlerCalls.parent != VI_SUCCESS) return 5;
+  return vatolbo_close(g_handlerCalls.inherited) == VI_SUCCESS ? 0 : 6;
+}
+
+TEST(Fork, HandlersRegisteredAfterTheLibraryMayCallIt) {
+  const ChildEnd end = RunInChild(ForkWithHandlersThatCall, 120s);
+  EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
+                                 << " (4: the child or its handler failed or hung; 5: prepare or parent failed; "
+                                    "no end: the fork hung)";
 }
 
 }  // namespace

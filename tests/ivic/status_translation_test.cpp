@@ -166,7 +166,7 @@ TEST_F(StatusTranslation, AFailureIsRecordedWithItsTextUnlessAnErrorIsRecordedAl
   EXPECT_EQ(TakeError(vi_).status, VI_SUCCESS) << "success and warnings record nothing";
 
   // Every export records what its body left unrecorded.
-  EXPECT_EQ(GuardedExport(vi_, [] { return VATOLBO_ERROR_NOT_INITIALIZED; }), VATOLBO_ERROR_NOT_INITIALIZED);
+  EXPECT_EQ(LocklessExport(vi_, [] { return VATOLBO_ERROR_NOT_INITIALIZED; }), VATOLBO_ERROR_NOT_INITIALIZED);
   recorded = TakeError(vi_);
   EXPECT_EQ(recorded.status, VATOLBO_ERROR_NOT_INITIALIZED);
   EXPECT_EQ(recorded.text, "A connection to the instrument has not been established.");
@@ -202,17 +202,17 @@ TEST_F(StatusTranslation, RecordingOnAClosedHandleStillAnswersTheStatus) {
 }
 
 TEST_F(StatusTranslation, NoExceptionLeavesAnExport) {
-  EXPECT_EQ(GuardedExport(vi_, []() -> ViStatus { throw std::bad_alloc(); }), VATOLBO_ERROR_OUT_OF_MEMORY);
+  EXPECT_EQ(LocklessExport(vi_, []() -> ViStatus { throw std::bad_alloc(); }), VATOLBO_ERROR_OUT_OF_MEMORY);
   RecordedError recorded = TakeError(vi_);
   EXPECT_EQ(recorded.status, VATOLBO_ERROR_OUT_OF_MEMORY);
   EXPECT_EQ(recorded.text, "Could not allocate necessary memory.");
 
-  EXPECT_EQ(GuardedExport(VI_NULL, []() -> ViStatus { throw std::runtime_error("x"); }),
+  EXPECT_EQ(LocklessExport(VI_NULL, []() -> ViStatus { throw std::runtime_error("x"); }),
             VATOLBO_ERROR_CANNOT_RECOVER);
   recorded = TakeError(VI_NULL);
   EXPECT_EQ(recorded.status, VATOLBO_ERROR_CANNOT_RECOVER);
   EXPECT_EQ(recorded.text, "Failure cannot recover.");
-  EXPECT_EQ(GuardedExport(vi_, [] { return VATOLBO_WARN_NSUP_RESET; }), VATOLBO_WARN_NSUP_RESET);
+  EXPECT_EQ(LocklessExport(vi_, [] { return VATOLBO_WARN_NSUP_RESET; }), VATOLBO_WARN_NSUP_RESET);
 }
 
 }  // namespace
