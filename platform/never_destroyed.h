@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -16,6 +17,7 @@ class NeverDestroyed {
   template <class... Args>
     requires std::is_constructible_v<T, Args&&...>
   explicit NeverDestroyed(Args&&... args) {
+    static_assert(std::is_trivially_destructible_v<NeverDestroyed>);
     ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);
   }
   NeverDestroyed(const NeverDestroyed&) = delete;
@@ -31,3 +33,7 @@ class NeverDestroyed {
  private:
   alignas(T) std::byte storage_[sizeof(T)];
 };
+
+// The library's static mutexes need no holder: they register nothing to
+// run at exit either.
+static_assert(std::is_trivially_destructible_v<std::mutex>);
