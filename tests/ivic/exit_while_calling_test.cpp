@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct ExitMix {
   const char* name;
   bool withInstrument;
 };
+void PrintTo(const ExitMix& mix, std::ostream* os) { *os << mix.name; }
 
 class ExitWhileCalling : public testing::TestWithParam<ExitMix> {};
 
