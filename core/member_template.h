@@ -11,6 +11,8 @@
 // inside the trace's scope.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -29,6 +31,7 @@
 #include "format/formatted_io.h"
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/cancellation.h"
 
 namespace member_detail {
@@ -85,18 +88,20 @@ void PresetOutput(A arg) {
 // The name an input pointer is traced under: "*name", or the name itself
 // for one that is null-checked.
 template <const MemberRow& Row, size_t I>
+inline constexpr auto kPointeeTraceName = [] {
+  constexpr std::string_view name = Row.params[I].name;
+  std::array<char, 1 + name.size()> text{'*'};
+  std::copy(name.begin(), name.end(), text.begin() + 1);
+  return text;
+}();
+
+template <const MemberRow& Row, size_t I>
 std::string_view PointeeTraceName() {
   if constexpr (Row.params[I].nullChecked) {
     return Row.params[I].name;
   } else {
-    // Appended rather than concatenated: g++ 12 at -O3 warns falsely about
-    // the overlap in operator+.
-    static const std::string name = [] {
-      std::string text = "*";
-      text.append(Row.params[I].name);
-      return text;
-    }();
-    return name;
+    const auto& text = kPointeeTraceName<Row, I>;
+    return std::string_view(text.data(), text.size());
   }
 }
 
@@ -253,8 +258,8 @@ HRESULT Body(Node& node, CDriver* driver, const CallContext& context, Slot slot,
 // The member's call context, built on its first call.
 template <const MemberRow& Row>
 const CallContext& MemberContext() {
-  static const CallContext context(Row.iid, Row.interfaceName, Row.memberName);
-  return context;
+  static const NeverDestroyed<CallContext> context(Row.iid, Row.interfaceName, Row.memberName);
+  return *context;
 }
 
 // One COM member call on `node` through its implementation slot `slot` (a

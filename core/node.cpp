@@ -5,6 +5,7 @@
 #include "core/driver.h"
 #include "core/error_reporter.h"
 #include "platform/bstr.h"
+#include "platform/never_destroyed.h"
 
 void CNode::SetRoot(CNode* root) {
   root_ = root;
@@ -162,8 +163,8 @@ std::vector<CNode*>* CNode::FindChildren(std::string_view className) {
 }
 
 const std::string& CNode::Top(const std::vector<std::string>& stack) {
-  static const std::string empty;
-  return stack.empty() ? empty : stack.back();
+  static const NeverDestroyed<std::string> empty;
+  return stack.empty() ? *empty : stack.back();
 }
 
 void CNode::Pop(std::vector<std::string>& stack) {

@@ -2,14 +2,23 @@
 
 #include <mutex>
 
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 
+namespace {
+
+struct SlotTable {
+  std::mutex mutex;
+  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
+  std::unordered_map<std::string, size_t> slots;
+};
+
+}  // namespace
+
 size_t SimulationSlotOf(std::string_view name) {
-  static std::mutex mutex;
-  static const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
-  static std::unordered_map<std::string, size_t> slots;
-  const std::lock_guard<std::mutex> lock(mutex);
-  return slots.emplace(std::string(name), slots.size()).first->second;
+  static NeverDestroyed<SlotTable> table;
+  const std::lock_guard<std::mutex> lock(table->mutex);
+  return table->slots.emplace(std::string(name), table->slots.size()).first->second;
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #include "ivic/status_tables.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <iterator>
 
 namespace {
 
@@ -143,16 +144,35 @@ constexpr StatusTextRow kStatusTextRows[] = {
 };
 static_assert(std::size(kStatusTextRows) == 68);
 
-std::unordered_map<HRESULT, ViStatus> BuildStatusMap() {
-  std::unordered_map<HRESULT, ViStatus> map;
-  for (const StatusMapRow& row : kStatusMapRows) map.emplace(row.hr, row.status);
-  return map;
+// The rows again, ordered by key for a binary search; built at compile time,
+// so a call made while the process exits still finds them.
+template <class Row, size_t N, class Key>
+constexpr std::array<Row, N> SortedBy(std::array<Row, N> sorted, Key key) {
+  std::sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
+  return sorted;
 }
 
-std::unordered_map<ViStatus, std::string_view> BuildStatusMessageMap() {
-  std::unordered_map<ViStatus, std::string_view> map;
-  for (const StatusTextRow& row : kStatusTextRows) map.emplace(row.status, row.text);
-  return map;
+constexpr auto HrOf = [](const StatusMapRow& row) { return row.hr; };
+constexpr auto StatusOf = [](const StatusTextRow& row) { return row.status; };
+
+constexpr auto kStatusByHr = SortedBy(kStatusMapRows, HrOf);
+constexpr auto kTextByStatus = SortedBy(std::to_array(kStatusTextRows), StatusOf);
+
+template <class Rows, class Key>
+constexpr bool KeysUnique(const Rows& sorted, Key key) {
+  for (size_t i = 1; i < std::size(sorted); ++i)
+    if (key(sorted[i - 1]) == key(sorted[i])) return false;
+  return true;
+}
+static_assert(KeysUnique(kStatusByHr, HrOf), "one row per HRESULT");
+static_assert(KeysUnique(kTextByStatus, StatusOf), "one text per status");
+
+// The row whose key is `value`, or null.
+template <class Rows, class Key, class Value>
+constexpr const auto* FindRow(const Rows& sorted, Key key, Value value) {
+  const auto it = std::lower_bound(std::begin(sorted), std::end(sorted), value,
+                                   [&](const auto& row, Value v) { return key(row) < v; });
+  return it != std::end(sorted) && key(*it) == value ? &*it : nullptr;
 }
 
 }  // namespace
@@ -161,14 +181,12 @@ std::span<const StatusMapRow> StatusMapRows() { return kStatusMapRows; }
 std::span<const StatusTextRow> StatusTextRows() { return kStatusTextRows; }
 
 std::optional<ViStatus> LookUpStatus(HRESULT hr) {
-  static const std::unordered_map<HRESULT, ViStatus> map = BuildStatusMap();
-  const auto it = map.find(hr);
-  if (it == map.end()) return std::nullopt;
-  return it->second;
+  const StatusMapRow* row = FindRow(kStatusByHr, HrOf, hr);
+  if (row == nullptr) return std::nullopt;
+  return row->status;
 }
 
 std::string_view GetStatusMessage(ViStatus status) {
-  static const std::unordered_map<ViStatus, std::string_view> map = BuildStatusMessageMap();
-  const auto it = map.find(status);
-  return it != map.end() ? it->second : std::string_view();
+  const StatusTextRow* row = FindRow(kTextByStatus, StatusOf, status);
+  return row != nullptr ? row->text : std::string_view();
 }

@@ -1,6 +1,6 @@
 // The two tables behind every ViStatus of the C API: HRESULT to ViStatus,
-// and ViStatus to its fixed text. Each is built once, on first use, also
-// under concurrent first use, and only read afterwards.
+// and ViStatus to its fixed text. Both are made at compile time: nothing to
+// build on first use, nothing destroyed at exit.
 #pragma once
 
 #include <optional>

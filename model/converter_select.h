@@ -13,6 +13,7 @@
 
 #include "model/enum_converter.h"
 #include "platform/ascii.h"
+#include "platform/never_destroyed.h"
 
 namespace vatolbo_model {
 
@@ -37,12 +38,12 @@ using MemberValueType = typename std::remove_cvref_t<decltype(Keys[0])>::value_t
 
 // Each branch owns a function-local converter: built once on first choice,
 // safely against concurrent first use, again after a failed build, and
-// destroyed at process exit.
+// never destroyed.
 template <auto& Keys, std::size_t I>
 CEnumCommandConverter<MemberValueType<Keys>>* ConverterBranch() {
   using T = MemberValueType<Keys>;
-  static CEnumCommandConverter<T> converter(SingleEntry<T>(Keys[I].rows));
-  return &converter;
+  static NeverDestroyed<CEnumCommandConverter<T>> converter(SingleEntry<T>(Keys[I].rows));
+  return &*converter;
 }
 
 template <auto& Keys>

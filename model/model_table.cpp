@@ -1,6 +1,7 @@
 #include "model/model_table.h"
 
 #include "model/model_vocabulary.h"
+#include "platform/never_destroyed.h"
 
 namespace {
 
@@ -47,20 +48,20 @@ bool CModelTable::IsModelInFamily(std::string_view model, std::string_view famil
 }
 
 const CModelTable& GetModelTable() {
-  static const CModelTable table{kModelRows};
-  return table;
+  static const NeverDestroyed<CModelTable> table(kModelRows);
+  return *table;
 }
 
 std::span<const CModelEntry> GetModelRows() { return kModelRows; }
 
 const std::string& GetSupportedModelList() {
-  static const std::string list = [] {
+  static const NeverDestroyed<std::string> list([] {
     std::string text;
     for (const CModelEntry& row : kModelRows) {
       if (!text.empty()) text += ',';
       text += row.model;
     }
     return text;
-  }();
-  return list;
+  }());
+  return *list;
 }

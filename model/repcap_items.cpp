@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/never_destroyed.h"
+
 namespace {
 
 // A numbered physical-name list: prefix followed by first..last, then the
-// empty string that ends it. Built once, kept for the process.
+// empty string that ends it. Built once, never destroyed.
 class NumberedNames {
  public:
   NumberedNames(std::string_view prefix, int first, int last) {
@@ -24,16 +26,16 @@ class NumberedNames {
 }  // namespace
 
 const char* const* OutputPhasePhysicalNames() {
-  static const NumberedNames names("OutputPhase", 1, 3);
-  return names.List();
+  static const NeverDestroyed<NumberedNames> names("OutputPhase", 1, 3);
+  return names->List();
 }
 
 const char* const* StepPhysicalNames() {
-  static const NumberedNames names("Step", 0, 599);
-  return names.List();
+  static const NeverDestroyed<NumberedNames> names("Step", 0, 599);
+  return names->List();
 }
 
 const char* const* WaveformBankPhysicalNames() {
-  static const NumberedNames names("Bank", 0, 256);
-  return names.List();
+  static const NeverDestroyed<NumberedNames> names("Bank", 0, 256);
+  return names->List();
 }

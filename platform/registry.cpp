@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/os/file.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 #include "platform/registry/file_format.h"
 #include "platform/registry/key_tree.h"
@@ -35,21 +36,27 @@ constexpr size_t kMaxFileBytes = 64 << 20;
 
 }  // namespace
 
+// What a handle points at. The three roots are just this: made at compile
+// time and trivially destructible, so they stay valid while the process
+// exits. An opened key is an OpenKey.
 struct RegistryKey {
   KeyKind kind;
-  NodePtr node;  // kNode
-  Path path;     // kClassesView: below Software\Classes
 };
 
 namespace {
 
-RegistryKey g_classes_root{KeyKind::kClassesRoot, nullptr, {}};
-RegistryKey g_current_user{KeyKind::kUserRoot, nullptr, {}};
-RegistryKey g_local_machine{KeyKind::kMachineRoot, nullptr, {}};
+struct OpenKey : RegistryKey {
+  NodePtr node;  // kNode
+  Path path;     // kClassesView: below Software\Classes
+};
+
+constinit RegistryKey g_classes_root{KeyKind::kClassesRoot};
+constinit RegistryKey g_current_user{KeyKind::kUserRoot};
+constinit RegistryKey g_local_machine{KeyKind::kMachineRoot};
 
 const Path& ClassesPath() {
-  static const Path path{"Software", "Classes"};
-  return path;
+  static const NeverDestroyed<Path> path(Path{"Software", "Classes"});
+  return *path;
 }
 
 class Registry {
@@ -92,14 +99,14 @@ class Registry {
   }
 
   bool IsOpen(HKEY key) const { return handles_.count(key) != 0; }
-  HKEY Open(RegistryKey key) {
-    auto* h = new RegistryKey(std::move(key));
+  HKEY Open(OpenKey key) {
+    auto* h = new OpenKey(std::move(key));
     handles_.insert(h);
     return h;
   }
   bool Close(HKEY key) {
     if (!handles_.erase(key)) return false;
-    delete key;
+    delete static_cast<OpenKey*>(key);
     return true;
   }
 
@@ -154,12 +161,13 @@ LSTATUS Resolve(HKEY key, Place* place) {
   } else if (key == HKEY_CLASSES_ROOT) {
     place->view = true;
   } else if (key && r.IsOpen(key)) {
-    if (key->kind == KeyKind::kNode) {
-      if (key->node->deleted) return ERROR_KEY_DELETED;
-      place->node = key->node;
+    const auto* open = static_cast<const OpenKey*>(key);
+    if (open->kind == KeyKind::kNode) {
+      if (open->node->deleted) return ERROR_KEY_DELETED;
+      place->node = open->node;
     } else {
       place->view = true;
-      place->path = key->path;
+      place->path = open->path;
     }
   } else {
     return ERROR_INVALID_HANDLE;
@@ -197,8 +205,8 @@ LSTATUS Find(HKEY key, const char* subKey, Place* place) {
 }
 
 HKEY HandleFor(const Place& place) {
-  if (place.view) return Reg().Open(RegistryKey{KeyKind::kClassesView, nullptr, place.path});
-  return Reg().Open(RegistryKey{KeyKind::kNode, place.node, {}});
+  if (place.view) return Reg().Open(OpenKey{{KeyKind::kClassesView}, nullptr, place.path});
+  return Reg().Open(OpenKey{{KeyKind::kNode}, place.node, {}});
 }
 
 // Names of the children (or values) of all sources, first source winning.

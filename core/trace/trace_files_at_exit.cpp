@@ -56,6 +56,9 @@ void List(CTraceWriter* writer, CallerLock* lock) {
     }
   }
   registry.writers.push_back({writer, lock, self});
+  // The library's one handler run at exit. It destroys nothing: each file
+  // is ended under the lock its callers hold, so a call still running on
+  // another thread finds its writer stopped, never gone.
   if (!registry.handlerInstalled) registry.handlerInstalled = std::atexit(AtExit) == 0;
 }
 

@@ -4,6 +4,7 @@
 #include "driver/module/com_server_module.h"
 #include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
+#include "platform/never_destroyed.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ HRESULT ExceptionsAsHResult(Call call) noexcept {
 std::span<const ObjectMapEntry> VarndelTolboObjectMap() { return kObjectMap; }
 
 ComServerModule& VarndelTolboModule() {
-  static ComServerModule module(kObjectMap);
-  return module;
+  static NeverDestroyed<ComServerModule> module(kObjectMap);
+  return *module;
 }
 
 extern "C" {

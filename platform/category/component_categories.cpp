@@ -8,6 +8,7 @@
 #include "platform/com_runtime.h"
 #include "platform/class_factory.h"
 #include "platform/guid.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 #include "platform/registry.h"
 
@@ -125,7 +126,7 @@ class CategoryManager : public ComObjectRoot, public ICatInformation, public ICa
 };
 
 std::mutex registrationLock;
-const fork_safety::Guarded registrationForkGuard{registrationLock, fork_safety::Level::kRegistration};
+const NeverDestroyed<fork_safety::Guarded> registrationForkGuard(registrationLock, fork_safety::Level::kRegistration);
 DWORD registrationCookie = 0;
 bool registered = false;
 

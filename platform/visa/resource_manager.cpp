@@ -6,6 +6,7 @@
 #include "platform/bstr.h"
 #include "platform/class_factory.h"
 #include "platform/com_runtime.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 #include "platform/visa/resource_name.h"
 #include "platform/visa/socket_session.h"
@@ -58,7 +59,7 @@ struct ClassSlot {
 
 std::mutex& RegistrationMutex() {
   static std::mutex mutex;
-  static const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kRegistration};
+  static const NeverDestroyed<fork_safety::Guarded> forkGuard(mutex, fork_safety::Level::kRegistration);
   return mutex;
 }
 
