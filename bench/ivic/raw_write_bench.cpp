@@ -69,12 +69,12 @@ void RawWriteRow(benchmark::State& state, bool pinned) {
                          return false;
                      return true;
                    })});
-  bench::Interleaving turns(std::move(sides), 1);
+  bench::Interleaving turns(std::move(sides), 2);
   if (!bench::RunRounds(state, turns, 3)) return;
   bench_table::SetRatio("C raw write of 16 MiB (vatolbo_viWrite) to a peer that reads", "raw socket send",
                         "<= 1.3x", pinned, bench_table::Times(turns.WallRatio(0, 1)));
 }
-BENCHMARK_CAPTURE(RawWriteRow, pinned, true)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(RawWriteRow, unpinned, false)->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RawWriteRow, pinned, true)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RawWriteRow, unpinned, false)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 }  // namespace
