@@ -12,6 +12,7 @@
 #include "core/item_lookup_version.h"
 #include "ivic/driver_link.h"
 #include "platform/com_ptr.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 
 namespace {
@@ -109,7 +110,7 @@ class SessionItemsTable {
 };
 
 SessionItemsTable& Table() {
-  static SessionItemsTable* table = new SessionItemsTable;  // outlives every session
+  static NeverDestroyed<SessionItemsTable> table;  // outlives every session
   return *table;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"
 #include "platform/global_interface_table.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 #include "platform/registry.h"
 #include "platform/text_codec.h"
@@ -72,7 +73,7 @@ class ClassTable {
 };
 
 ClassTable& Classes() {
-  static ClassTable* table = new ClassTable;  // outlives static destructors
+  static NeverDestroyed<ClassTable> table;
   return *table;
 }
 

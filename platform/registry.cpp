@@ -141,7 +141,7 @@ class Registry {
 };
 
 Registry& Reg() {
-  static Registry* registry = new Registry;  // lives as long as the process
+  static NeverDestroyed<Registry> registry;
   return *registry;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/trace/trace_writer.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 #include "platform/os/process.h"
 
@@ -32,7 +33,7 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = new Registry;  // outlives static destructors
+  static NeverDestroyed<Registry> registry;
   return *registry;
 }
 

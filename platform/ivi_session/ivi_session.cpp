@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/ivi_session/recorded_error.h"
+#include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 #include "platform/single_threaded.h"
 #include "platform/thread_kept.h"
@@ -122,7 +123,7 @@ class SessionTable {
 };
 
 SessionTable& Sessions() {
-  static SessionTable* table = new SessionTable;  // outlives static destructors
+  static NeverDestroyed<SessionTable> table;
   return *table;
 }
 
@@ -197,7 +198,7 @@ struct SharedNullError {
   const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
 };
 SharedNullError& UnkeptNullError() {
-  static SharedNullError* shared = new SharedNullError;  // outlives static destructors
+  static NeverDestroyed<SharedNullError> shared;
   return *shared;
 }
 

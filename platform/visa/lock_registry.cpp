@@ -1,3 +1,4 @@
+#include "platform/never_destroyed.h"
 #include "platform/visa/lock_registry.h"
 
 #include <atomic>
@@ -38,7 +39,7 @@ struct State {
 };
 
 State& GetState() {
-  static State* state = new State;  // outlives static destructors
+  static NeverDestroyed<State> state;
   return *state;
 }
 

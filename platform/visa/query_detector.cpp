@@ -11,6 +11,10 @@
 
 namespace {
 
+// Bytes fed at once from which the scan looks ahead for the next byte that
+// can change the state.
+constexpr std::size_t kPassOverFrom = 32;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -81,6 +85,12 @@ uint64_t QueryDetector::EndMessage() {
 }
 
 uint64_t QueryDetector::Feed(std::string_view bytes) {
+  // A command's few bytes go one by one; long data is passed over in runs.
+  return bytes.size() >= kPassOverFrom ? FeedBytes<true>(bytes) : FeedBytes<false>(bytes);
+}
+
+template <bool kPassOver>
+uint64_t QueryDetector::FeedBytes(std::string_view bytes) {
   uint64_t ended = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (state_ == State::BlockData) {
@@ -90,10 +100,12 @@ uint64_t QueryDetector::Feed(std::string_view bytes) {
       if (blockLeft_ == 0) state_ = State::Data;
       continue;
     }
-    if (const std::size_t next = NextMeaningful(bytes, i); next != i) {
-      open_ = true;  // bytes that change nothing, none of them a line feed
-      i = next;
-      if (i == bytes.size()) break;
+    if constexpr (kPassOver) {
+      if (const std::size_t next = NextMeaningful(bytes, i); next != i) {
+        open_ = true;  // bytes that change nothing, none of them a line feed
+        i = next;
+        if (i == bytes.size()) break;
+      }
     }
     const char c = bytes[i];
     if (c == '\n') {

@@ -26,6 +26,9 @@ class QueryDetector {
   // The first byte at or after `from` that can change the state; the
   // bytes before it are passed over.
   std::size_t NextMeaningful(std::string_view bytes, std::size_t from) const;
+  // Feed, looking ahead for runs or byte by byte.
+  template <bool kPassOver>
+  uint64_t FeedBytes(std::string_view bytes);
 
   State state_ = State::UnitStart;
   bool open_ = false;

@@ -74,10 +74,9 @@ HRESULT SocketSession::CheckReadable() {
 
 HRESULT SocketSession::BeginCommand(IoDeadline deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return hr;
-  // The driver's command is a message of its own: one left open is cut,
-  // and its connection ends with it.
-  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
-  commandOpen_ = false;
+  // The driver's command is a message of its own.
+  CutOpenMessage();
+  EndCommand(VISA_E_IO);
   if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
   commandOpen_ = true;
   return S_OK;
@@ -90,12 +89,20 @@ bool SocketSession::ContinuesMessage() {
   return false;
 }
 
+void SocketSession::CutOpenMessage() {
+  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
+}
+
+void SocketSession::EndCommand(HRESULT fault) {
+  if (!commandOpen_) return;
+  commandOpen_ = false;
+  commandFault_ = fault;
+}
+
 void SocketSession::Cut(std::string_view unsentFirst, std::string_view unsentSecond, HRESULT fault) {
   const QueryDetector stood = connection_->Ledger().Cut();
   if (commandOpen_) {
-    // The driver's command ends with its fault: its rest is nobody's.
-    commandOpen_ = false;
-    commandFault_ = fault;
+    EndCommand(fault);  // the driver's command ends with its fault: its rest is nobody's
     return;
   }
   if (!stood.MessageOpen()) return;  // no byte of a message went out: nothing to follow
@@ -151,8 +158,8 @@ HRESULT SocketSession::SendForCaller(std::string_view first, std::string_view se
   if (commandOpen_) {
     // The driver's command ended with its call: what it left open is cut,
     // and the caller's bytes are a message of their own.
-    if (connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
-    commandOpen_ = false;
+    CutOpenMessage();
+    EndCommand(VISA_E_IO);
   }
   const bool started = connection_ && connection_->Ledger().Started() && !connection_->Lost();
   if (!started && !ContinuesMessage()) {
@@ -175,10 +182,7 @@ HRESULT SocketSession::SendForCaller(std::string_view first, std::string_view se
 }
 
 HRESULT SocketSession::Reconnect(IoDeadline deadline) {
-  if (commandOpen_) {  // a command's line ends with it: its rest is nobody's
-    commandOpen_ = false;
-    commandFault_ = VISA_E_IO;
-  }
+  EndCommand(VISA_E_IO);  // a command's line ends with it: its rest is nobody's
   connection_.reset();  // closed first: an instrument may take one connection at a time
   stream_.Clear();
   return SocketConnection::Connect(resource_.host, resource_.port, deadline, connection_);
@@ -489,8 +493,8 @@ HRESULT SocketSession::Clear() {
 HRESULT SocketSession::ClearLine(const IoDeadline* deadline) {
   if (const HRESULT hr = CheckAccess(); FAILED(hr)) return Finish(hr);
   // A message a caller left open is cut as a fault cuts it, its rest the
-  // caller's; the connection ends with it.
-  if (connection_ && connection_->Ledger().MessagePartSent()) Cut({}, {}, VISA_E_IO);
+  // caller's.
+  CutOpenMessage();
   return FinishTransfer(Reconnect(DeadlineOf(deadline)), deadline);
 }
 

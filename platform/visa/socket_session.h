@@ -113,6 +113,12 @@ class SocketSession : public ComObjectRoot,
   // end, go nowhere (cutRest_). A driver's command ends with `fault`, its
   // rest nobody's.
   void Cut(std::string_view unsentFirst, std::string_view unsentSecond, HRESULT fault);
+  // A message half sent, whoever's, is cut (Cut), and its connection ends
+  // with it.
+  void CutOpenMessage();
+  // The driver's command, if one is open, ends with `fault`: its later
+  // bytes fail with it.
+  void EndCommand(HRESULT fault);
   // The failure the driver's command was cut by, for its later bytes.
   HRESULT CommandCutFailure() const;
   // The caller's bytes, and the driver's command's (Send).
