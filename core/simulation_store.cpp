@@ -9,7 +9,7 @@ namespace {
 
 struct SlotTable {
   std::mutex mutex;
-  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
+  const fork_safety::Registration forkGuard{mutex, fork_safety::Level::kTable};
   std::unordered_map<std::string, size_t> slots;
 };
 

@@ -106,7 +106,7 @@ class SessionItemsTable {
  private:
   std::mutex mutex_;
   std::unordered_map<ViSession, std::unique_ptr<SessionItems>> sessions_;
-  const fork_safety::Guarded forkGuard_{mutex_, fork_safety::Level::kTable};
+  const fork_safety::Registration forkGuard_{mutex_, fork_safety::Level::kTable};
 };
 
 SessionItemsTable& Table() {

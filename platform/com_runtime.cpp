@@ -67,7 +67,7 @@ class ClassTable {
 
  private:
   std::mutex mutex_;
-  const fork_safety::Guarded forkGuard_{mutex_, fork_safety::Level::kTable};
+  const fork_safety::Registration forkGuard_{mutex_, fork_safety::Level::kTable};
   std::vector<ClassEntry> entries_;
   DWORD last_cookie_ = 0;
 };

@@ -54,7 +54,7 @@ class GlobalInterfaceTable : public ComObjectRoot, public IGlobalInterfaceTable 
 
  private:
   std::mutex mutex_;
-  const fork_safety::Guarded forkGuard_{mutex_, fork_safety::Level::kTable};
+  const fork_safety::Registration forkGuard_{mutex_, fork_safety::Level::kTable};
   std::map<DWORD, ComPtr<IUnknown>> entries_;
   DWORD last_cookie_ = 0;
 };

@@ -62,7 +62,7 @@ const Path& ClassesPath() {
 class Registry {
  public:
   std::mutex mutex;
-  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
+  const fork_safety::Registration forkGuard{mutex, fork_safety::Level::kTable};
 
   NodePtr Machine() {
     Load();

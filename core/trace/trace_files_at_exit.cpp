@@ -29,7 +29,7 @@ struct Registry {
   std::recursive_mutex mutex;
   std::vector<Listed> writers;
   bool handlerInstalled = false;
-  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTraceFiles};
+  const fork_safety::Registration forkGuard{mutex, fork_safety::Level::kTraceFiles};
 };
 
 Registry& TheRegistry() {

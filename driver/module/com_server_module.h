@@ -78,7 +78,7 @@ class ComServerModule {
 
   std::span<const ObjectMapEntry> objectMap_;
   std::mutex classObjectsLock_;
-  const fork_safety::Guarded classObjectsForkGuard_{classObjectsLock_, fork_safety::Level::kModule};
+  const fork_safety::Registration classObjectsForkGuard_{classObjectsLock_, fork_safety::Level::kModule};
   std::vector<ComPtr<IUnknown>> classObjects_;  // one slot per map entry
   std::atomic<bool> perUser_{false};
 };

@@ -126,7 +126,7 @@ class CategoryManager : public ComObjectRoot, public ICatInformation, public ICa
 };
 
 std::mutex registrationLock;
-const NeverDestroyed<fork_safety::Guarded> registrationForkGuard(registrationLock, fork_safety::Level::kRegistration);
+const NeverDestroyed<fork_safety::Registration> registrationForkGuard(registrationLock, fork_safety::Level::kRegistration);
 DWORD registrationCookie = 0;
 bool registered = false;
 

@@ -118,8 +118,8 @@ class SessionTable {
   std::mutex mutex_;
   std::unordered_map<uint32_t, SessionPtr> sessions_;
   uint32_t last_ = 0;
-  const fork_safety::Guarded mutexGuard_{mutex_, fork_safety::Level::kTable};
-  const fork_safety::Guarded childGuard_{&LeaveSessionsToTheParent};
+  const fork_safety::Registration mutexGuard_{mutex_, fork_safety::Level::kTable};
+  const fork_safety::Registration childGuard_{&LeaveSessionsToTheParent};
 };
 
 SessionTable& Sessions() {
@@ -195,7 +195,7 @@ constinit thread_local ThreadKept<RecordedError> t_nullSessionError;
 struct SharedNullError {
   std::mutex mutex;
   RecordedError error;
-  const fork_safety::Guarded forkGuard{mutex, fork_safety::Level::kTable};
+  const fork_safety::Registration forkGuard{mutex, fork_safety::Level::kTable};
 };
 SharedNullError& UnkeptNullError() {
   static NeverDestroyed<SharedNullError> shared;

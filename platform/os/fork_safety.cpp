@@ -106,18 +106,18 @@ int Register(Kind kind, Level level, void* object, void (*childStep)()) noexcept
 
 }  // namespace
 
-Guarded::Guarded(std::mutex& mutex, Level level) noexcept
+Registration::Registration(std::mutex& mutex, Level level) noexcept
     : slot_(Register(Kind::kMutex, level, &mutex, nullptr)) {}
 
-Guarded::Guarded(std::recursive_mutex& mutex, Level level) noexcept
+Registration::Registration(std::recursive_mutex& mutex, Level level) noexcept
     : slot_(Register(Kind::kRecursiveMutex, level, &mutex, nullptr)) {}
 
-Guarded::Guarded(std::condition_variable& condition) noexcept
+Registration::Registration(std::condition_variable& condition) noexcept
     : slot_(Register(Kind::kCondition, Level::kTable, &condition, nullptr)) {}
 
-Guarded::Guarded(void (*childStep)()) noexcept : slot_(Register(Kind::kChildStep, Level::kTable, nullptr, childStep)) {}
+Registration::Registration(void (*childStep)()) noexcept : slot_(Register(Kind::kChildStep, Level::kTable, nullptr, childStep)) {}
 
-Guarded::~Guarded() {
+Registration::~Registration() {
   if (slot_ >= 0) g_slots[slot_].state.store(kFree, std::memory_order_release);
 }
 

@@ -27,17 +27,17 @@ enum class Level : uint8_t {
 };
 
 // Registered while it lives. The registered object must outlive it.
-class Guarded {
+class Registration {
  public:
-  Guarded(std::mutex& mutex, Level level) noexcept;
-  Guarded(std::recursive_mutex& mutex, Level level) noexcept;
+  Registration(std::mutex& mutex, Level level) noexcept;
+  Registration(std::recursive_mutex& mutex, Level level) noexcept;
   // Waited on under a registered mutex: made anew in the child.
-  explicit Guarded(std::condition_variable& condition) noexcept;
+  explicit Registration(std::condition_variable& condition) noexcept;
   // Run in the child, after every registered lock is made anew.
-  explicit Guarded(void (*childStep)()) noexcept;
-  ~Guarded();
-  Guarded(const Guarded&) = delete;
-  Guarded& operator=(const Guarded&) = delete;
+  explicit Registration(void (*childStep)()) noexcept;
+  ~Registration();
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
 
  private:
   int slot_;  // -1: not registered (no slot left)

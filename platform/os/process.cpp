@@ -12,7 +12,7 @@ namespace {
 // The thread's id, asked once; the forking thread's is asked again in the
 // child, where it is the child's one thread.
 constinit thread_local int32_t t_threadId = 0;
-const NeverDestroyed<fork_safety::Guarded> forgetThreadIdInChild(+[] { t_threadId = 0; });
+const NeverDestroyed<fork_safety::Registration> forgetThreadIdInChild(+[] { t_threadId = 0; });
 
 }  // namespace
 

@@ -29,9 +29,9 @@ struct State {
   // Lock levels held on all resources, changed under the mutex: while it
   // is 0, no session is locked out, which I/O asks without the mutex.
   std::atomic<int64_t> levels{0};
-  const fork_safety::Guarded mutexGuard{mutex, fork_safety::Level::kTable};
-  const fork_safety::Guarded releasedGuard{released};
-  const fork_safety::Guarded forgetGuard{&ForgetTheParentsLocks};
+  const fork_safety::Registration mutexGuard{mutex, fork_safety::Level::kTable};
+  const fork_safety::Registration releasedGuard{released};
+  const fork_safety::Registration forgetGuard{&ForgetTheParentsLocks};
 
   // In a forked child: the locks held are the parent's sessions', which
   // the child does not use; its own sessions find none.

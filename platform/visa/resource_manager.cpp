@@ -59,7 +59,7 @@ struct ClassSlot {
 
 std::mutex& RegistrationMutex() {
   static std::mutex mutex;
-  static const NeverDestroyed<fork_safety::Guarded> forkGuard(mutex, fork_safety::Level::kRegistration);
+  static const NeverDestroyed<fork_safety::Registration> forkGuard(mutex, fork_safety::Level::kRegistration);
   return mutex;
 }
 
