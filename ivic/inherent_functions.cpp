@@ -88,7 +88,8 @@ ViStatus vatolbo_revision_query(ViSession Vi, ViChar DriverRev[256], ViChar Inst
 }
 
 ViStatus vatolbo_error_message(ViSession Vi, ViStatus ErrorCode, ViChar ErrorMessage[256]) {
-  return LocklessExport(Vi, [&] { return CopyToViBuffer(GetStatusMessage(ErrorCode), ErrorMessage, kTextBufferSize); });
+  return LocklessExport(
+      Vi, [&] { return CopyToViBuffer(GetStatusMessage(ErrorCode), ErrorMessage, kTextBufferSize); });
 }
 
 ViStatus vatolbo_InvalidateAllAttributes(ViSession Vi) {

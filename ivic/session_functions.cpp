@@ -12,7 +12,7 @@ ViStatus vatolbo_init(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset, V
 ViStatus vatolbo_InitWithOptions(ViRsrc ResourceName, ViBoolean IdQuery, ViBoolean Reset,
                                  ViConstString OptionString, ViSession* Vi) {
   return LocklessExport(VI_NULL,
-                       [&] { return InitWithOptionsImpl(ResourceName, IdQuery, Reset, OptionString, Vi); });
+                        [&] { return InitWithOptionsImpl(ResourceName, IdQuery, Reset, OptionString, Vi); });
 }
 
 ViStatus vatolbo_close(ViSession Vi) {

@@ -15,7 +15,7 @@ template <class T>
 class NeverDestroyed {
  public:
   template <class... Args>
-    requires std::is_constructible_v<T, Args&&...>
+  requires std::is_constructible_v<T, Args&&...>
   explicit NeverDestroyed(Args&&... args) {
     static_assert(std::is_trivially_destructible_v<NeverDestroyed>);
     ::new (static_cast<void*>(storage_)) T(std::forward<Args>(args)...);

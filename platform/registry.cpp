@@ -9,8 +9,8 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "platform/os/file.h"
 #include "platform/never_destroyed.h"
+#include "platform/os/file.h"
 #include "platform/os/fork_safety.h"
 #include "platform/registry/file_format.h"
 #include "platform/registry/key_tree.h"

@@ -149,9 +149,9 @@ HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
 }
 
 HRESULT CIoSession::ReadReply(growing_read::TextStorage& storage, int64_t limit) {
-  return growing_read::Read(storage, limit, growing_read::kPiece, IO_S_MORE_DATA, [&](char* dest, int32_t count, int32_t* got) {
-    return buffer_->Read(dest, count, got, false);
-  });
+  return growing_read::Read(
+      storage, limit, growing_read::kPiece, IO_S_MORE_DATA,
+      [&](char* dest, int32_t count, int32_t* got) { return buffer_->Read(dest, count, got, false); });
 }
 
 HRESULT CIoSession::ReadStringNoPoll(BSTR* text, int32_t timeout) {

@@ -171,9 +171,9 @@ HRESULT CInstrBuffer::Read(BSTR* text, int32_t count, int32_t* delivered, bool f
     return reporter_->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   std::string bytes;
   growing_read::TextStorage storage(&bytes);
-  HRESULT hr = growing_read::Read(storage, count, growing_read::kPiece, IO_S_MORE_DATA, [&](char* dest, int32_t n, int32_t* got) {
-    return Read(dest, n, got, false);
-  });
+  HRESULT hr =
+      growing_read::Read(storage, count, growing_read::kPiece, IO_S_MORE_DATA,
+                         [&](char* dest, int32_t n, int32_t* got) { return Read(dest, n, got, false); });
   if (hr == E_OUTOFMEMORY) hr = reporter_->ReportOutOfMemory("Could not allocate BSTR memory for Read.");
   const auto got = static_cast<int32_t>(bytes.size());
   if (delivered != nullptr) *delivered = got;

@@ -139,9 +139,8 @@ HRESULT CVisaComSession::WriteRaw(std::string_view bytes, LONG* written) {
   CTimeoutGuard guard(this, kKeepTimeout);
   // The bytes continue the message going out, or start a new command.
   int32_t sent = 0;
-  const HRESULT hr =
-      RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0, CallDeadline().ForTransfer(), &sent,
-               Writer::kCaller);
+  const HRESULT hr = RawWrite(bytes.data(), static_cast<int32_t>(bytes.size()), nullptr, 0,
+                              CallDeadline().ForTransfer(), &sent, Writer::kCaller);
   *written = sent;
   return hr;
 }

@@ -150,8 +150,9 @@ HRESULT CVisaComSession::RawRead(char* dest, int32_t count, bool binary, const I
   return MapReadStatus(hr);
 }
 
-HRESULT CVisaComSession::RawWrite(const char* first, int32_t firstCount, const char* second, int32_t secondCount,
-                                  const IoDeadline* deadline, int32_t* written, Writer writer) {
+HRESULT CVisaComSession::RawWrite(const char* first, int32_t firstCount, const char* second,
+                                  int32_t secondCount, const IoDeadline* deadline, int32_t* written,
+                                  Writer writer) {
   if (const HRESULT hr = CheckByteStream(); FAILED(hr)) return hr;
   LONG sent = 0;
   const HRESULT hr = direct_->WriteGather(first, firstCount, second, secondCount, deadline, &sent, writer);
@@ -174,7 +175,8 @@ HRESULT CVisaComSession::ReadStream(char* dest, int32_t count, bool binary, int3
 
 HRESULT CVisaComSession::WriteStream(const char* first, int32_t firstCount, const char* second,
                                      int32_t secondCount, int32_t* written) {
-  return RawWrite(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), written, Writer::kDriver);
+  return RawWrite(first, firstCount, second, secondCount, CallDeadline().ForTransfer(), written,
+                  Writer::kDriver);
 }
 
 HRESULT CVisaComSession::StartCommand() {
@@ -269,8 +271,8 @@ HRESULT CVisaComSession::LowLevelWriteNoPoll(const void* bytes, int32_t count, i
   if (bytes == nullptr) return Reporter()->ReportNullPointer("LowLevelWriteNoPoll", "pBuf", "");
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   const IoDeadline deadline = IoDeadline::After(timeout);
-  return RawWrite(static_cast<const char*>(bytes), count, nullptr, 0, timeout > kKeepTimeout ? &deadline : nullptr,
-                  written, Writer::kCaller);
+  return RawWrite(static_cast<const char*>(bytes), count, nullptr, 0,
+                  timeout > kKeepTimeout ? &deadline : nullptr, written, Writer::kCaller);
 }
 
 HRESULT CVisaComSession::LowLevelWriteStringNoPoll(BSTR text, int32_t* written, int32_t timeout) {

@@ -63,12 +63,13 @@ void RawWriteRow(benchmark::State& state, bool pinned) {
                      }
                      return true;
                    })});
-  sides.push_back({"raw_send", bench::Timed([&](int n) {
-                     for (int i = 0; i < n; ++i)
-                       if (!bench::SendWhole(raw.fd(), reinterpret_cast<const char*>(data.data()), data.size()))
-                         return false;
-                     return true;
-                   })});
+  sides.push_back(
+      {"raw_send", bench::Timed([&](int n) {
+         for (int i = 0; i < n; ++i)
+           if (!bench::SendWhole(raw.fd(), reinterpret_cast<const char*>(data.data()), data.size()))
+             return false;
+         return true;
+       })});
   bench::Interleaving turns(std::move(sides), 2);
   if (!bench::RunRounds(state, turns, 3)) return;
   bench_table::SetRatio("C raw write of 16 MiB (vatolbo_viWrite) to a peer that reads", "raw socket send",

@@ -1,8 +1,8 @@
 #include "driver/module/entry_points.h"
 
 #include "core/hresult_exception.h"
-#include "driver/module/com_server_module.h"
 #include "driver/item_classes.h"
+#include "driver/module/com_server_module.h"
 #include "driver/varndeltolbo.h"
 #include "platform/never_destroyed.h"
 

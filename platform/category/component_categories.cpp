@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/class_factory.h"
 #include "platform/com_object.h"
 #include "platform/com_runtime.h"
-#include "platform/class_factory.h"
 #include "platform/guid.h"
 #include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
@@ -126,7 +126,8 @@ class CategoryManager : public ComObjectRoot, public ICatInformation, public ICa
 };
 
 std::mutex registrationLock;
-const NeverDestroyed<fork_safety::Registration> registrationForkGuard(registrationLock, fork_safety::Level::kRegistration);
+const NeverDestroyed<fork_safety::Registration> registrationForkGuard(registrationLock,
+                                                                      fork_safety::Level::kRegistration);
 DWORD registrationCookie = 0;
 bool registered = false;
 

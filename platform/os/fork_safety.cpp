@@ -115,7 +115,8 @@ Registration::Registration(std::recursive_mutex& mutex, Level level) noexcept
 Registration::Registration(std::condition_variable& condition) noexcept
     : slot_(Register(Kind::kCondition, Level::kTable, &condition, nullptr)) {}
 
-Registration::Registration(void (*childStep)()) noexcept : slot_(Register(Kind::kChildStep, Level::kTable, nullptr, childStep)) {}
+Registration::Registration(void (*childStep)()) noexcept
+    : slot_(Register(Kind::kChildStep, Level::kTable, nullptr, childStep)) {}
 
 Registration::~Registration() {
   if (slot_ >= 0) g_slots[slot_].state.store(kFree, std::memory_order_release);

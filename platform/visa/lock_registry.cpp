@@ -1,5 +1,5 @@
-#include "platform/never_destroyed.h"
 #include "platform/visa/lock_registry.h"
+#include "platform/never_destroyed.h"
 
 #include <atomic>
 #include <chrono>

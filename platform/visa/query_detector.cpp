@@ -66,14 +66,13 @@ std::size_t QueryDetector::NextMeaningful(std::string_view bytes, std::size_t fr
       return FindStop(bytes, from, Stops<2>{' ', {'?', ';'}});
     case State::Data:  // a line feed, '"', '#', '\'' or ';'
       return FindStop(bytes, from, Stops<1>{'\'', {';'}});
-    case State::Quoted:
-      return FindStop(bytes, from, Stops<1>{'\n', {quote_}});
+    case State::Quoted: return FindStop(bytes, from, Stops<1>{'\n', {quote_}});
     case State::Indefinite: {
       const void* end = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
-      return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()) : bytes.size();
+      return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data())
+                            : bytes.size();
     }
-    default:
-      return from;
+    default: return from;
   }
 }
 

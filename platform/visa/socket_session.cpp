@@ -113,12 +113,9 @@ void SocketSession::Cut(std::string_view unsentFirst, std::string_view unsentSec
 
 HRESULT SocketSession::CommandCutFailure() const {
   switch (commandFault_) {
-    case VISA_E_TMO:
-      return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
-    case VISA_E_CONN_LOST:
-      return VisaFail(VISA_E_CONN_LOST, "connection lost");
-    default:
-      return VisaFail(VISA_E_IO, "the command was cut: its rest goes nowhere");
+    case VISA_E_TMO: return VisaFail(VISA_E_TMO, "timeout expired before the write completed");
+    case VISA_E_CONN_LOST: return VisaFail(VISA_E_CONN_LOST, "connection lost");
+    default: return VisaFail(VISA_E_IO, "the command was cut: its rest goes nowhere");
   }
 }
 
@@ -414,8 +411,8 @@ HRESULT SocketSession::Write(SAFEARRAY** buffer, LONG count, LONG* written) {
   if (FAILED(SafeArrayAccessData(array, &data)))
     return Finish(VisaFail(VISA_E_USER_BUF, "the byte array cannot be accessed"));
   std::size_t sent = 0;
-  const HRESULT hr = Send(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)), {},
-                          IoDeadline::After(timeout_), sent, Writer::kCaller);
+  const HRESULT hr = Send(std::string_view(static_cast<const char*>(data), static_cast<std::size_t>(count)),
+                          {}, IoDeadline::After(timeout_), sent, Writer::kCaller);
   SafeArrayUnaccessData(array);
   if (written) *written = static_cast<LONG>(sent);
   return Finish(hr);
@@ -428,8 +425,8 @@ HRESULT SocketSession::WriteGather(const char* first, LONG firstCount, const cha
     return Finish(VisaFail(VISA_E_USER_BUF, "the write count exceeds the byte array"));
   std::size_t sent = 0;
   const HRESULT hr = Send(std::string_view(first, static_cast<std::size_t>(firstCount)),
-                          std::string_view(second, static_cast<std::size_t>(secondCount)), DeadlineOf(deadline), sent,
-                          writer);
+                          std::string_view(second, static_cast<std::size_t>(secondCount)),
+                          DeadlineOf(deadline), sent, writer);
   if (written) *written = static_cast<LONG>(sent);
   return FinishTransfer(hr, deadline);
 }
@@ -441,7 +438,8 @@ HRESULT SocketSession::StartCommand(const IoDeadline* deadline) {
 HRESULT SocketSession::WriteString(BSTR text, LONG* written) {
   if (written) *written = 0;
   std::size_t sent = 0;
-  const HRESULT hr = Send(Utf16ToUtf8(BstrView(text)), {}, IoDeadline::After(timeout_), sent, Writer::kCaller);
+  const HRESULT hr =
+      Send(Utf16ToUtf8(BstrView(text)), {}, IoDeadline::After(timeout_), sent, Writer::kCaller);
   if (written) *written = static_cast<LONG>(sent);
   return Finish(hr);
 }

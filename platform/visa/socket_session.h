@@ -122,8 +122,10 @@ class SocketSession : public ComObjectRoot,
   // The failure the driver's command was cut by, for its later bytes.
   HRESULT CommandCutFailure() const;
   // The caller's bytes, and the driver's command's (Send).
-  HRESULT SendForCaller(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
-  HRESULT SendForDriver(std::string_view first, std::string_view second, IoDeadline deadline, std::size_t& sent);
+  HRESULT SendForCaller(std::string_view first, std::string_view second, IoDeadline deadline,
+                        std::size_t& sent);
+  HRESULT SendForDriver(std::string_view first, std::string_view second, IoDeadline deadline,
+                        std::size_t& sent);
   // On the same connection when its ledger is clean once what is ready has
   // been dropped, else on a new one made by the deadline.
   HRESULT StartOnCleanLine(IoDeadline deadline);

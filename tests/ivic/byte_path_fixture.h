@@ -42,7 +42,8 @@ class OneBytePath : public IvicTest {
  protected:
   // Every data point of bank 5 answers point + 0.25 at once, unless
   // `special` answers it.
-  ViSession Open(std::function<std::vector<Piece>(std::string_view)> special = nullptr, const char* options = "") {
+  ViSession Open(std::function<std::vector<Piece>(std::string_view)> special = nullptr,
+                 const char* options = "") {
     special_ = std::move(special);
     peer_ = std::make_unique<LinePeer>([this](std::string_view line) -> std::vector<Piece> {
       if (special_) {

@@ -361,8 +361,9 @@ TEST_F(IvicCancellation, AsynchronousCancellationsAtAnyInstantOfACallEndTheCalle
           std::exit(0);  // not _exit: the leak check runs as the child ends
         },
         300s);
-    EXPECT_TRUE(end.ExitedWith(0)) << kind.name << ": " << end.Describe()
-                                   << " (10 no thread, 11 not cancelled, 12 lock held, 13 no answer, 14 no close)";
+    EXPECT_TRUE(end.ExitedWith(0))
+        << kind.name << ": " << end.Describe()
+        << " (10 no thread, 11 not cancelled, 12 lock held, 13 no answer, 14 no close)";
     ++seed;
   }
 }

@@ -277,7 +277,8 @@ TEST_F(DirectIoOnEmulator, ADriverCommandCutByAFaultLeavesNothingToTheCaller) {
     std::this_thread::sleep_for(300ms);
     emulator->reset_connections();
   });
-  const ViStatus status = vatolbo_ConfigureUserData(vi, "Bank4", static_cast<ViInt32>(block.size()), block.data());
+  const ViStatus status =
+      vatolbo_ConfigureUserData(vi, "Bank4", static_cast<ViInt32>(block.size()), block.data());
   resetter.join();
   const RecordedError error = TakeError(vi);
   EXPECT_EQ(Hex(status), Hex(VATOLBO_ERROR_IO)) << error.text;

@@ -86,7 +86,8 @@ static int LibraryRegistrations(const char* when, int expected) {
     if (!InLibrary(r->module) || dladdr(r->module, &info) == 0) continue;
     /* An object of the library's own is shown as an offset too. */
     printf("%s: the library registered the function at +0x%lx with the object at %s0x%lx\n", when,
-           (unsigned long)((char*)AddressOf(r->function) - (char*)info.dli_fbase), InLibrary(r->object) ? "+" : "",
+           (unsigned long)((char*)AddressOf(r->function) - (char*)info.dli_fbase),
+           InLibrary(r->object) ? "+" : "",
            InLibrary(r->object) ? (unsigned long)((char*)r->object - (char*)info.dli_fbase)
                                 : (unsigned long)r->object);
   }
@@ -186,7 +187,8 @@ static int ExitWhileCalling(int delayMs, const char* resource) {
 /* Every attribute id of the C API's ranges read as every type, on the
  * session and on a phase: the first use of each member's one-time state. */
 static void ReadEveryAttribute(ViSession vi) {
-  static const ViAttr bases[] = {VATOLBO_ATTR_INHERENT_BASE, VATOLBO_ATTR_SPECIFIC_BASE, VATOLBO_ATTR_CLASS_BASE};
+  static const ViAttr bases[] = {VATOLBO_ATTR_INHERENT_BASE, VATOLBO_ATTR_SPECIFIC_BASE,
+                                 VATOLBO_ATTR_CLASS_BASE};
   static const char* const selectors[] = {"", "OutputPhase1", "Step3", "Bank4"};
   size_t b, s;
   ViAttr offset;
@@ -232,8 +234,8 @@ static int CountRegistrations(const char* traceName) {
   /* A traced session: its file is ended at exit by the one handler the
    * library installs for it, a function with no object. */
   snprintf(options, sizeof options, "Simulate=true, DriverSetup=Trace=true, TraceName=%s", traceName);
-  if (vatolbo_InitWithOptions((ViRsrc) "TCPIP0::192.0.2.1::5025::SOCKET", VI_FALSE, VI_FALSE, options, &traced) !=
-      VI_SUCCESS)
+  if (vatolbo_InitWithOptions((ViRsrc) "TCPIP0::192.0.2.1::5025::SOCKET", VI_FALSE, VI_FALSE, options,
+                              &traced) != VI_SUCCESS)
     return Fail("traced init");
   shared.simulated = traced;
   CallRound(&shared, 0);
@@ -251,7 +253,8 @@ static int CountRegistrations(const char* traceName) {
 }
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && strcmp(argv[1], "calls") == 0) return ExitWhileCalling(atoi(argv[2]), argc > 3 ? argv[3] : NULL);
+  if (argc >= 3 && strcmp(argv[1], "calls") == 0)
+    return ExitWhileCalling(atoi(argv[2]), argc > 3 ? argv[3] : NULL);
   if (argc == 3 && strcmp(argv[1], "registrations") == 0) return CountRegistrations(argv[2]);
   return Fail("usage: exit_while_calling calls <delay ms> [<resource>] | registrations <trace name>");
 }

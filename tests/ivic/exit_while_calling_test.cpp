@@ -53,16 +53,20 @@ TEST_P(ExitWhileCalling, EveryRunEndsWithItsOwnExitStatus) {
     const ChildEnd end = RunProgram(argv, 30s);
     if (!end.ExitedWith(0)) failures.push_back("run " + std::to_string(runs) + ": " + end.Describe());
   }
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs << " runs failed; the first: " << failures[0];
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs
+                                << " runs failed; the first: " << failures[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(Mixes, ExitWhileCalling,
                          testing::Values(ExitMix{"Simulated", false}, ExitMix{"WithInstrumentQueries", true}),
-                         [](const testing::TestParamInfo<ExitMix>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ExitMix>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ExitRegistrations, OnlyTheTraceFilesHandlerIsRegisteredToRunAtExit) {
   const std::string traceName =
-      (std::filesystem::temp_directory_path() / ("exit-registrations-" + std::to_string(::getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("exit-registrations-" + std::to_string(::getpid())))
+          .string();
   const ChildEnd end = RunProgram({VATOLBO_EXIT_WHILE_CALLING, "registrations", traceName}, 300s);
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe();
 }

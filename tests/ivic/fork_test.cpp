@@ -155,9 +155,10 @@ int ForkWithHandlersThatCall() {
 
 TEST(Fork, HandlersRegisteredAfterTheLibraryMayCallIt) {
   const ChildEnd end = RunInChild(ForkWithHandlersThatCall, 120s);
-  EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
-                                 << " (4: the child or its handler failed or hung; 5: prepare or parent failed; "
-                                    "no end: the fork hung)";
+  EXPECT_TRUE(end.ExitedWith(0))
+      << end.Describe()
+      << " (4: the child or its handler failed or hung; 5: prepare or parent failed; "
+         "no end: the fork hung)";
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
 // indefinite block).
 TEST(QueryDetector, LongTextFedWholeReadsAsTextFedByteByByte) {
   std::mt19937 random(20261216);
-  const std::string pieces[] = {"x", "7", " ", ",", "?", ";", "\"", "'", "\n", "\t", "\r", "#", "#3", "#0", "#14", "#H"};
+  const std::string pieces[] = {"x",  "7",  " ",  ",", "?",  ";",  "\"",  "'",
+                                "\n", "\t", "\r", "#", "#3", "#0", "#14", "#H"};
   for (int text = 0; text < 2000; ++text) {
     std::string bytes;
     const int parts = 1 + static_cast<int>(random() % 40);
