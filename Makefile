@@ -6,6 +6,11 @@
 # make fuzz        clang build of every fuzz target as a libFuzzer binary, the
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
+# make tsan        ThreadSanitizer build, runs the tests labelled tsan (the
+#                  threads and first-use cases). It does not cover
+#                  asynchronous cancellation: the sanitizer gives every
+#                  export cleanups (its function-exit hooks), so an
+#                  asynchronous cancel there aborts
 # make chaos       20,000 queries through the C API from four threads on one
 #                  session, every fourth data point a raw exchange (half of
 #                  them left unread, a quarter asked twice in one write and

@@ -17,19 +17,9 @@ ViStatus StatusOfCurrentException(ViSession vi) noexcept;
 // RecordFailure, without exceptions.
 ViStatus RecordUnrecordedFailure(ViSession vi, ViStatus status) noexcept;
 
-// Runs `run` as one C call: deferred cancellation while it runs, and the
-// caller's type given back in plain code once `run` has returned with
-// every lock it took released; a cancellation that came meanwhile acts
-// there (with `actOnPending`, or at once for a caller with asynchronous
-// cancellation). One that comes where the call waits on the instrument
-// unwinds it.
-//
-// Inlined into every export, whose frame thus has nothing to clean up and
-// no handler: an asynchronous cancellation that lands in it before the
-// type is switched or after it is given back unwinds through it at any
-// instruction. Whatever has a destructor or a catch (the session lock,
-// ExceptionsAsStatus) is in RunDeferred's frame, which runs deferred and
-// is never inlined into the export. Not noexcept: that would give the
+// The frame a C call's work runs in, under deferred cancellation: whatever
+// has a destructor or a catch (the session lock, ExceptionsAsStatus) is in
+// here, never inlined into the export. Not noexcept: that would give the
 // export a terminate region.
 template <class Run>
 [[gnu::noinline]] ViStatus RunDeferred(const Run& run) {
@@ -41,6 +31,18 @@ template <class Run>
 // so that no temporary of the export's frame has its address kept across
 // the body's call: the address sanitizer gives a temporary's end of life a
 // cleanup there.
+//
+// Runs `run` as one C call: deferred cancellation while it runs, and the
+// caller's type given back in plain code once `run` has returned with
+// every lock it took released; a cancellation that came meanwhile acts
+// there (with `actOnPending`, or at once for a caller with asynchronous
+// cancellation). One that comes where the call waits on the instrument
+// unwinds it.
+//
+// Inlined into every export, whose frame thus has nothing to clean up and
+// no handler: an asynchronous cancellation that lands in it before the
+// type is switched or after it is given back unwinds through it at any
+// instruction.
 template <class Run>
 [[gnu::always_inline]] inline ViStatus AsCall(Run run, bool actOnPending = true) {
   static_assert(std::is_trivially_copyable_v<Run> && std::is_trivially_destructible_v<Run>,

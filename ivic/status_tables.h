@@ -22,7 +22,8 @@ struct StatusTextRow {
   std::string_view text;
 };
 
-// The rows as data, in the order the tables are filled.
+// The rows as data, in the order they are declared; the lookups search
+// copies sorted by key.
 std::span<const StatusMapRow> StatusMapRows();
 std::span<const StatusTextRow> StatusTextRows();
 

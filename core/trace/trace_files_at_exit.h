@@ -1,25 +1,73 @@
-// Trace files still open when the process exits end well-formed. A writer
-// is listed while it has a file open; at exit every listed file of this
-// process is ended under the lock its callers hold. A forked child leaves
-// its parent's files alone. Nothing is sent to an instrument.
+// Trace files end well-formed whenever the process exits through exit() or
+// a return from main. Each open file has a slot: its descriptor, how many
+// of its bytes are written and the text that ends them. A writer holds its
+// slot only while it writes a piece of text, and allocates nothing then.
+//
+// The exit handler ends every file of this process at once: it allocates
+// nothing, takes no lock and waits on no call. A slot held by another
+// thread is waited for a moment (a write is short), one held by the thread
+// that runs exit (exit from a signal handler) is ended as its last
+// published state stands. After the handler no file is created, and the
+// writers write nothing more into the ended files.
 #pragma once
 
-#include <mutex>
-
-class CTraceWriter;
+#include <atomic>
+#include <cstdint>
+#include <string>
 
 namespace trace_at_exit {
 
-using CallerLock = std::recursive_mutex;
+class FileSlot {
+ public:
+  // A free slot held by the calling thread for a file about to be created;
+  // null once exit has begun (the file is then not created).
+  static FileSlot* Claim();
 
-// Lists a writer whose file is now open; `lock` (may be null) is the lock
-// its callers hold. The first listing installs the exit handler.
-void List(CTraceWriter* writer, CallerLock* lock);
-// Takes a writer off the list; nothing when it is not listed.
-void Unlist(CTraceWriter* writer);
-// What the exit handler runs: ends the listed files of this process. A
-// writer whose lock stays taken by another thread for two seconds is left
-// as it is.
+  // Holds the slot for a write; false once exit ended the file, which then
+  // takes nothing more.
+  bool Hold();
+  // Lets a held slot go (nothing when exit took it meanwhile).
+  void Release();
+  // Gives the slot up, held or ended; its writer closes the descriptor.
+  void Free();
+
+  // While held: the file's descriptor, and a created file's name until it
+  // is in place (a file exit ends before that is removed). Swapped in: the
+  // held slot allocates nothing.
+  void SetDescriptor(int fd) { fd_.store(fd); }
+  void SetPendingName(std::string& name);
+  void ClearPendingName() { pending_.store(false); }
+  // While held: the first `size` bytes are written and `end` ends them.
+  // `end` is swapped with the slot's spare text, and comes back with what
+  // that held.
+  void Publish(uint64_t size, std::string& end);
+  uint64_t Size() const { return published_.load() >> 1; }
+  // Writes the published end after the written bytes, cutting whatever a
+  // write left past them. Only async-signal-safe calls.
+  void WriteEnd() const;
+
+  // What the exit handler does with the slot.
+  void EndAtExit(uint32_t process, uintptr_t self, int64_t waitUntilNs);
+
+ private:
+  static constexpr uintptr_t kFree = 0;
+  static constexpr uintptr_t kIdle = 1;
+  static constexpr uintptr_t kEnded = 2;
+  // Any other state: held by the thread whose pthread_self() it is.
+
+  bool TryClaim(uintptr_t self);
+  void EndHeld();
+
+  std::atomic<uintptr_t> state_{kFree};
+  std::atomic<uint32_t> process_{0};
+  std::atomic<int> fd_{-1};
+  std::atomic<uint64_t> published_{0};  // size << 1 | which of ends_
+  std::atomic<bool> pending_{false};
+  std::string ends_[2];
+  std::string pendingName_;
+};
+
+// What the exit handler runs: ends the files of this process.
 void EndListedFiles();
 
 }  // namespace trace_at_exit

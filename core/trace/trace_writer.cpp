@@ -71,36 +71,37 @@ void CTraceWriter::CloseIfPending() {
 HRESULT CTraceWriter::CreateDefaultNamedFile(const std::string& path) {
   HRESULT hr = CreateTraceFile(path, os::CreateMode::Exclusive);
   const std::string stem = path.substr(0, path.size() - os::FindExtension(path).size());
-  for (int suffix = 2; hr == HRESULT_FROM_WIN32(kErrorFileExists) && suffix <= kMaxDefaultNameSuffix; ++suffix)
+  for (int suffix = 2; hr == HRESULT_FROM_WIN32(kErrorFileExists) && suffix <= kMaxDefaultNameSuffix;
+       ++suffix)
     hr = CreateTraceFile(stem + "_" + std::to_string(suffix) + ".xml", os::CreateMode::Exclusive);
   return hr;
 }
 
 HRESULT CTraceWriter::CreateTraceFile(const std::string& path, os::CreateMode mode) {
-  os::PosixFile file;
-  std::string problem;
-  const HRESULT hr = file.Create(path, mode, &problem);
-  if (FAILED(hr)) {
-    startProblem_ = "The trace file '" + path + "' " + problem + ".";
-    return hr;
-  }
-  startProblem_.clear();
-  file_ = std::move(file);
-  filePath_ = path;
-  ++fileNumber_;
   pending_.clear();
   listenerText_.clear();
   openElements_.clear();
   startTagOpen_ = false;
   WriteFileHeader();
-  StartElement(kRootElement, false);
-  Commit();
-  trace_at_exit::List(this, callerLock_);
+  pending_ += StartTag(kRootElement);
+  MakeEndText();
+  std::string problem;
+  const HRESULT hr = file_.Create(path, mode, pending_, endText_, &problem);
+  pending_.clear();
+  if (FAILED(hr)) {
+    openElements_.clear();
+    startTagOpen_ = false;
+    startProblem_ = "The trace file '" + path + "' " + problem + ".";
+    return hr;
+  }
+  startProblem_.clear();
+  filePath_ = path;
+  ++fileNumber_;
   return S_OK;
 }
 
 void CTraceWriter::WriteFileHeader() {
-  Emit("<?xml version=\"1.0\"?>\r\n", false);
+  pending_ += "<?xml version=\"1.0\"?>\r\n";
   if (traceTransform_.empty())
     traceTransform_ = StylesheetPath("trace.xslt");
   else if (os::IsFileSpec(traceTransform_))
@@ -112,7 +113,7 @@ void CTraceWriter::WriteFileHeader() {
   std::string instruction = "<?xml-stylesheet type=\"text/xsl\" href=\"file://";
   trace_xml::AppendAttributeText(instruction, target, true);
   instruction += "\"?>\r\n";
-  Emit(instruction, false);
+  pending_ += instruction;
 }
 
 void CTraceWriter::Emit(std::string_view text, bool mirror) {
@@ -124,22 +125,47 @@ void CTraceWriter::Emit(std::string_view text, bool mirror) {
 void CTraceWriter::Commit() {
   if (pending_.empty()) return;
   // A failing write cannot make a call fail; the text is dropped.
-  if (file_.IsOpen()) (void)file_.Write(pending_);
+  if (file_.IsOpen()) {
+    MakeEndText();
+    (void)file_.Append(pending_, endText_);
+  }
   pending_.clear();
+}
+
+void CTraceWriter::MakeEndText() {
+  endText_.clear();
+  for (size_t depth = openElements_.size(); depth-- > 0;)
+    AppendClosingText(endText_, openElements_[depth], depth);
+}
+
+void CTraceWriter::AppendClosingText(std::string& text, const OpenElement& element, size_t depth) {
+  if (!element.hasChildren) {
+    text += "/>\r\n";
+    return;
+  }
+  text.append(depth, '\t');
+  text += "</";
+  text += element.name;
+  text += ">\r\n";
+}
+
+std::string CTraceWriter::StartTag(std::string_view name) {
+  std::string text;
+  if (startTagOpen_) {
+    text = ">\r\n";
+    openElements_.back().hasChildren = true;
+  }
+  text.append(openElements_.size(), '\t');
+  text += '<';
+  text += name;
+  openElements_.push_back({std::string(name), false});
+  startTagOpen_ = true;
+  return text;
 }
 
 void CTraceWriter::StartElement(std::string_view name, bool mirror) {
   if (!file_.IsOpen()) return;
-  if (startTagOpen_) {
-    Emit(">\r\n", mirror);
-    openElements_.back().hasChildren = true;
-  }
-  startTagOpen_ = true;
-  std::string text(openElements_.size(), '\t');
-  text += '<';
-  text += name;
-  openElements_.push_back({std::string(name), false});
-  Emit(text, mirror);
+  Emit(StartTag(name), mirror);
 }
 
 void CTraceWriter::WriteAttribute(std::string_view name, std::string_view value) {
@@ -158,16 +184,10 @@ void CTraceWriter::EndElement(bool mirror) {
   if (openElements_.empty()) return;
   const OpenElement element = std::move(openElements_.back());
   openElements_.pop_back();
-  if (element.hasChildren) {
-    std::string text(openElements_.size(), '\t');
-    text += "</";
-    text += element.name;
-    text += ">\r\n";
-    Emit(text, mirror);
-  } else {
-    Emit("/>\r\n", mirror);
-  }
   startTagOpen_ = false;
+  std::string text;
+  AppendClosingText(text, element, openElements_.size());
+  Emit(text, mirror);
 }
 
 void CTraceWriter::EndElementsDownTo(size_t count, bool mirror) {
@@ -176,10 +196,8 @@ void CTraceWriter::EndElementsDownTo(size_t count, bool mirror) {
 
 void CTraceWriter::EndFile() {
   if (file_.IsOpen()) {
-    EndElementsDownTo(0, false);
     Commit();
-    file_.Close();
-    trace_at_exit::Unlist(this);
+    file_.Close();  // ends what is open
   }
   pending_.clear();
   listenerText_.clear();

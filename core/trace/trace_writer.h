@@ -1,6 +1,8 @@
 // The trace settings of one driver and the writer of its XML call trace.
 //
 // The writer has no lock of its own: every caller holds the driver's lock.
+// Its file has one (trace_file.h), held only while a piece of text is
+// written, so the exit handler ends the file without the driver's lock.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/trace/trace_files_at_exit.h"
+#include "core/trace/trace_file.h"
 #include "core/trace/trace_listeners.h"
-#include "platform/os/file.h"
 #include "platform/types.h"
 
 enum class TraceState : int32_t {
@@ -30,14 +31,11 @@ class CTraceWriter {
   CTraceWriter();
   // Ends every open element and the root element, so a file left open by a
   // driver released without Close stays well-formed; then closes it. A file
-  // still open when the process exits is ended the same way.
+  // still open when the process exits is ended the same way, as far as its
+  // text was committed: a record in flight ends without its result.
   ~CTraceWriter();
   CTraceWriter(const CTraceWriter&) = delete;
   CTraceWriter& operator=(const CTraceWriter&) = delete;
-
-  // The lock every caller holds, taken by the exit handler before it ends
-  // the file.
-  void SetCallerLock(trace_at_exit::CallerLock* lock) { callerLock_ = lock; }
 
   // Settings from the DriverSetup keys. They keep their values across Close
   // and later Initialize calls.
@@ -117,6 +115,13 @@ class CTraceWriter {
   HRESULT CreateTraceFile(const std::string& path, os::CreateMode mode);
   HRESULT CreateDefaultNamedFile(const std::string& path);
   void WriteFileHeader();
+  // Opens the element; the text of its start tag.
+  std::string StartTag(std::string_view name);
+  // What ends the element at `depth` (the innermost one when it has no
+  // children yet).
+  static void AppendClosingText(std::string& text, const OpenElement& element, size_t depth);
+  // Sets endText_ to what ends every open element, innermost first.
+  void MakeEndText();
   void Emit(std::string_view text, bool mirror);
   void EndFile();
 
@@ -134,13 +139,13 @@ class CTraceWriter {
   int32_t traceArraySizeMax_ = kDefaultArraySizeMax;
   int32_t traceSaveInterval_ = kDefaultSaveInterval;
   bool startTagOpen_ = false;
-  os::PosixFile file_;
+  CTraceFile file_;
   std::string filePath_;
   std::string startProblem_;
   uint64_t fileNumber_ = 0;
   std::string pending_;
+  std::string endText_;  // what ends the text committed with it
   std::string listenerText_;
   std::vector<OpenElement> openElements_;
   TraceListeners listeners_;
-  trace_at_exit::CallerLock* callerLock_ = nullptr;
 };

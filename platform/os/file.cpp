@@ -1,13 +1,12 @@
 #include "platform/os/file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstring>
 #include <random>
-#include <utility>
 
 #include "platform/os/cancellation.h"
 
@@ -80,8 +79,7 @@ struct FdCloser {
 
 }  // namespace
 
-HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text,
-                        std::string* problem) {
+HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text, std::string* problem) {
   const cancellation::CHeldOff heldOff;  // opens, reads and closes
   text->clear();
   problem->clear();
@@ -133,20 +131,17 @@ HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* t
 HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string* problem) {
   const cancellation::CHeldOff heldOff;
   problem->clear();
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (IsSpecialFile(path)) {
     *problem = "is not a regular file";
     return E_ACCESSDENIED;
   }
   // A fresh name beside the file; an existing one (planted or left over)
   // is never opened.
-  static thread_local std::mt19937_64 random{std::random_device{}()};
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
-    fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                      0644);
+    temp = FreshNameBeside(path);
+    fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -164,81 +159,27 @@ HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string
   return hr;
 }
 
-PosixFile::~PosixFile() { Close(); }
-
-PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-PosixFile& PosixFile::operator=(PosixFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-HRESULT PosixFile::Create(const std::string& path, CreateMode mode, std::string* problem) {
-  const cancellation::CHeldOff heldOff;
-  Close();
-  auto refuse = [&](HRESULT hr, const std::string& why) {
-    if (problem != nullptr) *problem = why;
-    return hr;
-  };
-  // Refuse special files before opening them: opening a FIFO for writing
-  // blocks, and opening a device may act on it.
-  struct stat before {};
-  if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
-    return refuse(E_ACCESSDENIED, "is not a regular file");
-
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  if (mode == CreateMode::Exclusive) flags |= O_EXCL;
-  const int fd = OpenRetrying(path.c_str(), flags, 0644);
-  if (fd < 0) {
-    const int error = errno;
-    return refuse(HResultFromErrno(error), "cannot be created (" + ErrnoText(error) + ")");
-  }
-
-  // The name may have been replaced between the check and the open.
-  struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-    ::close(fd);
-    return refuse(E_ACCESSDENIED, "is not a regular file");
-  }
-  if (::ftruncate(fd, 0) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return refuse(HResultFromErrno(error), "cannot be emptied (" + ErrnoText(error) + ")");
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  fd_ = fd;
-  return S_OK;
-}
-
-HRESULT PosixFile::Write(std::string_view bytes) {
-  const cancellation::CHeldOff heldOff;
-  if (fd_ < 0) return E_HANDLE;
-  return WriteAll(fd_, bytes);
-}
-
-HRESULT PosixFile::Sync() {
-  const cancellation::CHeldOff heldOff;
-  if (fd_ < 0) return E_HANDLE;
-  return ::fsync(fd_) == 0 ? S_OK : HResultFromErrno(errno);
-}
-
-HRESULT PosixFile::Size(int64_t* size) const {
-  if (fd_ < 0) return E_HANDLE;
+bool IsSpecialFile(const std::string& path) {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return HResultFromErrno(errno);
-  *size = static_cast<int64_t>(st.st_size);
-  return S_OK;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-void PosixFile::Close() {
-  if (fd_ >= 0) {
-    const cancellation::CHeldOff heldOff;
-    ::close(fd_);
-    fd_ = -1;
+std::string FreshNameBeside(const std::string& path) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
+}
+
+HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HResultFromErrno(errno);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += n;
   }
+  return S_OK;
 }
 
 }  // namespace os

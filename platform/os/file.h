@@ -1,5 +1,5 @@
-// A file written through POSIX calls: creation rules, complete writes,
-// flush to disk and size.
+// Files written through POSIX calls: whole files replaced, complete
+// writes, creation rules.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace os {
 HRESULT HResultFromErrno(int error);
 
 enum class CreateMode {
-  Replace,    // create anew, truncating a file of the same name
+  Replace,    // create anew, in place of a file of the same name
   Exclusive,  // fail with ERROR_FILE_EXISTS when the name exists
 };
 
@@ -23,8 +23,7 @@ enum class CreateMode {
 // without being read or waited on. Gives S_OK;
 // HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) when nothing has that name;
 // otherwise a failure, with *problem saying why ("is not a regular file").
-HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text,
-                        std::string* problem);
+HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text, std::string* problem);
 
 // Replaces the file `path` by one holding `bytes`: they are written to a new
 // file beside it (created exclusively, never through a symbolic link) that is
@@ -32,30 +31,16 @@ HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* t
 // is refused and left as it is. *problem says why on failure.
 HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string* problem);
 
-class PosixFile {
- public:
-  PosixFile() = default;
-  ~PosixFile();
-  PosixFile(const PosixFile&) = delete;
-  PosixFile& operator=(const PosixFile&) = delete;
-  PosixFile(PosixFile&& other) noexcept;
-  PosixFile& operator=(PosixFile&& other) noexcept;
+// True when `path` exists and denotes anything but a regular file (a
+// folder, a FIFO, a device, a socket).
+bool IsSpecialFile(const std::string& path);
 
-  // Creates a regular file for writing. A name that denotes anything but a
-  // regular file (a folder, a FIFO, a device, a socket) is refused with
-  // E_ACCESSDENIED and is never opened for writing or truncated. On failure
-  // *problem (when given) says why ("is not a regular file").
-  HRESULT Create(const std::string& path, CreateMode mode, std::string* problem = nullptr);
+// A name beside `path` that no file is likely to have: `path` with ".tmp",
+// the process id and a random number after it.
+std::string FreshNameBeside(const std::string& path);
 
-  bool IsOpen() const { return fd_ >= 0; }
-  // Writes every byte, retrying short and interrupted writes.
-  HRESULT Write(std::string_view bytes);
-  HRESULT Sync();
-  HRESULT Size(int64_t* size) const;
-  void Close();
-
- private:
-  int fd_ = -1;
-};
+// Writes every byte at `offset`, retrying short and interrupted writes.
+// Only async-signal-safe calls.
+HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset);
 
 }  // namespace os

@@ -33,7 +33,7 @@ bool Registered(const Slot& slot) { return slot.state.load(std::memory_order_acq
 
 void Prepare() {
   uint64_t taken = 0;
-  for (const Level level : {Level::kTraceFiles, Level::kModule, Level::kRegistration, Level::kTable}) {
+  for (const Level level : {Level::kModule, Level::kRegistration, Level::kTable}) {
     for (int i = 0; i < kSlots; ++i) {
       Slot& slot = g_slots[i];
       if (!Registered(slot) || slot.level != level) continue;
@@ -69,17 +69,10 @@ void Child() {
   for (Slot& slot : g_slots) {
     if (!Registered(slot)) continue;
     switch (slot.kind) {
-      case Kind::kMutex:
-        ::new (slot.object) std::mutex;
-        break;
-      case Kind::kRecursiveMutex:
-        ::new (slot.object) std::recursive_mutex;
-        break;
-      case Kind::kCondition:
-        ::new (slot.object) std::condition_variable;
-        break;
-      case Kind::kChildStep:
-        break;
+      case Kind::kMutex: ::new (slot.object) std::mutex; break;
+      case Kind::kRecursiveMutex: ::new (slot.object) std::recursive_mutex; break;
+      case Kind::kCondition: ::new (slot.object) std::condition_variable; break;
+      case Kind::kChildStep: break;
     }
   }
   t_taken = 0;

@@ -20,7 +20,6 @@ namespace fork_safety {
 // Outermost first: a thread that holds a lock of one level takes only locks
 // of later levels.
 enum class Level : uint8_t {
-  kTraceFiles,    // trace files listed for the exit (ending one may reach any other)
   kModule,        // the COM server module's class objects
   kRegistration,  // registrations of the runtime's services
   kTable,         // tables and records whose holders take no other registered lock

@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -36,7 +38,8 @@ const std::vector<CodeRange>& SanitizerCode() {
           (line.find("/libasan.so") == std::string::npos && line.find("/libtsan.so") == std::string::npos))
         continue;
       CodeRange range;
-      if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &range.begin, &range.end) == 2) found.push_back(range);
+      if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &range.begin, &range.end) == 2)
+        found.push_back(range);
     }
     return found;
   }();
@@ -55,7 +58,8 @@ bool AllWaitOnSanitizerLocks(int pid) {
   if (SanitizerCode().empty()) return false;
   std::error_code error;
   int threads = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream file(task.path() / "syscall");
     std::string line;
     if (!std::getline(file, line)) return false;
@@ -86,7 +90,9 @@ bool SanitizerWaitsRecognised() {
 #endif
 }
 
-bool ChildEnd::ExitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+bool ChildEnd::ExitedWith(int code) const {
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
 
 std::string ChildEnd::Describe() const {
   if (!started) return "not started";
@@ -140,12 +146,24 @@ ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds 
   return WaitForChild(pid, limit);
 }
 
-ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                    const std::vector<std::string>& environment) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // This process's environment, with `environment` in place of what it names.
+  std::vector<char*> variables;
+  for (const std::string& variable : environment) variables.push_back(const_cast<char*>(variable.c_str()));
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text(*variable);
+    const bool replaced = std::any_of(environment.begin(), environment.end(), [&](const std::string& given) {
+      return text.substr(0, text.find('=') + 1) == given.substr(0, given.find('=') + 1);
+    });
+    if (!replaced) variables.push_back(*variable);
+  }
+  variables.push_back(nullptr);
   pid_t pid = -1;
-  if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return {};
+  if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), variables.data()) != 0) return {};
   return WaitForChild(pid, limit);
 }
 
@@ -160,7 +178,8 @@ ForkedChild::ForkedChild(std::function<int(const std::string&)> body) {
     ::close(fds[1]);
     std::string text;
     char buffer[256];
-    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+      text.append(buffer, static_cast<size_t>(got));
     ::_exit(text.empty() ? 0 : body(text));
   }
   ::close(fds[0]);

@@ -34,8 +34,10 @@ ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit);
 // Runs `body` in a child made by fork; the child ends with _exit(body()).
 ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds limit);
 
-// Runs the program argv[0] with its arguments.
-ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit);
+// Runs the program argv[0] with its arguments, in this process's
+// environment with the "NAME=value" variables of `environment` in place.
+ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
+                    const std::vector<std::string>& environment = {});
 
 // A child forked at construction, before the caller starts any thread, that
 // waits for Run's text (a resource name, say) and ends with _exit(body(text)).

@@ -1,16 +1,24 @@
 // Trace files still open when the process exits: the exit handler ends
-// them well-formed, in the process that opened them only.
+// them well-formed at once, in the process that opened them only, and
+// nothing is written or created after it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "core/trace/trace_files_at_exit.h"
 #include "core/trace/trace_writer.h"
+#include "platform/os/file.h"
 #include "tests/core/trace/trace_files.h"
 #include "tests/core/trace/xml_check.h"
 
@@ -33,9 +41,8 @@ bool RunChildThatExits(const std::function<void()>& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Starts writer tracing into path under the caller lock.
-HRESULT StartTracing(CTraceWriter& writer, const std::string& path, trace_at_exit::CallerLock* lock) {
-  writer.SetCallerLock(lock);
+// Starts writer tracing into path.
+HRESULT StartTracing(CTraceWriter& writer, const std::string& path) {
   writer.SetTrace(true);
   writer.SetTraceName(path);
   return writer.Start("VarndelTolbo");
@@ -43,11 +50,11 @@ HRESULT StartTracing(CTraceWriter& writer, const std::string& path, trace_at_exi
 
 // A writer tracing into path; kept in static storage and never destroyed,
 // as a driver parked for a C session is.
-CTraceWriter& StartedWriter(const std::string& path, trace_at_exit::CallerLock* lock) {
+CTraceWriter& StartedWriter(const std::string& path) {
   auto* writer = new CTraceWriter;
   static auto* kept = new std::vector<CTraceWriter*>;  // never destroyed either
   kept->push_back(writer);
-  StartTracing(*writer, path, lock);
+  StartTracing(*writer, path);
   return *writer;
 }
 
@@ -60,24 +67,24 @@ void WriteRecord(CTraceWriter& writer, const std::string& name) {
 
 TEST(TraceAtExit, FilesOpenWhenTheProcessExitsEndWellFormed) {
   TempFolder folder;
-  const std::string locked = folder.File("locked");
-  const std::string unlocked = folder.File("unlocked");
+  const std::string inCall = folder.File("in-call");
+  const std::string between = folder.File("between");
   ASSERT_TRUE(RunChildThatExits([&] {
-    static trace_at_exit::CallerLock lock;
-    CTraceWriter& first = StartedWriter(locked, &lock);
-    CTraceWriter& second = StartedWriter(unlocked, nullptr);
+    CTraceWriter& first = StartedWriter(inCall);
+    CTraceWriter& second = StartedWriter(between);
     WriteRecord(first, "done");
     WriteRecord(second, "done");
-    // The exiting thread is inside a call: it holds the lock and a record
-    // with a parameter is open.
-    lock.lock();
+    // A call is in flight: its record with a parameter is committed, and
+    // text after it is not.
     first.StartElement("Method", true);
     first.WriteAttribute("Name", "open");
     first.StartElement("Parameter", true);
     first.Commit();
+    first.EndElement(true);
+    first.StartElement("HRESULT", true);
   }));
 
-  const auto parsed = ParseXml(ReadFile(locked + ".xml"));
+  const auto parsed = ParseXml(ReadFile(inCall + ".xml"));
   ASSERT_TRUE(parsed.wellFormed) << parsed.error;
   EXPECT_EQ(parsed.root.name, "TraceRecords");
   const auto methods = parsed.root.ChildrenNamed("Method");
@@ -85,18 +92,115 @@ TEST(TraceAtExit, FilesOpenWhenTheProcessExitsEndWellFormed) {
   EXPECT_EQ(methods[0]->Attribute("Name"), "done");
   EXPECT_EQ(methods[1]->Attribute("Name"), "open");
   EXPECT_EQ(methods[1]->ChildrenNamed("Parameter").size(), 1u);
+  EXPECT_TRUE(methods[1]->ChildrenNamed("HRESULT").empty()) << "only committed text is in the file";
 
-  const std::string other = ReadFile(unlocked + ".xml");
+  const std::string other = ReadFile(between + ".xml");
   EXPECT_TRUE(other.ends_with("</TraceRecords>\r\n")) << other;
   EXPECT_TRUE(ParseXml(other).wellFormed);
+}
+
+TEST(TraceAtExit, AnEndedFileTakesNothingMoreAndNoFileIsCreatedAfterwards) {
+  TempFolder folder;
+  const std::string ended = folder.File("ended");
+  const std::string complete = folder.File("complete");
+  ASSERT_EQ(
+      [&] {
+        CTraceWriter writer;
+        StartTracing(writer, complete);
+        WriteRecord(writer, "kept");
+        return S_OK;
+      }(),
+      S_OK);
+  const std::string completeText = ReadFile(complete + ".xml");
+  ASSERT_TRUE(RunChildThatExits([&] {
+    CTraceWriter& writer = StartedWriter(ended);
+    WriteRecord(writer, "before");
+    trace_at_exit::EndListedFiles();  // what exit runs
+    WriteRecord(writer, "after");
+    writer.Stop();
+    // A session opened while exit runs: its file, named as an earlier
+    // complete one, is not created.
+    CTraceWriter late;
+    if (StartTracing(late, complete) != E_ABORT) std::_Exit(3);
+    if (late.GetStartProblem().find("the process is exiting") == std::string::npos) std::_Exit(4);
+  }));
+
+  const auto parsed = ParseXml(ReadFile(ended + ".xml"));
+  ASSERT_TRUE(parsed.wellFormed) << parsed.error;
+  const auto methods = parsed.root.ChildrenNamed("Method");
+  ASSERT_EQ(methods.size(), 1u);
+  EXPECT_EQ(methods[0]->Attribute("Name"), "before");
+  EXPECT_EQ(ReadFile(complete + ".xml"), completeText);
+  // Nothing but the two files: no file of a creation left half made.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+}
+
+TEST(TraceAtExit, ASlotHeldByTheExitingThreadEndsAsLastPublished) {
+  TempFolder folder;
+  const std::string path = folder.File("held.xml");
+  ASSERT_TRUE(RunChildThatExits([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    trace_at_exit::FileSlot* slot = trace_at_exit::FileSlot::Claim();
+    if (fd < 0 || slot == nullptr) std::_Exit(3);
+    slot->SetDescriptor(fd);
+    std::string end = "/>";
+    (void)os::WriteAt(fd, "<a", 0);
+    slot->Publish(2, end);
+    // A signal's handler calls exit in the middle of the next write: part
+    // of it went out, nothing of it was published.
+    (void)os::WriteAt(fd, "><b>half", 2);
+  }));
+  EXPECT_EQ(ReadFile(path), "<a/>");
+}
+
+TEST(TraceAtExit, ExitWaitsAMomentForAWriteOfAnotherThreadAndNoMore) {
+  TempFolder folder;
+  const std::string briefly = folder.File("briefly.xml");
+  const std::string forever = folder.File("forever.xml");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(RunChildThatExits([&] {
+    auto open = [](const std::string& path, std::string_view first, std::string end) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      trace_at_exit::FileSlot* slot = trace_at_exit::FileSlot::Claim();
+      if (fd < 0 || slot == nullptr) std::_Exit(3);
+      slot->SetDescriptor(fd);
+      (void)os::WriteAt(fd, first, 0);
+      slot->Publish(first.size(), end);
+      slot->Release();
+      return std::pair{slot, fd};
+    };
+    const auto [brief, briefFd] = open(briefly, "<a", "/>");
+    const auto [stuck, stuckFd] = open(forever, "<a", "/>");
+    std::atomic<int> holding{0};
+    // One write finishes 5 ms into exit; the other never does.
+    std::thread([&, slot = brief, fd = briefFd] {
+      slot->Hold();
+      ++holding;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      (void)os::WriteAt(fd, "><b/>", 2);
+      std::string end = "</a>";
+      slot->Publish(7, end);
+      slot->Release();
+    }).detach();
+    std::thread([&, slot = stuck] {
+      slot->Hold();
+      ++holding;
+      for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    }).detach();
+    while (holding.load() < 2) std::this_thread::yield();
+  }));
+  // The process ended well before a lock wait of seconds; generous for a
+  // loaded machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(ReadFile(briefly), "<a><b/></a>");
+  EXPECT_EQ(ReadFile(forever), "<a/>");
 }
 
 TEST(TraceAtExit, AForkedChildLeavesItsParentsFileAlone) {
   TempFolder folder;
   const std::string path = folder.File("parent");
-  trace_at_exit::CallerLock lock;
   CTraceWriter writer;
-  ASSERT_EQ(StartTracing(writer, path, &lock), S_OK);
+  ASSERT_EQ(StartTracing(writer, path), S_OK);
   WriteRecord(writer, "before");
   const std::string before = ReadFile(path + ".xml");
 
@@ -110,21 +214,25 @@ TEST(TraceAtExit, AForkedChildLeavesItsParentsFileAlone) {
   EXPECT_EQ(parsed.root.ChildrenNamed("Method").size(), 2u);
 }
 
-TEST(TraceAtExit, AWriterGoneBeforeExitIsNotTouchedAtExit) {
+TEST(TraceAtExit, AFileClosedBeforeExitIsNotTouchedAtExit) {
   TempFolder folder;
   const std::string path = folder.File("gone");
-  {
-    trace_at_exit::CallerLock lock;
-    CTraceWriter writer;
-    ASSERT_EQ(StartTracing(writer, path, &lock), S_OK);
-    WriteRecord(writer, "only");
-  }
+  const std::string reused = folder.File("reused");
+  ASSERT_TRUE(RunChildThatExits([&] {
+    {
+      CTraceWriter writer;
+      StartTracing(writer, path);
+      WriteRecord(writer, "only");
+    }
+    // Its slot serves the next file, which exit ends.
+    CTraceWriter& next = StartedWriter(reused);
+    WriteRecord(next, "next");
+  }));
   const std::string ended = ReadFile(path + ".xml");
-  ASSERT_TRUE(ParseXml(ended).wellFormed);
-  // What the exit handler runs: the writer and its lock are gone, so it
-  // must find nothing of them (a sanitizer build sees any touch).
-  trace_at_exit::EndListedFiles();
-  EXPECT_EQ(ReadFile(path + ".xml"), ended);
+  const auto parsed = ParseXml(ended);
+  ASSERT_TRUE(parsed.wellFormed) << parsed.error;
+  EXPECT_EQ(parsed.root.ChildrenNamed("Method").size(), 1u);
+  EXPECT_TRUE(ParseXml(ReadFile(reused + ".xml")).wellFormed);
 }
 
 }  // namespace
