@@ -1,5 +1,6 @@
 #include "format/block_header.h"
 
+#include <string>
 #include <string_view>
 
 #include "format/read_bounds.h"
@@ -26,6 +27,11 @@ int64_t DigitsLength(std::string_view text) {
 }
 
 }  // namespace
+
+std::string DefiniteBlockTooLongText(int64_t bytes) {
+  return std::to_string(bytes) + " bytes are more than the " + std::to_string(kMaxDefiniteBlockBytes) +
+         " a definite block can announce";
+}
 
 HRESULT formatted_read::StartOfHeader(IIoBuffer& buffer) {
   char none;

@@ -3,8 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "format/io_buffer.h"
+
+// The most data bytes a definite block can announce: one digit counts the
+// length digits, so there are at most nine of them.
+constexpr int64_t kMaxDefiniteBlockBytes = 999'999'999;
+// Why a block of `bytes` data bytes is no definite block: "<bytes> bytes
+// are more than the 999999999 a definite block can announce".
+std::string DefiniteBlockTooLongText(int64_t bytes);
 
 // How a block reader takes the length from the n characters.
 enum class BlockLengthRule : uint8_t {

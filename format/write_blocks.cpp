@@ -8,14 +8,13 @@
 #include <type_traits>
 
 #include "format/array_source.h"
+#include "format/block_header.h"
 #include "format/formatted_io.h"
 #include "format/write_sink.h"
+#include "platform/errorinfo.h"
 
 namespace {
 
-// A definite block announces its length with one digit for the number of
-// length digits, so its length stays below 10^9 bytes.
-constexpr int64_t kMaxDefiniteBlockBytes = 999'999'999;
 // Reversed elements go to the buffer in pieces of up to this many bytes
 // (a smaller piece on the stack when that much memory is not there).
 constexpr size_t kMaxChunkBytes = size_t{1} << 20;
@@ -116,7 +115,10 @@ HRESULT CFormattedIo::WriteBlock(IIoBuffer* buffer, std::string specifier, ArgCu
   HRESULT hr = TakeElements<T>(specifier, args, &source, &elements, true);
   if (FAILED(hr)) return Finish(source, hr);
   int64_t bytes = elements * static_cast<int64_t>(sizeof(T));
-  if (definite && bytes > kMaxDefiniteBlockBytes) return Finish(source, E_INVALIDARG);
+  if (definite && bytes > kMaxDefiniteBlockBytes) {
+    return Finish(source, FailWithDescription(E_INVALIDARG, u"formatted I/O",
+                                              "The block's " + DefiniteBlockTooLongText(bytes) + "."));
+  }
   // "#" n L for a definite block, "#0" for an indefinite one.
   char header[24] = {'#', '0'};
   char* end = header + 2;

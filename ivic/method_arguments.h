@@ -12,15 +12,15 @@
 //                   refused when negative; the member's list read stores
 //                   no more elements than the buffer takes, and they are
 //                   copied
-//   ArrayIn         in: the count refused when negative; a new zero-based
-//                   one-dimensional array for every call
+//   ArrayIn         in: the count refused when negative; a zero-based
+//                   one-dimensional array over the caller's elements, no
+//                   copy, for every call
 //   TextOut         out: the IVI-C copy rule
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -153,22 +153,6 @@ int64_t CopyOutOfArray(SAFEARRAY* source, E* target, int64_t capacity) {
   return FAILED(data.Unlock()) ? -1 : count;
 }
 
-// A new zero-based array of `count` elements copied from `source`; null
-// when there is no source or the array cannot be made.
-template <class E>
-SAFEARRAY* NewArrayFrom(const E* source, int64_t count) {
-  if (source == nullptr) return nullptr;
-  const ULONG elements = static_cast<ULONG>(std::clamp<int64_t>(count, 0, std::numeric_limits<LONG>::max()));
-  SafeArray array(SafeArrayCreateVector(ElementType<E>(), 0, elements));
-  if (!array) return nullptr;
-  if (elements == 0) return array.Detach();
-  SafeArrayDataLock data(array);
-  if (FAILED(data.Status())) return nullptr;
-  std::memcpy(data.Data<E>(), source, size_t{elements} * sizeof(E));
-  if (FAILED(data.Unlock())) return nullptr;
-  return array.Detach();
-}
-
 // The COM side of one argument for one call: Com() is what the member
 // receives, Store(vi, status) writes the outputs back and answers the
 // status.
@@ -236,16 +220,20 @@ class Argument<SAFEARRAY**, ArrayOut<E>> {
   CListRoomScope room_;
 };
 
-// An input array, as the array itself or as a pointer to it.
+// An input array, as the array itself or as a pointer to it: the caller's
+// elements as they are, so that a member refuses an array it cannot take
+// before anything of it is copied. A member only reads an input array.
+// Null for a null pointer; CheckSize refused a negative count before.
 template <class E, class Count>
 class Argument<SAFEARRAY*, ArrayIn<E, Count>> {
  public:
-  explicit Argument(const ArrayIn<E, Count>& in) : array_(NewArrayFrom(in.array, in.count)) {}
+  explicit Argument(const ArrayIn<E, Count>& in)
+      : array_(ElementType<E>(), const_cast<E*>(in.array), static_cast<uint64_t>(in.count)) {}
   SAFEARRAY* Com() { return array_.Get(); }
   ViStatus Store(ViSession, ViStatus status) { return status; }
 
  protected:
-  SafeArray array_;
+  BorrowedVector array_;
 };
 template <class E, class Count>
 class Argument<SAFEARRAY**, ArrayIn<E, Count>> : Argument<SAFEARRAY*, ArrayIn<E, Count>> {

@@ -266,10 +266,15 @@ bool HoldsNumbers(SAFEARRAY* psa) {
   return !(psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH | FADF_VARIANT));
 }
 
+// No BSTR, VARIANT or interface elements: nothing to free or copy deeply.
+bool IsPlainNumberType(VARTYPE vt) {
+  return ElementSize(vt) != 0 && (FeaturesOf(vt) & ~FADF_HAVEVARTYPE) == 0;
+}
+
 }  // namespace
 
 SAFEARRAY* SafeArrayCreateVectorUnset(VARTYPE vt, ULONG cElements) {
-  if (ElementSize(vt) == 0 || (FeaturesOf(vt) & ~FADF_HAVEVARTYPE) != 0) return nullptr;
+  if (!IsPlainNumberType(vt)) return nullptr;
   SAFEARRAY* psa = NewDescriptor(1);
   if (!psa) return nullptr;
   SetType(psa, vt, nullptr);
@@ -307,19 +312,19 @@ SAFEARRAY* SafeArrayCreateVectorOf(GrowingBytes&& bytes) {
   return psa;
 }
 
-BorrowedByteVector::BorrowedByteVector(void* bytes, uint64_t count) {
-  if (bytes == nullptr || count > std::numeric_limits<ULONG>::max()) return;
+BorrowedVector::BorrowedVector(VARTYPE vt, void* elements, uint64_t count) {
+  if (elements == nullptr || !IsPlainNumberType(vt) || count > std::numeric_limits<ULONG>::max()) return;
   psa_ = NewDescriptor(1);
   if (!psa_) return;
-  SetType(psa_, VT_UI1, nullptr);
+  SetType(psa_, vt, nullptr);
   psa_->fFeatures |= FADF_AUTO | FADF_FIXEDSIZE;
   Bounds(psa_)[0] = SAFEARRAYBOUND{static_cast<ULONG>(count), 0};
-  psa_->pvData = bytes;
+  psa_->pvData = elements;
 }
 
-BorrowedByteVector::~BorrowedByteVector() {
+BorrowedVector::~BorrowedVector() {
   if (!psa_) return;
-  psa_->pvData = nullptr;  // the bytes are not ours to clear
+  psa_->pvData = nullptr;  // the elements are not ours to clear
   FreeDescriptor(psa_);
 }
 

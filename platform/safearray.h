@@ -144,20 +144,28 @@ class SafeArray {
   SAFEARRAY* psa_ = nullptr;
 };
 
-// A VT_UI1 vector over bytes its maker keeps, without a copy: its end
-// frees the descriptor only, and leaves the bytes as they are. Get() is
-// null for null bytes, for more than a vector counts, or without memory.
-class BorrowedByteVector {
+// A vector of plain numbers (no BSTR, VARIANT or interface elements) over
+// elements its maker keeps, without a copy: its end frees the descriptor
+// only, and leaves the elements as they are. Get() is null for null
+// elements, for another element type, for more than a vector counts, or
+// without memory.
+class BorrowedVector {
  public:
-  BorrowedByteVector(void* bytes, uint64_t count);
-  ~BorrowedByteVector();
-  BorrowedByteVector(const BorrowedByteVector&) = delete;
-  BorrowedByteVector& operator=(const BorrowedByteVector&) = delete;
+  BorrowedVector(VARTYPE vt, void* elements, uint64_t count);
+  ~BorrowedVector();
+  BorrowedVector(const BorrowedVector&) = delete;
+  BorrowedVector& operator=(const BorrowedVector&) = delete;
 
   SAFEARRAY* Get() const { return psa_; }
 
  private:
   SAFEARRAY* psa_ = nullptr;
+};
+
+// A VT_UI1 vector over bytes its maker keeps.
+class BorrowedByteVector : public BorrowedVector {
+ public:
+  BorrowedByteVector(void* bytes, uint64_t count) : BorrowedVector(VT_UI1, bytes, count) {}
 };
 
 // Keeps an array's data locked for a scope.

@@ -1,7 +1,10 @@
 #include "sequence/waveform_bank_slots.h"
 
+#include <string>
+
 #include "core/member_template.h"
 #include "core/node.h"
+#include "format/block_header.h"
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
 #include "platform/safearray.h"
@@ -14,19 +17,25 @@
 
 namespace {
 
-constexpr char kUnusableBlock[] =
-    "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': a one-dimensional array "
-    "of "
-    "16-bit integers is needed.";
+constexpr char kInvalidBlock[] =
+    "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': ";
 
 // E_INVALIDARG, described, unless `array` is a one-dimensional array of
-// 16-bit elements: the block writer would refuse it only after part of the
-// command had gone into the write buffer.
+// 16-bit elements that fits a definite block: the block writer would
+// refuse it only after the command had started.
 HRESULT CheckUserData(CNode& bank, SAFEARRAY* array) {
-  if (array != nullptr && SafeArrayGetDim(array) == 1 && SafeArrayGetElemsize(array) == sizeof(int16_t))
+  std::string problem;
+  if (array == nullptr || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != sizeof(int16_t)) {
+    problem = "a one-dimensional array of 16-bit integers is needed.";
+  } else if (const auto bytes = static_cast<int64_t>(SafeArrayElementCount(array) * sizeof(int16_t));
+             bytes > kMaxDefiniteBlockBytes) {
+    problem = "its " + DefiniteBlockTooLongText(bytes) + ".";
+  } else {
     return S_OK;
+  }
   IErrorReporter* reporter = bank.GetErrorReporter();
-  return reporter != nullptr ? reporter->SetErrorDescription(E_INVALIDARG, kUnusableBlock) : E_INVALIDARG;
+  return reporter != nullptr ? reporter->SetErrorDescription(E_INVALIDARG, kInvalidBlock + problem)
+                             : E_INVALIDARG;
 }
 
 // The open session of a node that still has a driver; message 12 otherwise.

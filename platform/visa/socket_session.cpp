@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "platform/ascii.h"
 #include "platform/bstr.h"
@@ -17,9 +18,10 @@ namespace {
 
 constexpr char kManufacturer[] = "vatolbo";
 constexpr SHORT kManufacturerId = 0;
+// Short enough that the C API's whole error text fits a buffer of 256.
 constexpr char kCutRestText[] =
-    "the write continues a message that was cut: its rest goes nowhere up to its end, or until the caller "
-    "ends the cut (vatolbo_reset, or Clear of the IO object of the direct I/O members)";
+    "the write continues a message that was cut: its rest goes nowhere up to its end unless the caller ends "
+    "the cut (vatolbo_reset, vatolbo_ResetWithDefaults, vatolbo_close, the IO object's Clear)";
 
 HRESULT PutText(BSTR* out, std::string_view text) {
   if (!out) return E_POINTER;
@@ -158,16 +160,20 @@ HRESULT SocketSession::SendForCaller(std::string_view first, std::string_view se
     CutOpenMessage();
     EndCommand(VISA_E_IO);
   }
-  const bool started = connection_ && connection_->Ledger().Started() && !connection_->Lost();
-  if (!started && !ContinuesMessage()) {
+  if (!ContinuesMessage()) {
     if (cutRest_.MessageOpen()) {
       // The rest of a cut message, up to the line feed that ends it, goes
-      // nowhere: no instrument may take it for a message of its own.
+      // nowhere: no instrument may take it for a message of its own, on a
+      // line a command started and sent nothing on included.
       cutRest_.Feed(first);
       cutRest_.Feed(second);
       return VisaFail(VISA_E_IO, kCutRestText);
     }
-    if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
+    // A line a command started, none of its bytes out, is clean already.
+    const bool started = connection_ && connection_->Ledger().Started() && !connection_->Lost();
+    if (!started) {
+      if (const HRESULT hr = StartOnCleanLine(deadline); FAILED(hr)) return hr;
+    }
   }
   // A raw socket has no END signal: the bytes go out as they are, now.
   const HRESULT hr = connection_->WriteGather(first, second, deadline, sent);

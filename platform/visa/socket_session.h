@@ -4,7 +4,7 @@
 #pragma once
 
 #include <memory>
-#include <string>
+#include <string_view>
 
 #include "platform/com_object.h"
 #include "platform/growing_read.h"
@@ -185,5 +185,4 @@ class SocketSession : public ComObjectRoot,
   bool commandOpen_ = false;
   // What cut the driver's last command, which its later bytes fail with.
   HRESULT commandFault_ = S_OK;
-  std::string commandFaultText_;
 };

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "format/formatted_io.h"
+#include "platform/bstr.h"
+#include "platform/com_ptr.h"
+#include "platform/errorinfo.h"
 #include "tests/format/recording_sink.h"
 #include "tests/format/safearray_fixture.h"
 
@@ -111,23 +114,44 @@ TEST(WriteBlocks, CommandTextCarriesElementsInMemoryOrder) {
   EXPECT_EQ(out, ":WAVE:DATA:ARB 1,#14" + Bytes({2, 1, 4, 3}));
 }
 
+// A block a definite header cannot announce is refused with its length;
+// a count past any array's is refused as a bad count.
 TEST(WriteBlocks, BlocksAnnouncingTenLengthDigitsAreRefused) {
-  // The pointer is never read: the length is checked first.
+  // The pointers are never read: the length is checked first.
   const uint8_t byte = 0;
+  const int16_t word = 0;
+  const double real = 0;
+  const std::string tooLong = " bytes are more than the 999999999 a definite block can announce.";
   const struct {
     const char* format;
+    std::function<HRESULT(IIoBuffer*, const char*)> run;
     HRESULT expected;
+    std::string description;
   } cases[] = {
-      {"%1000000000b", E_INVALIDARG},
-      {"%500000000hb", E_INVALIDARG},
-      {"%2147483647Zb", E_INVALIDARG},
-      {"%99999999999b", E_INVALIDARG},
+      {"%1000000000b", With(&byte), E_INVALIDARG, "The block's 1000000000" + tooLong},
+      {"%500000000hb", With(&word), E_INVALIDARG, "The block's 1000000000" + tooLong},
+      {"%2147483647Zb", With(&real), E_INVALIDARG, "The block's 17179869176" + tooLong},
+      {"%99999999999b", With(&byte), E_INVALIDARG, ""},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    SetErrorInfo(0, nullptr);
     RecordingSink sink;
-    EXPECT_EQ(CFormattedIo::Write(&sink, nullptr, c.format, &byte), c.expected) << c.format;
-    EXPECT_EQ(sink.bytes, "") << c.format;
+    EXPECT_EQ(c.run(&sink, c.format), c.expected);
+    EXPECT_EQ(sink.bytes, "");
+    ComPtr<IErrorInfo> info;
+    GetErrorInfo(0, info.ReleaseAndGetAddressOf());
+    BStr description;
+    if (info) info->GetDescription(description.Receive());
+    EXPECT_EQ(description.ToUtf8(), c.description);
   }
+  // The array form alike, over more elements than it holds.
+  int16_t one = 0;
+  const BorrowedVector overLong(VT_I2, &one, 500'000'000);
+  RecordingSink sink;
+  EXPECT_EQ(CFormattedIo::Write(&sink, nullptr, "%$Shb", overLong.Get()), E_INVALIDARG);
+  EXPECT_EQ(sink.bytes, "");
+  EXPECT_EQ(overLong.Get()->cLocks, 0u);
 }
 
 TEST(WriteBlocks, AShortElementWriteIsAFailure) {

@@ -4,6 +4,8 @@
 // a passed deadline takes what is ready, and a message cut by a fault is
 // never half delivered.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -106,15 +108,21 @@ class LineFaults : public OneBytePath {
   }
 
   // A raw write that fails as the rest of a cut message, sends nothing and
-  // says why.
+  // says why, naming every call that ends the cut, in a text that an error
+  // buffer of 256 bytes takes whole (vatolbo_GetError answers 0).
   void ExpectRefusedAsTheRest(const std::string& bytes) {
     std::vector<ViByte> data(bytes.begin(), bytes.end());
     ViInt64 written = -7;
     EXPECT_EQ(Hex(vatolbo_viWrite(vi_, static_cast<ViInt64>(data.size()), data.data(), &written)),
               Hex(VATOLBO_ERROR_IO));
     EXPECT_EQ(written, 0);
-    const std::string text = TakeError(vi_).text;
+    ViStatus code = 0;
+    ViChar buffer[256] = {};
+    EXPECT_EQ(vatolbo_GetError(vi_, &code, sizeof buffer, buffer), 0);
+    const std::string text = buffer;
     EXPECT_NE(text.find("continues a message that was cut"), std::string::npos) << text;
+    for (const char* ender : {"vatolbo_reset", "vatolbo_ResetWithDefaults", "vatolbo_close", "Clear"})
+      EXPECT_NE(text.find(ender), std::string::npos) << ender << " in " << text;
     EXPECT_EQ(text.find("connection lost"), std::string::npos) << text;
   }
 
@@ -519,6 +527,82 @@ TEST_F(LineFaults, AMalformedRawBlockHoldsNoCallOfTheDriver) {
       EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
       vi_ = VI_NULL;
     }
+  }
+}
+
+// An upload of more points than a definite block can announce is refused
+// at once and says why, before a point is read or the command starts: the
+// line stays as the caller left it. A raw message left open goes on with
+// the caller's next write, whole; one a fault cut stays cut, its rest
+// refused and never sent alone, until the caller ends the cut.
+TEST_F(LineFaults, AnUploadLongerThanABlockCanAnnounceLeavesTheLineAsItWas) {
+  constexpr ViInt32 kPoints = 500'000'000;
+  constexpr size_t kBytes = size_t{kPoints} * sizeof(ViInt16);
+  // Memory that costs nothing unless touched, and shows what was.
+  struct Mapping {
+    void* at =
+        mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ~Mapping() {
+      if (at != MAP_FAILED) munmap(at, kBytes);
+    }
+  } mapping;
+  ASSERT_NE(mapping.at, MAP_FAILED);
+  void* const points = mapping.at;
+  const auto pagesTouched = [&] {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((kBytes + page - 1) / page);
+    EXPECT_EQ(mincore(points, kBytes, resident.data()), 0);
+    return std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; });
+  };
+  RunningEmulator emulator;
+  const struct Case {
+    const char* name;
+    std::function<ViStatus()> endCut;  // null: the message is left open, not cut
+  } cases[] = {
+      {"left open", nullptr},
+      {"cut by a reset, ended by vatolbo_reset", [&] { return vatolbo_reset(vi_); }},
+      {"cut by a reset, ended by the IO object's Clear",
+       [&] { return IoObject()->Clear() == S_OK ? VI_SUCCESS : VATOLBO_ERROR_IO; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vi_ = OpenSession(emulator.resource(), "");
+    ASSERT_NE(vi_, VI_NULL);
+    emulator->clear_received();
+    ASSERT_EQ(Write("VOLT 10;"), VI_SUCCESS);
+    if (c.endCut) {
+      ASSERT_TRUE(emulator->wait_for_open_connections(1, 5s));
+      emulator->reset_connections();
+      ASSERT_TRUE(emulator->wait_for_open_connections(0, 5s));
+      std::this_thread::sleep_for(50ms);  // the reset reaches the session's socket
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Hex(vatolbo_ConfigureUserData(vi_, "Bank4", kPoints, static_cast<ViInt16*>(points))),
+              Hex(INT32_MIN));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);  // no copy, no gigabyte on the line
+    const std::string text = TakeError(vi_).text;
+    EXPECT_NE(text.find("its 1000000000 bytes are more than the 999999999 a definite block can announce"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(pagesTouched(), 0);
+    if (c.endCut) {
+      ExpectRefusedAsTheRest("OUTP ON\n");
+      EXPECT_EQ(c.endCut(), VI_SUCCESS) << TakeError(vi_).text;
+    } else {
+      ASSERT_EQ(Write("OUTP ON\n"), VI_SUCCESS) << TakeError(vi_).text;
+    }
+    // The caller's next message goes out, after what came before it.
+    ASSERT_EQ(Write("*IDN?\n"), VI_SUCCESS) << TakeError(vi_).text;
+    EXPECT_NE(Read(256).find(','), std::string::npos);
+    const std::vector<std::string> commands = emulator.commands();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "VOLT 10;OUTP ON"), c.endCut ? 0 : 1);
+    for (const std::string& command : commands) {
+      EXPECT_TRUE(!command.starts_with("VOLT 10") || command == "VOLT 10;OUTP ON") << command;
+      EXPECT_FALSE(command.starts_with("OUTP")) << command;
+      EXPECT_FALSE(command.starts_with(":WAVE")) << command;
+    }
+    EXPECT_EQ(vatolbo_close(vi_), VI_SUCCESS);
+    vi_ = VI_NULL;
   }
 }
 

@@ -233,6 +233,44 @@ TEST(SafeArrayUnset, ResizeKeepsTheElementsAndRefusesResourceTypes) {
   SafeArrayDestroy(strings);
 }
 
+// A vector over elements its maker keeps reads them where they are, with
+// the element type's size, and leaves them as they were when it ends; it
+// is refused for elements that hold resources and for a null pointer.
+TEST(BorrowedVector, ReadsTheElementsInPlaceAndLeavesThemAlone) {
+  int16_t shorts[3] = {1, -2, 3};
+  double doubles[2] = {0.5, -1.5};
+  {
+    const BorrowedVector borrowed(VT_I2, shorts, 3);
+    ASSERT_NE(borrowed.Get(), nullptr);
+    EXPECT_EQ(borrowed.Get()->pvData, shorts);
+    EXPECT_EQ(SafeArrayGetElemsize(borrowed.Get()), sizeof(int16_t));
+    EXPECT_EQ(SafeArrayElementCount(borrowed.Get()), 3u);
+    VARTYPE vt = VT_EMPTY;
+    EXPECT_EQ(SafeArrayGetVartype(borrowed.Get(), &vt), S_OK);
+    EXPECT_EQ(vt, VT_I2);
+    const LONG last = 2;
+    int16_t element = 0;
+    EXPECT_EQ(SafeArrayGetElement(borrowed.Get(), &last, &element), S_OK);
+    EXPECT_EQ(element, 3);
+    const SAFEARRAYBOUND grown{4, 0};
+    EXPECT_EQ(SafeArrayRedim(borrowed.Get(), &grown), E_FAIL);  // the elements are not its own
+    const BorrowedVector reals(VT_R8, doubles, 2);
+    ASSERT_NE(reals.Get(), nullptr);
+    EXPECT_EQ(SafeArrayGetElemsize(reals.Get()), sizeof(double));
+  }
+  EXPECT_EQ(shorts[0], 1);
+  EXPECT_EQ(shorts[2], 3);
+  EXPECT_EQ(doubles[1], -1.5);
+
+  BSTR strings[1] = {nullptr};
+  for (const VARTYPE vt : {VT_BSTR, VT_VARIANT, VT_UNKNOWN, VT_DISPATCH, VT_EMPTY}) {
+    SCOPED_TRACE(vt);
+    EXPECT_EQ(BorrowedVector(vt, strings, 1).Get(), nullptr);
+  }
+  EXPECT_EQ(BorrowedVector(VT_I2, nullptr, 0).Get(), nullptr);
+  EXPECT_EQ(BorrowedVector(VT_I2, shorts, uint64_t{1} << 32).Get(), nullptr);
+}
+
 // A byte array made of growing bytes owns their storage, on the heap or on
 // pages of their own: its bytes read as they were written across the move
 // onto pages, and it grows, shrinks, copies and frees as any array (the

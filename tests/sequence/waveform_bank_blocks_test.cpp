@@ -10,6 +10,7 @@
 
 #include "core/message_ids.h"
 #include "platform/errorinfo.h"
+#include "platform/safearray.h"
 #include "session/visa_com_session.h"
 #include "tests/sequence/waveform_bank_fixture.h"
 #include "tests/support/running_emulator.h"
@@ -229,18 +230,29 @@ TEST_F(WaveformBankBlocks, AnUnusableBlockIsRefusedBeforeAnythingChanges) {
   SafeArray wide(SafeArrayCreateVector(VT_I4, 0, 2));
   SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
   SafeArray square(SafeArrayCreate(VT_I2, 2, bounds));
+  // Five hundred million points over one: the block is refused by its
+  // length alone, before a point is read.
+  int16_t one = 0;
+  const BorrowedVector overLong(VT_I2, &one, 500'000'000);
+  const std::string prefix =
+      "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': ";
+  const std::string needed = prefix + "a one-dimensional array of 16-bit integers is needed.";
   const struct {
     const char* what;
     SAFEARRAY* array;
-  } cases[] = {{"no array", nullptr}, {"32-bit elements", wide.Get()}, {"two dimensions", square.Get()}};
+    std::string description;
+  } cases[] = {
+      {"no array", nullptr, needed},
+      {"32-bit elements", wide.Get(), needed},
+      {"two dimensions", square.Get(), needed},
+      {"more bytes than a definite block announces", overLong.Get(),
+       prefix + "its 1000000000 bytes are more than the 999999999 a definite block can announce."},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     SAFEARRAY* block = c.array;
     EXPECT_EQ(bank->ConfigureUserData(&block), E_INVALIDARG);
-    EXPECT_EQ(
-        TakeErrorDescription(),
-        "VarndelTolbo: Invalid array for method 'ConfigureUserData', parameter 'Block': a one-dimensional "
-        "array of 16-bit integers is needed.");
+    EXPECT_EQ(TakeErrorDescription(), c.description);
     EXPECT_EQ(block, c.array);
     ExpectSettingsRestored();
   }

@@ -1,7 +1,11 @@
 // Definite-length blocks written through the session: the header, the byte
 // order and the end of the message, as the emulator receives them.
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "platform/bstr.h"
+#include "platform/safearray.h"
 #include "session_fixture.h"
 #include "typed_test_arrays.h"
 
@@ -106,6 +110,44 @@ TEST_F(BlockWrites, CountsThatNoHeaderCanStateAreRefused) {
   EXPECT_EQ(session.WriteString("*CLS", true, -2), S_OK);
   WaitForMessages(1);
   EXPECT_EQ(Wire(), std::vector<std::string>{"*CLS\n"});
+}
+
+// A block refused once its command started (its text in the write buffer,
+// none of it sent) leaves the line as it found it: the raw message the
+// command cut stays cut, its rest refused and never sent alone, until the
+// caller ends the cut.
+TEST_F(BlockWrites, ABlockRefusedAfterItsCommandStartedLeavesTheCallersCut) {
+  const double value = 0;
+  int16_t one = 0;
+  const BorrowedVector overLong(VT_I2, &one, 500'000'000);  // refused by its length, never read
+  struct Case {
+    const char* name;
+    std::function<HRESULT()> write;
+    HRESULT refusal;
+    std::string description;
+  };
+  const Case cases[] = {
+      {"a count no header states",
+       [&] { return session.WriteBinaryBlock("WAV ", &value, 200000000, true, -2); }, kInvalidValue,
+       "'lCount'"},
+      {"a formatted block longer than a header announces",
+       [&] { return session.Printf("WAV %$Shb\n", overLong.Get()); }, E_INVALIDARG,
+       "The block's 1000000000 bytes are more than the 999999999 a definite block can announce."},
+  };
+  IVisaComDirectIo* direct = session.GetDirectIo();  // its BSTR form: raw writes, a message in pieces
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator->clear_received();
+    ASSERT_EQ(direct->WriteString(BStr(u"VOLT 10;")), S_OK);
+    EXPECT_EQ(c.write(), c.refusal);
+    EXPECT_NE(TakeErrorDescription().find(c.description), std::string::npos);
+    EXPECT_EQ(direct->WriteString(BStr(u"OUTP ON\n")), kIoError);
+    EXPECT_NE(TakeErrorDescription().find("continues a message that was cut"), std::string::npos);
+    session.EndCut();
+    ASSERT_EQ(direct->WriteString(BStr(u"*CLS\n")), S_OK);
+    WaitForMessages(1);
+    EXPECT_EQ(Wire(), std::vector<std::string>{"*CLS\n"});
+  }
 }
 
 }  // namespace

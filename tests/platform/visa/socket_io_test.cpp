@@ -334,6 +334,49 @@ TEST_F(SocketIo, TheRestOfACutMessageBelongsToWhoeverStartedIt) {
   }
 }
 
+// A driver's command that starts and ends with no byte sent leaves the
+// caller's cut as it found it, whoever cut the caller's message: the rest
+// fails and goes nowhere. A write that is new once the rest ended goes out
+// on the line the command started, with no new connection.
+TEST_F(SocketIo, ACommandThatSentNothingLeavesTheCallersCutAsItWas) {
+  auto* direct = dynamic_cast<IDirectMessage*>(message.Get());
+  ASSERT_NE(direct, nullptr);
+  const auto write = [&](std::string_view bytes) {
+    LONG written = -1;
+    const HRESULT hr = direct->WriteGather(bytes.data(), static_cast<LONG>(bytes.size()), nullptr, 0, nullptr,
+                                           &written, Writer::kCaller);
+    return std::pair{hr, written};
+  };
+  const struct Case {
+    const char* name;
+    bool resetBeforeTheCommand;  // else the command's start cuts the message
+  } cases[] = {
+      {"cut by the command's start", false},
+      {"cut by a reset of its connection", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(emulator.wait_for_open_connections(1, 5s));  // every connection so far counted
+    const std::size_t connections = emulator.accepted_connections();
+    EXPECT_EQ(write("VOLT 10;").first, S_OK);
+    if (c.resetBeforeTheCommand) {
+      emulator.reset_connections();
+      ASSERT_TRUE(emulator.wait_for_open_connections(0, 5s));
+      std::this_thread::sleep_for(50ms);  // the reset reaches the session's socket
+    }
+    ASSERT_EQ(direct->StartCommand(nullptr), S_OK);  // on a new connection
+    EXPECT_EQ(write("OUTP ON\n"), (std::pair<HRESULT, LONG>{VISA_E_IO, 0}));
+    EXPECT_NE(LastErrorDescription().find("continues a message that was cut"), std::string::npos);
+    EXPECT_EQ(write("*IDN?\n"), (std::pair<HRESULT, LONG>{S_OK, 6}));
+    EXPECT_EQ(ReadBytes(message, 1024).bytes, kIdn);
+    EXPECT_EQ(emulator.accepted_connections(), connections + 1);
+  }
+  for (const std::string& command : emulator.received_commands()) {
+    EXPECT_FALSE(command.starts_with("VOLT 10")) << command;
+    EXPECT_FALSE(command.starts_with("OUTP")) << command;
+  }
+}
+
 TEST_F(SocketIo, WriteThatTimesOutReportsTheShortCount) {
   emulator.add_fault(fault::stop_reading("*WAI"));
   ASSERT_EQ(WriteText(message, "*WAI\n"), S_OK);
