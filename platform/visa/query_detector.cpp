@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,157 +10,217 @@
 
 namespace {
 
-// Bytes fed at once from which the scan looks ahead for the next byte that
-// can change the state.
-constexpr std::size_t kPassOverFrom = 32;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The bytes a scan stops at: every byte up to `atMost` (as unsigned, the
-// control characters and the blank among them) and the `exact` ones. A
-// stop that changes nothing costs a step of the byte-wise loop, no more.
-template <std::size_t N>
-struct Stops {
-  unsigned char atMost;
-  std::array<char, N> exact;
-
-  bool At(char c) const {
-    return static_cast<unsigned char>(c) <= atMost || std::find(exact.begin(), exact.end(), c) != exact.end();
-  }
+// The bytes that end a run in a state: a run holds none of the first
+// `count` of `bytes`, or (`madeOf`) nothing else. Repeats pad the set to
+// six for the vector compares.
+struct Scan {
+  bool madeOf;
+  int count;
+  std::array<char, 6> bytes;
 };
 
-// The offset of the first of `bytes` at or after `from` that is a stop,
-// else bytes.size(): 32 bytes a step where the processor has the vector
-// instructions, so long data is passed over at memory speed.
-template <std::size_t N>
-std::size_t FindStop(std::string_view bytes, std::size_t from, const Stops<N>& stops) {
-  const char* data = bytes.data();
-  std::size_t i = from;
+// By state, UnitStart to Indefinite: exactly the bytes that can change it.
+// Hash and BlockDigits take every byte, BlockData goes by its count.
+constexpr Scan kScans[] = {
+    {true, 4, {' ', '\t', '\r', ';', ' ', ' '}},       // UnitStart: blanks and empty units
+    {false, 6, {' ', '\t', '\r', '\n', '?', ';'}},     // Header
+    {false, 5, {'\n', '"', '\'', '#', ';', '\n'}},     // Data
+    {false, 2, {'\n', '"', '\n', '\n', '\n', '\n'}},   // DoubleQuoted
+    {false, 2, {'\n', '\'', '\n', '\n', '\n', '\n'}},  // SingleQuoted
+    {false, 1, {'\n', '\n', '\n', '\n', '\n', '\n'}},  // Indefinite
+};
+
+// Bit s of a byte's entry: the byte ends a run of kScans[s]. A plain array,
+// so that a look costs no call in an unoptimized build.
+struct StopTable {
+  uint8_t bits[256];
+};
+constexpr StopTable kStops = [] {
+  StopTable stops{};
+  for (std::size_t s = 0; s < std::size(kScans); ++s) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const Scan& scan = kScans[s];
+      const bool listed = std::find(scan.bytes.begin(), scan.bytes.begin() + scan.count,
+                                    static_cast<char>(byte)) != scan.bytes.begin() + scan.count;
+      if (listed != scan.madeOf) stops.bits[byte] |= static_cast<uint8_t>(1u << s);
+    }
+  }
+  return stops;
+}();
+
+// Bytes of a run looked at one by one in the table after PassOver's looks,
+// before the vector steps: a short run costs no vector setup.
+constexpr std::ptrdiff_t kProbe = 8;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 #if defined(__SSE2__)
-  const __m128i atMost = _mm_set1_epi8(static_cast<char>(stops.atMost));
-  __m128i exact[N];
-  for (std::size_t k = 0; k < N; ++k) exact[k] = _mm_set1_epi8(stops.exact[k]);
-  const auto hits = [&](std::size_t at) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    __m128i hit = _mm_cmpeq_epi8(_mm_max_epu8(chunk, atMost), atMost);
-    for (std::size_t k = 0; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, exact[k]));
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+// The first byte at or after `p` that ends a run of `scan`, 64 bytes a
+// step, then 16; else the first byte not looked at, fewer than 16 before
+// `end`.
+template <int N>
+const char* LongRunStop(const char* p, const char* end, const Scan& scan) {
+  __m128i listed[N];
+  for (int k = 0; k < N; ++k) listed[k] = _mm_set1_epi8(scan.bytes[static_cast<std::size_t>(k)]);
+  const __m128i flip = scan.madeOf ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+  const auto stops = [&](const char* at) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i hit = _mm_cmpeq_epi8(chunk, listed[0]);
+    for (int k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, listed[k]));
+    return _mm_xor_si128(hit, flip);
   };
-  for (; i + 32 <= bytes.size(); i += 32) {
-    if (const unsigned mask = hits(i) | hits(i + 16) << 16; mask != 0)
-      return i + static_cast<std::size_t>(std::countr_zero(mask));
+  const auto bits = [](__m128i stop) {
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stop)));
+  };
+  for (; end - p >= 64; p += 64) {
+    const __m128i a = stops(p), b = stops(p + 16), c = stops(p + 32), d = stops(p + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    return p + std::countr_zero(bits(a) | bits(b) << 16 | bits(c) << 32 | bits(d) << 48);
+  }
+  for (; end - p >= 16; p += 16)
+    if (const uint64_t stop = bits(stops(p)); stop != 0) return p + std::countr_zero(stop);
+  return p;
+}
+#endif
+
+// The first byte at or after `p` that ends a run of kScans[scan], else
+// `end`; the bytes before it change nothing. The probe's bytes one by one,
+// then the vector steps, then the tail byte by byte. Out of line, so that
+// PassOver's looks stay small enough to be inlined.
+[[gnu::noinline]] const char* RunEnd(const char* p, const char* end, std::size_t scan) {
+  const unsigned bit = 1u << scan;
+  for (const char* probed = end - p > kProbe ? p + kProbe : end; p != probed; ++p)
+    if (kStops.bits[static_cast<unsigned char>(*p)] & bit) return p;
+#if defined(__SSE2__)
+  switch (kScans[scan].count) {
+    case 1: p = LongRunStop<1>(p, end, kScans[scan]); break;
+    case 2: p = LongRunStop<2>(p, end, kScans[scan]); break;
+    case 4: p = LongRunStop<4>(p, end, kScans[scan]); break;
+    case 5: p = LongRunStop<5>(p, end, kScans[scan]); break;
+    default: p = LongRunStop<6>(p, end, kScans[scan]); break;
   }
 #endif
-  for (; i < bytes.size(); ++i)
-    if (stops.At(data[i])) return i;
-  return bytes.size();
+  for (; p != end; ++p)
+    if (kStops.bits[static_cast<unsigned char>(*p)] & bit) return p;
+  return end;
+}
+
+// The same; a run of up to three bytes, the usual ones in a command, costs
+// no call.
+inline const char* PassOver(const char* p, const char* end, std::size_t scan) {
+  const unsigned bit = 1u << scan;
+  for (int look = 0; look < 4; ++look, ++p)
+    if (p == end || kStops.bits[static_cast<unsigned char>(*p)] & bit) return p;
+  return RunEnd(p, end, scan);
 }
 
 }  // namespace
 
-std::size_t QueryDetector::NextMeaningful(std::string_view bytes, std::size_t from) const {
-  switch (state_) {
-    case State::Header:  // a blank, a line feed, '?' or ';'
-      return FindStop(bytes, from, Stops<2>{' ', {'?', ';'}});
-    case State::Data:  // a line feed, '"', '#', '\'' or ';'
-      return FindStop(bytes, from, Stops<1>{'\'', {';'}});
-    case State::Quoted: return FindStop(bytes, from, Stops<1>{'\n', {quote_}});
-    case State::Indefinite: {
-      const void* end = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
-      return end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data())
-                            : bytes.size();
-    }
-    default: return from;
-  }
-}
-
-uint64_t QueryDetector::EndMessage() {
-  const uint64_t ended = query_ ? 1 : 0;
-  state_ = State::UnitStart;
-  open_ = query_ = false;
-  return ended;
-}
-
 uint64_t QueryDetector::Feed(std::string_view bytes) {
-  // A command's few bytes go one by one; long data is passed over in runs.
-  return bytes.size() >= kPassOverFrom ? FeedBytes<true>(bytes) : FeedBytes<false>(bytes);
-}
-
-template <bool kPassOver>
-uint64_t QueryDetector::FeedBytes(std::string_view bytes) {
+  static_assert(std::size(kScans) == static_cast<std::size_t>(State::Hash));
+  if (bytes.empty()) return 0;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  // The state in locals: a store to a member may alias the bytes read.
+  State state = state_;
+  bool query = query_;
+  int lengthDigits = lengthDigits_;
+  uint64_t blockLeft = blockLeft_;
   uint64_t ended = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (state_ == State::BlockData) {
-      const auto skip = std::min<uint64_t>(blockLeft_, bytes.size() - i);
-      blockLeft_ -= skip;
-      i += static_cast<std::size_t>(skip) - 1;
-      if (blockLeft_ == 0) state_ = State::Data;
-      continue;
-    }
-    if constexpr (kPassOver) {
-      if (const std::size_t next = NextMeaningful(bytes, i); next != i) {
-        open_ = true;  // bytes that change nothing, none of them a line feed
-        i = next;
-        if (i == bytes.size()) break;
-      }
-    }
-    const char c = bytes[i];
-    if (c == '\n') {
-      ended += EndMessage();
-      continue;
-    }
-    open_ = true;
-    switch (state_) {
-      case State::UnitStart:
-        if (!IsBlank(c) && c != ';') {
-          state_ = State::Header;
-          query_ = query_ || c == '?';
-        }
-        break;
-      case State::Header:
-        if (c == '?') query_ = true;
-        if (IsBlank(c)) state_ = State::Data;
-        if (c == ';') state_ = State::UnitStart;
-        break;
-      case State::Data:
-        if (c == '"' || c == '\'') {
-          quote_ = c;
-          state_ = State::Quoted;
-        } else if (c == '#') {
-          state_ = State::Hash;
-        } else if (c == ';') {
-          state_ = State::UnitStart;
-        }
-        break;
-      case State::Quoted:
-        if (c == quote_) state_ = State::Data;  // a doubled quote enters the string again
-        break;
-      case State::Hash:
-        if (c == '0') {
-          state_ = State::Indefinite;
-        } else if (IsDigit(c)) {
-          lengthDigits_ = c - '0';
-          blockLeft_ = 0;
-          state_ = State::BlockDigits;
-        } else {
-          state_ = State::Data;  // a number in another base: #H, #Q, #B
-          --i;
-        }
-        break;
-      case State::BlockDigits:
-        if (!IsDigit(c)) {
-          state_ = State::Data;
-          --i;
-          break;
-        }
-        blockLeft_ = blockLeft_ * 10 + static_cast<uint64_t>(c - '0');
-        if (--lengthDigits_ == 0) state_ = blockLeft_ > 0 ? State::BlockData : State::Data;
-        break;
-      case State::BlockData:
-      case State::Indefinite:
-        break;  // an indefinite block runs to the line feed that ends its message
-    }
+  const char* endedAt = nullptr;  // after the line feed that ended the last message
+  char c = '\0';
+  // Each state is a label: its code takes the byte that ends its run and
+  // goes to the next state, so a byte costs no dispatch on the state.
+  switch (state) {
+    case State::UnitStart: break;
+    case State::Header: goto header;
+    case State::Data: goto data;
+    case State::DoubleQuoted: goto doubleQuoted;
+    case State::SingleQuoted: goto singleQuoted;
+    case State::Indefinite: goto indefinite;
+    case State::Hash: goto hash;
+    case State::BlockDigits: goto blockDigits;
+    case State::BlockData: goto blockData;
   }
+unitStart:  // blanks and ';' up to the first byte of a header
+  state = State::UnitStart;
+  if ((p = PassOver(p, end, static_cast<std::size_t>(state))) == end) goto done;
+  c = *p++;
+  if (c == '\n') goto lineFeed;
+  query = query || c == '?';
+header:
+  state = State::Header;
+  if ((p = PassOver(p, end, static_cast<std::size_t>(state))) == end) goto done;
+  c = *p++;
+  if (c == '\n') goto lineFeed;
+  if (c == '?') {
+    query = true;
+    goto header;
+  }
+  if (c == ';') goto unitStart;
+data:  // after the header's blank
+  state = State::Data;
+  if ((p = PassOver(p, end, static_cast<std::size_t>(state))) == end) goto done;
+  c = *p++;
+dataByte:
+  switch (c) {
+    case '\n': goto lineFeed;
+    case '"': goto doubleQuoted;
+    case '\'': goto singleQuoted;
+    case '#': goto hash;
+    case ';': goto unitStart;
+    default: goto data;
+  }
+doubleQuoted:
+  state = State::DoubleQuoted;
+  if ((p = PassOver(p, end, static_cast<std::size_t>(state))) == end) goto done;
+  if (*p++ == '\n') goto lineFeed;
+  goto data;  // the closing quote; a doubled one enters the string again
+singleQuoted:
+  state = State::SingleQuoted;
+  if ((p = PassOver(p, end, static_cast<std::size_t>(state))) == end) goto done;
+  if (*p++ == '\n') goto lineFeed;
+  goto data;
+indefinite:  // an indefinite block runs to the line feed that ends its message
+  state = State::Indefinite;
+  if ((p = PassOver(p, end, static_cast<std::size_t>(state))) == end) goto done;
+  ++p;
+  goto lineFeed;
+hash:
+  state = State::Hash;
+  if (p == end) goto done;
+  c = *p++;
+  if (c == '0') goto indefinite;
+  if (!IsDigit(c)) goto dataByte;  // a number in another base: #H, #Q, #B
+  lengthDigits = c - '0';
+  blockLeft = 0;
+blockDigits:
+  state = State::BlockDigits;
+  if (p == end) goto done;
+  c = *p++;
+  if (!IsDigit(c)) goto dataByte;
+  blockLeft = blockLeft * 10 + static_cast<uint64_t>(c - '0');
+  if (--lengthDigits > 0) goto blockDigits;
+  if (blockLeft == 0) goto data;
+blockData:  // passed over by its count, line feeds and all
+  state = State::BlockData;
+  {
+    const uint64_t skip = std::min(blockLeft, static_cast<uint64_t>(end - p));
+    p += skip;
+    blockLeft -= skip;
+  }
+  if (blockLeft == 0) goto data;
+  goto done;
+lineFeed:  // outside block data, the end of the message
+  if (query) ++ended;
+  query = false;
+  endedAt = p;
+  goto unitStart;
+done:
+  state_ = state;
+  open_ = endedAt != end;  // any other byte opens a message or goes on with it
+  query_ = query;
+  lengthDigits_ = lengthDigits;
+  blockLeft_ = blockLeft;
   return ended;
 }

@@ -4,6 +4,13 @@
 // program message unit, IEEE 488.2), whose reply the instrument will send.
 // Quoted strings and the data of blocks are passed over, so a '?' or ';'
 // among them is data.
+//
+// Each state stops only at the bytes that can change it (a table of the
+// 256 byte values, a bit per state); the runs between are passed over,
+// block data by its count, and a run longer than a dozen bytes 64 bytes a
+// step where the processor has SSE2. So a command's bytes cost about a
+// nanosecond each or less and long runs about memory speed, whatever the
+// content.
 #pragma once
 
 #include <cstddef>
@@ -19,21 +26,23 @@ class QueryDetector {
   bool MessageOpen() const { return open_; }
 
  private:
-  enum class State : uint8_t { UnitStart, Header, Data, Quoted, Hash, BlockDigits, BlockData, Indefinite };
-
-  // A line feed outside block data ends the message.
-  uint64_t EndMessage();
-  // The first byte at or after `from` that can change the state; the
-  // bytes before it are passed over.
-  std::size_t NextMeaningful(std::string_view bytes, std::size_t from) const;
-  // Feed, looking ahead for runs or byte by byte.
-  template <bool kPassOver>
-  uint64_t FeedBytes(std::string_view bytes);
+  // The states with runs to pass over come first, in the order of their
+  // scans (query_detector.cpp).
+  enum class State : uint8_t {
+    UnitStart,
+    Header,
+    Data,
+    DoubleQuoted,
+    SingleQuoted,
+    Indefinite,
+    Hash,
+    BlockDigits,
+    BlockData
+  };
 
   State state_ = State::UnitStart;
   bool open_ = false;
   bool query_ = false;
-  char quote_ = '\0';
   int lengthDigits_ = 0;    // digits of a block length still to come
   uint64_t blockLeft_ = 0;  // data bytes of a block still to come
 };

@@ -20,6 +20,7 @@
 #include "status/system_interfaces.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/heap_growth.h"
+#include "tests/support/outgoing_contents.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -234,34 +235,65 @@ TEST_F(DirectIoOnEmulator, AWriteThatTimesOutIsTheIoTimeoutWithItsTextAndTheNext
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
-// A raw write keeps its deadline whatever its size: the timeout counts
-// from the call's start, and the caller's bytes are neither copied nor
-// scanned slowly before or after the wait. 256 MiB to an instrument that
-// stopped reading, timeout 1 s: the bound leaves room for a loaded machine,
-// far below what a copy and a byte-by-byte scan of the bytes cost.
-TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSize) {
-  RunningEmulator emulator;
-  const ViSession vi = OpenOnStalledEmulator(emulator, 1000);
-  ASSERT_NE(vi, VI_NULL);
-
-  // Text with the characters a message's scan stops at, a block header
-  // among them that promises more than comes.
-  std::vector<ViByte> big(std::size_t{256} << 20, 'x');
-  for (std::size_t at = 0; at + 64 < big.size(); at += std::size_t{1} << 20) {
+// Text with the characters a message's scan stops at, a block header among
+// them that promises more than comes.
+std::string MarkedText(std::size_t size) {
+  std::string text(size, 'x');
+  for (std::size_t at = 0; at + 64 < text.size(); at += std::size_t{1} << 20) {
     const std::string marks = at == 0 ? "DATA:ARB 5,'a;b',\"c\";" : ";\"q\";'r',#3100abc";
-    std::copy(marks.begin(), marks.end(), big.begin() + static_cast<std::ptrdiff_t>(at));
+    text.replace(at, marks.size(), marks);
   }
-  ViInt64 count = -7;
-  const auto start = Clock::now();
-  EXPECT_EQ(Hex(vatolbo_viWrite(vi, static_cast<ViInt64>(big.size()), big.data(), &count)),
-            Hex(VATOLBO_ERROR_IO_TIMEOUT));
-  const auto took = Clock::now() - start;
-  EXPECT_GE(took, 900ms);
-  EXPECT_LT(took, 3500ms);
-  EXPECT_GT(count, 0);
-  EXPECT_LT(count, static_cast<ViInt64>(big.size()));
-  TakeError(vi);
-  EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+  return text;
+}
+
+// A raw write keeps its deadline whatever its size and content: the timeout
+// counts from the call's start, and the caller's bytes are neither copied
+// nor scanned slowly before or after the wait (what did not go out is
+// followed to the end of its message as the rest of the cut write). To an
+// instrument that stopped reading, each write returns within its bound
+// past the timeout: room for a loaded machine and the unoptimized build
+// under the sanitizers, below what a scan that stops at every control
+// byte and every ';' costs there.
+TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSizeAndContent) {
+  namespace contents = vatolbo::test;
+  const struct Case {
+    const char* name;
+    std::string (*make)(std::size_t size);
+    std::size_t mebibytes;
+    ViInt32 timeoutMs;
+    std::chrono::milliseconds pastTimeout;
+  } cases[] = {
+      {"marked text", MarkedText, 256, 1000, 2500ms},
+      {contents::kZeroBytes.name, contents::kZeroBytes.make, 128, 1000, 1200ms},
+      {contents::kZeroBytes.name, contents::kZeroBytes.make, 256, 100, 2000ms},
+      {contents::kRandomBytes.name, contents::kRandomBytes.make, 256, 100, 6000ms},
+      {contents::kSemicolons.name, contents::kSemicolons.make, 256, 100, 1500ms},
+      {contents::kQuotedStrings.name, contents::kQuotedStrings.make, 256, 100, 1500ms},
+      {contents::kCommandLines.name, contents::kCommandLines.make, 256, 100, 8000ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.mebibytes) + " MiB, timeout " +
+                 std::to_string(c.timeoutMs) + " ms");
+    std::string bytes = c.make(c.mebibytes << 20);
+    RunningEmulator emulator;
+    const ViSession vi = OpenOnStalledEmulator(emulator, c.timeoutMs);
+    ASSERT_NE(vi, VI_NULL);
+    ViInt64 count = -7;
+    const auto start = Clock::now();
+    EXPECT_EQ(Hex(vatolbo_viWrite(vi, static_cast<ViInt64>(bytes.size()),
+                                  reinterpret_cast<ViByte*>(bytes.data()), &count)),
+              Hex(VATOLBO_ERROR_IO_TIMEOUT));
+    const auto took = Clock::now() - start;
+    const std::chrono::milliseconds timeout(c.timeoutMs);
+    EXPECT_GE(took, timeout * 9 / 10);
+    EXPECT_LT(took, timeout + c.pastTimeout)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, " << count
+        << " bytes sent";
+    EXPECT_GT(count, 0);
+    EXPECT_LT(count, static_cast<ViInt64>(bytes.size()));
+    TakeError(vi);
+    EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
+  }
 }
 
 // A driver's command that a fault cuts ends with its call: an 8 MB upload to

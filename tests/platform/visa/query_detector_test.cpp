@@ -4,13 +4,16 @@
 // and when a new command may go out on the same connection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/visa/line_ledger.h"
 #include "platform/visa/query_detector.h"
 #include "platform/visa/reply_framing.h"
+#include "tests/support/outgoing_contents.h"
 
 namespace {
 
@@ -67,33 +70,169 @@ TEST(QueryDetector, CountsTheEndedMessagesThatHoldAQueryHoweverTheyAreCut) {
   }
 }
 
-// Long runs of bytes that change nothing are passed over many at a time:
-// fed whole or a byte at a time, any text gives the same queries and the
-// same open message, in every state (header, data, quoted string, block,
-// indefinite block).
-TEST(QueryDetector, LongTextFedWholeReadsAsTextFedByteByByte) {
+// The detector's state machine as plainly as it reads, a byte at a time.
+class ByteByByteDetector {
+ public:
+  uint64_t Feed(std::string_view bytes) {
+    uint64_t ended = 0;
+    for (size_t i = 0; i < bytes.size();) {
+      const char c = bytes[i];
+      bool taken = true;
+      if (state_ == kBlockData) {
+        if (--blockLeft_ == 0) state_ = kData;
+      } else if (c == '\n') {
+        ended += query_ ? 1 : 0;
+        state_ = kUnitStart;
+        open_ = query_ = false;
+      } else {
+        open_ = true;
+        taken = Step(c);
+      }
+      i += taken ? 1 : 0;
+    }
+    return ended;
+  }
+  bool MessageOpen() const { return open_; }
+
+ private:
+  enum State { kUnitStart, kHeader, kData, kQuoted, kHash, kBlockDigits, kBlockData, kIndefinite };
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // False when the byte is left for the next state.
+  bool Step(char c) {
+    switch (state_) {
+      case kUnitStart:
+        if (!IsBlank(c) && c != ';') {
+          state_ = kHeader;
+          query_ = query_ || c == '?';
+        }
+        return true;
+      case kHeader:
+        if (c == '?') query_ = true;
+        if (IsBlank(c)) state_ = kData;
+        if (c == ';') state_ = kUnitStart;
+        return true;
+      case kData:
+        if (c == '"' || c == '\'') {
+          quote_ = c;
+          state_ = kQuoted;
+        }
+        if (c == '#') state_ = kHash;
+        if (c == ';') state_ = kUnitStart;
+        return true;
+      case kQuoted:
+        if (c == quote_) state_ = kData;
+        return true;
+      case kHash:
+        if (c == '0') {
+          state_ = kIndefinite;
+        } else if (IsDigit(c)) {
+          digitsLeft_ = c - '0';
+          blockLeft_ = 0;
+          state_ = kBlockDigits;
+        } else {
+          state_ = kData;
+          return false;
+        }
+        return true;
+      case kBlockDigits:
+        if (!IsDigit(c)) {
+          state_ = kData;
+          return false;
+        }
+        blockLeft_ = blockLeft_ * 10 + static_cast<uint64_t>(c - '0');
+        if (--digitsLeft_ == 0) state_ = blockLeft_ > 0 ? kBlockData : kData;
+        return true;
+      case kBlockData:
+      case kIndefinite: return true;
+    }
+    return true;
+  }
+
+  State state_ = kUnitStart;
+  bool open_ = false;
+  bool query_ = false;
+  char quote_ = '\0';
+  int digitsLeft_ = 0;
+  uint64_t blockLeft_ = 0;
+};
+
+// Feeds `text` to the detector and to the byte-by-byte reading in the same
+// pieces (`cuts`, ascending offsets), expecting the same queries and the
+// same open message after each piece, and after each byte of texts that
+// tell the states apart.
+void ExpectReadAsByteByByte(const std::string& text, const std::vector<size_t>& cuts) {
+  QueryDetector detector;
+  ByteByByteDetector reference;
+  size_t from = 0;
+  for (size_t piece = 0; piece <= cuts.size(); ++piece) {
+    const size_t to = piece < cuts.size() ? cuts[piece] : text.size();
+    const std::string_view bytes = std::string_view(text).substr(from, to - from);
+    ASSERT_EQ(detector.Feed(bytes), reference.Feed(bytes)) << "piece " << piece << " of " << cuts.size() + 1;
+    ASSERT_EQ(detector.MessageOpen(), reference.MessageOpen()) << "piece " << piece;
+    from = to;
+  }
+  static const std::string kProbes[] = {
+      "\n",   "?\n",  " ?\n", ";?\n",   "\"?\n",
+      "'?\n", "#?\n", "0?\n", "1x;?\n", vatolbo::test::Repeated("x;?\n", 1200)};
+  for (const std::string& probe : kProbes) {
+    QueryDetector detectorGoesOn = detector;
+    ByteByByteDetector referenceGoesOn = reference;
+    for (size_t i = 0; i < probe.size(); ++i) {
+      const std::string_view byte = std::string_view(probe).substr(i, 1);
+      ASSERT_EQ(detectorGoesOn.Feed(byte), referenceGoesOn.Feed(byte)) << "probe byte " << i;
+      ASSERT_EQ(detectorGoesOn.MessageOpen(), referenceGoesOn.MessageOpen()) << "probe byte " << i;
+    }
+  }
+}
+
+// `count` offsets in [0, size], ascending, drawn by `random`.
+std::vector<size_t> RandomCuts(std::mt19937& random, size_t size, size_t count) {
+  std::vector<size_t> cuts(count);
+  for (size_t& cut : cuts) cut = random() % (size + 1);
+  std::sort(cuts.begin(), cuts.end());
+  return cuts;
+}
+
+// Runs of bytes that change nothing are passed over many at a time and the
+// rest taken in a table: fed whole, a byte at a time or in random pieces,
+// any text reads as the plain byte-by-byte reading reads it, in every state
+// (unit start, header, data, quoted string, block, indefinite block), the
+// runs' ends at every offset of a step.
+TEST(QueryDetector, AnyTextReadsAsItReadsByteByByteHoweverItIsCut) {
   std::mt19937 random(20261216);
-  const std::string pieces[] = {"x",  "7",  " ",  ",", "?",  ";",  "\"",  "'",
-                                "\n", "\t", "\r", "#", "#3", "#0", "#14", "#H"};
+  const std::string pieces[] = {"x",    "7",    " ",    ",",    "?",    ";",    "\"",
+                                "'",    "\n",   "\t",   "\r",   "#",    "#3",   "#0",
+                                "#14",  "#H",   "#2",   "#9",   "a;",   "\"a",  std::string(1, '\0'),
+                                "\x01", "\x0b", "\x0c", "\x1f", "\x7f", "\x80", "\xff"};
+  // Bytes repeated into runs of up to 200.
+  const std::string runs = std::string("x7 ;\t") + '\0' + "\x01\x7f\xff\"";
   for (int text = 0; text < 2000; ++text) {
     std::string bytes;
     const int parts = 1 + static_cast<int>(random() % 40);
     for (int part = 0; part < parts; ++part) {
-      const std::string& piece = pieces[random() % std::size(pieces)];
-      // Runs of plain bytes long enough to be passed over in steps, their
-      // ends at every offset of a step.
-      bytes += piece == "x" || piece == "7" ? std::string(random() % 70, piece[0]) : piece;
+      if (random() % 3 == 0) {
+        bytes += std::string(random() % 200, runs[random() % runs.size()]);
+      } else {
+        bytes += pieces[random() % std::size(pieces)];
+      }
     }
     SCOPED_TRACE(testing::PrintToString(bytes));
-    QueryDetector whole;
-    QueryDetector byByte;
-    const uint64_t wholeQueries = whole.Feed(bytes);
-    uint64_t byteQueries = 0;
-    for (char c : bytes) byteQueries += byByte.Feed(std::string_view(&c, 1));
-    EXPECT_EQ(wholeQueries, byteQueries);
-    EXPECT_EQ(whole.MessageOpen(), byByte.MessageOpen());
-    // The state after it too: the same next message reads the same.
-    EXPECT_EQ(whole.Feed("\"'\n*OPC?\n"), byByte.Feed("\"'\n*OPC?\n"));
+    std::vector<size_t> everyByte(bytes.size());
+    for (size_t i = 0; i < everyByte.size(); ++i) everyByte[i] = i;
+    ExpectReadAsByteByByte(bytes, {});
+    ExpectReadAsByteByByte(bytes, everyByte);
+    ExpectReadAsByteByByte(bytes, RandomCuts(random, bytes.size(), random() % 8));
+    if (HasFatalFailure()) return;
+  }
+  // The contents of long writes, fed whole and in pieces.
+  for (const vatolbo::test::OutgoingContent& content : vatolbo::test::kOutgoingContents) {
+    SCOPED_TRACE(content.name);
+    const std::string bytes = content.make(100003);
+    ExpectReadAsByteByByte(bytes, {});
+    ExpectReadAsByteByByte(bytes, RandomCuts(random, bytes.size(), 50));
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -123,9 +262,9 @@ TEST(ReplyFraming, AMessageEndsAtTheTerminatorOutsideTheDataOfABlock) {
       {"7, #14ab\nd\n", 1, true},
       {"\"a,#14\"\nb\n", 2, true},  // a string holds no block
       {"\"say \"\"#14\"\"\",#12\n\n\n", 1, true},
-      {"\"open\n1\n", 2, true},  // the terminator ends an open string
-      {"#0a,#14\nb\n", 2, true},    // nor does an indefinite block
-      {"12#14\n", 1, true},      // a '#' inside a unit starts nothing
+      {"\"open\n1\n", 2, true},   // the terminator ends an open string
+      {"#0a,#14\nb\n", 2, true},  // nor does an indefinite block
+      {"12#14\n", 1, true},       // a '#' inside a unit starts nothing
       // After a response header's separator.
       {":DATA #15ab\n12\n", 1, true},
       {":DATA #15ab\n12", 0, false},
