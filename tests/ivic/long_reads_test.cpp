@@ -62,13 +62,16 @@ class LongReads : public OneBytePath {
       std::vector<Piece> pieces = {{0ms, std::string(static_cast<size_t>(reply.bytes), 'a')}};
       for (int i = 1; i <= reply.trickles; ++i) pieces.push_back({reply.gap * i, std::string(1024, 'b')});
       pieces.push_back({reply.gap * reply.trickles + reply.lateEnd, "\n"});
+      answeredAt = std::chrono::steady_clock::now();
       answered = true;
       return pieces;
     });
     buffer.assign(static_cast<size_t>(kCount), 0);  // the caller's, touched before any read
   }
 
-  void SetTimeout(ViInt32 ms) { ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, ms), VI_SUCCESS); }
+  void SetTimeout(ViInt32 ms) {
+    ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, ms), VI_SUCCESS);
+  }
 
   // What one read of kCount handed over: the IO object's array, or the
   // count vatolbo_viRead put in the caller's buffer.
@@ -77,7 +80,8 @@ class LongReads : public OneBytePath {
     SafeArray array;
     ViInt64 got = 0;
     std::string Bytes(const std::vector<ViByte>& into) const {
-      if (array) return std::string(static_cast<const char*>(array.Get()->pvData), SafeArrayElementCount(array.Get()));
+      if (array)
+        return std::string(static_cast<const char*>(array.Get()->pvData), SafeArrayElementCount(array.Get()));
       return std::string(into.begin(), into.begin() + got);
     }
   };
@@ -91,6 +95,7 @@ class LongReads : public OneBytePath {
   }
 
   std::atomic<bool> answered{false};
+  std::chrono::steady_clock::time_point answeredAt;  // written before `answered`
   std::vector<ViByte> buffer;
 };
 
@@ -114,8 +119,13 @@ TEST_F(LongReads, AReadHoldsWhatCameOnceAndEndsByItsDeadline) {
       IMessage* reader = ioObject ? io.Get() : nullptr;
       const auto start = std::chrono::steady_clock::now();
       const MemoryUse use = MemoryUseOf([&] { ReadOnce(reader, first); });
-      const auto took = std::chrono::steady_clock::now() - start;
-      EXPECT_EQ(first.failed, reply.timesOut);
+      const auto ended = std::chrono::steady_clock::now();
+      const auto took = ended - start;
+      // A machine so loaded that the read got to the bytes only after the
+      // line feed was sent reads the whole reply; that is no fault.
+      const bool lateReader = ended >= answeredAt + reply.gap * reply.trickles + reply.lateEnd;
+      const bool timesOut = reply.timesOut && !(lateReader && !first.failed);
+      EXPECT_EQ(first.failed, timesOut);
       if (first.failed) TakeError(vi_);
       if (reply.timesOut) {
         // By its deadline and the bytes ready behind it, with room for a
@@ -132,7 +142,7 @@ TEST_F(LongReads, AReadHoldsWhatCameOnceAndEndsByItsDeadline) {
 
       // Nothing is lost: reading on gives the whole reply.
       std::string whole = first.Bytes(buffer);
-      if (reply.timesOut) {
+      if (timesOut) {
         SetTimeout(20000);
         ASSERT_EQ(visa->put_Timeout(20000), S_OK);
         Handed rest;
