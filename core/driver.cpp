@@ -15,15 +15,17 @@ const typename Map::mapped_type* Find(const Map& map, std::string_view key) {
 }
 
 // An initial setting converted to `vt`; false when missing or not convertible.
-bool ConvertSetting(const std::map<std::string, Variant, std::less<>>& settings, std::string_view name,
-                    VARTYPE vt, Variant& out) {
+bool ConvertSetting(const std::map<std::string, Variant, std::less<>>& settings,
+                    std::string_view name, VARTYPE vt, Variant& out) {
   const Variant* setting = Find(settings, ascii::UpperCopy(name));
   return setting != nullptr && SUCCEEDED(VariantChangeType(&out, setting, 0, vt));
 }
 
 }  // namespace
 
-CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) { MakeDriverLink(); }
+CDriver::CDriver() : traceWriter_(std::make_unique<CTraceWriter>()) {
+  MakeDriverLink();
+}
 
 CDriver::~CDriver() = default;
 
@@ -44,7 +46,9 @@ void CDriver::FinalRelease() {
   CNode::FinalRelease();
 }
 
-std::string CDriver::GetInstrumentModel() { return initialized_ ? instrumentModel_ : std::string(); }
+std::string CDriver::GetInstrumentModel() {
+  return initialized_ ? instrumentModel_ : std::string();
+}
 
 std::string CDriver::GetInitOption(std::string_view name) {
   const std::string* value = Find(initOptions_, ascii::LowerCopy(name));
@@ -102,7 +106,8 @@ std::string CDriver::GetVirtualName(std::string_view physicalName) {
   return name != nullptr ? *name : std::string(physicalName);
 }
 
-std::string CDriver::GetQualifiedVirtualName(std::string_view repCapName, std::string_view physicalName) {
+std::string CDriver::GetQualifiedVirtualName(std::string_view repCapName,
+                                             std::string_view physicalName) {
   std::string key(repCapName);
   key.append("!!").append(physicalName);
   // A configured qualified name is answered as the qualified text itself.
@@ -168,8 +173,8 @@ HRESULT CDriver::ConverterForConversion(std::string_view typeName, const void* o
   if (GetCallContext() == nullptr) return E_FAIL;  // no member runs: no rows to choose
   *converter = RunningConverter(typeName);
   if (*converter != nullptr) return S_OK;
-  return GetErrorReporter()->ReportUnrecoverableFailure("Unrecognized enum name '" + std::string(typeName) +
-                                                        "'.");
+  return GetErrorReporter()->ReportUnrecoverableFailure("Unrecognized enum name '" +
+                                                        std::string(typeName) + "'.");
 }
 
 HRESULT CDriver::FormatEnumValue(std::string_view typeName, int32_t value, std::string* token) {
@@ -180,13 +185,15 @@ HRESULT CDriver::FormatEnumValue(std::string_view typeName, int32_t value, std::
   return GetErrorReporter()->ReportCurrentInvalidValueInteger("nVal", value, "%d", "");
 }
 
-HRESULT CDriver::ParseEnumValue(std::string_view typeName, std::string_view token, int32_t* value) {
+HRESULT CDriver::ParseEnumValue(std::string_view typeName, std::string_view token,
+                                int32_t* value) {
   const IEnumCommandConverter* converter = nullptr;
   const HRESULT hr = ConverterForConversion(typeName, value, &converter);
   if (FAILED(hr)) return hr;
   if (converter->GetValue(GetInstrumentModel(), token, *value)) return S_OK;
   return GetErrorReporter()->ReportUnexpectedResponse("Unexpected value '" + std::string(token) +
-                                                      "' for enum '" + std::string(typeName) + "'.");
+                                                      "' for enum '" + std::string(typeName) +
+                                                      "'.");
 }
 
 int32_t CDriver::GetMaxEnumCommandLength(std::string_view typeName) {

@@ -1,6 +1,5 @@
 #include "core/trace/trace_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +8,6 @@
 
 #include "platform/os/cancellation.h"
 #include "platform/os/signals.h"
-
-namespace {
-
-// Tries at fresh names beside a replaced file.
-constexpr int kNameAttempts = 16;
-
-}  // namespace
 
 HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::string_view first,
                            std::string& end, std::string* problem) {
@@ -28,7 +20,7 @@ HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::st
   }
   int error = 0;
   HRESULT hr = S_OK;
-  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+  for (int attempt = 0; attempt < os::kFreshNameAttempts; ++attempt) {
     hr = CreateAs(path, replace ? os::FreshNameBeside(path) : path, replace, first, end, &error);
     // A fresh name that exists after all: another one.
     if (!replace || error != EEXIST) break;
@@ -58,9 +50,7 @@ HRESULT CTraceFile::CreateAs(const std::string& path, const std::string& name, b
   int fd = -1;
   {
     const os::CSignalsHeldOff signals;  // the file is never without its slot
-    do {
-      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
-    } while (fd < 0 && errno == EINTR);
+    fd = os::OpenNewFile(name);
     *error = errno;
     if (fd >= 0) {
       slot->SetDescriptor(fd);

@@ -71,8 +71,7 @@ void CTraceWriter::CloseIfPending() {
 HRESULT CTraceWriter::CreateDefaultNamedFile(const std::string& path) {
   HRESULT hr = CreateTraceFile(path, os::CreateMode::Exclusive);
   const std::string stem = path.substr(0, path.size() - os::FindExtension(path).size());
-  for (int suffix = 2; hr == HRESULT_FROM_WIN32(kErrorFileExists) && suffix <= kMaxDefaultNameSuffix;
-       ++suffix)
+  for (int suffix = 2; hr == HRESULT_FROM_WIN32(kErrorFileExists) && suffix <= kMaxDefaultNameSuffix; ++suffix)
     hr = CreateTraceFile(stem + "_" + std::to_string(suffix) + ".xml", os::CreateMode::Exclusive);
   return hr;
 }

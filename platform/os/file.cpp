@@ -1,9 +1,9 @@
 #include "platform/os/file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
 #include <cstring>
 #include <random>
@@ -54,19 +54,6 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// Writes every byte, retrying short and interrupted writes.
-HRESULT WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return HResultFromErrno(errno);
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return S_OK;
-}
-
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 // Closes a descriptor when the scope ends.
@@ -79,7 +66,8 @@ struct FdCloser {
 
 }  // namespace
 
-HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text, std::string* problem) {
+HRESULT ReadRegularFile(const std::string& path, size_t maxBytes, std::string* text,
+                        std::string* problem) {
   const cancellation::CHeldOff heldOff;  // opens, reads and closes
   text->clear();
   problem->clear();
@@ -139,9 +127,9 @@ HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string
   // is never opened.
   std::string temp;
   int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < kFreshNameAttempts && fd < 0; ++attempt) {
     temp = FreshNameBeside(path);
-    fd = OpenRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    fd = OpenNewFile(temp);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
@@ -149,7 +137,7 @@ HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string
     *problem = "cannot be written: no temporary file beside it (" + ErrnoText(error) + ")";
     return HResultFromErrno(error);
   }
-  HRESULT hr = WriteAll(fd, bytes);
+  HRESULT hr = WriteAt(fd, bytes, 0);
   ::close(fd);
   if (SUCCEEDED(hr) && ::rename(temp.c_str(), path.c_str()) != 0) hr = HResultFromErrno(errno);
   if (FAILED(hr)) {
@@ -162,6 +150,10 @@ HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string
 bool IsSpecialFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+int OpenNewFile(const std::string& path) {
+  return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
 std::string FreshNameBeside(const std::string& path) {

@@ -35,9 +35,15 @@ HRESULT ReplaceFile(const std::string& path, std::string_view bytes, std::string
 // folder, a FIFO, a device, a socket).
 bool IsSpecialFile(const std::string& path);
 
+// Creates `path` for writing, exclusively and never through a symbolic
+// link; its descriptor, or -1 with errno set (EEXIST when the name exists).
+int OpenNewFile(const std::string& path);
+
 // A name beside `path` that no file is likely to have: `path` with ".tmp",
-// the process id and a random number after it.
+// the process id and a random number after it. An existing one (planted or
+// left over) is never opened: take another, up to kFreshNameAttempts.
 std::string FreshNameBeside(const std::string& path);
+inline constexpr int kFreshNameAttempts = 16;
 
 // Writes every byte at `offset`, retrying short and interrupted writes.
 // Only async-signal-safe calls.

@@ -69,9 +69,7 @@ class LongReads : public OneBytePath {
     buffer.assign(static_cast<size_t>(kCount), 0);  // the caller's, touched before any read
   }
 
-  void SetTimeout(ViInt32 ms) {
-    ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, ms), VI_SUCCESS);
-  }
+  void SetTimeout(ViInt32 ms) { ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, ms), VI_SUCCESS); }
 
   // What one read of kCount handed over: the IO object's array, or the
   // count vatolbo_viRead put in the caller's buffer.
@@ -80,8 +78,7 @@ class LongReads : public OneBytePath {
     SafeArray array;
     ViInt64 got = 0;
     std::string Bytes(const std::vector<ViByte>& into) const {
-      if (array)
-        return std::string(static_cast<const char*>(array.Get()->pvData), SafeArrayElementCount(array.Get()));
+      if (array) return std::string(static_cast<const char*>(array.Get()->pvData), SafeArrayElementCount(array.Get()));
       return std::string(into.begin(), into.begin() + got);
     }
   };

@@ -38,8 +38,7 @@ const std::vector<CodeRange>& SanitizerCode() {
           (line.find("/libasan.so") == std::string::npos && line.find("/libtsan.so") == std::string::npos))
         continue;
       CodeRange range;
-      if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &range.begin, &range.end) == 2)
-        found.push_back(range);
+      if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &range.begin, &range.end) == 2) found.push_back(range);
     }
     return found;
   }();
@@ -58,8 +57,7 @@ bool AllWaitOnSanitizerLocks(int pid) {
   if (SanitizerCode().empty()) return false;
   std::error_code error;
   int threads = 0;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
     std::ifstream file(task.path() / "syscall");
     std::string line;
     if (!std::getline(file, line)) return false;
@@ -90,9 +88,7 @@ bool SanitizerWaitsRecognised() {
 #endif
 }
 
-bool ChildEnd::ExitedWith(int code) const {
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == code;
-}
+bool ChildEnd::ExitedWith(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 std::string ChildEnd::Describe() const {
   if (!started) return "not started";
@@ -178,8 +174,7 @@ ForkedChild::ForkedChild(std::function<int(const std::string&)> body) {
     ::close(fds[1]);
     std::string text;
     char buffer[256];
-    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-      text.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = ::read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(got));
     ::_exit(text.empty() ? 0 : body(text));
   }
   ::close(fds[0]);
