@@ -9,91 +9,97 @@
 #include "platform/os/cancellation.h"
 #include "platform/os/signals.h"
 
+namespace {
+
+constexpr const char* kExiting = "was not created: the process is exiting";
+
+}  // namespace
+
 HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::string_view first,
                            std::string& end, std::string* problem) {
   Close();
   const cancellation::CHeldOff heldOff;
-  const bool replace = mode == os::CreateMode::Replace;
-  if (replace && os::IsSpecialFile(path)) {
+  const bool inPlace = mode == os::CreateMode::Replace;
+  if (inPlace && os::IsSpecialFile(path)) {
     *problem = "is not a regular file";
     return E_ACCESSDENIED;
   }
-  int error = 0;
-  HRESULT hr = S_OK;
-  for (int attempt = 0; attempt < os::kFreshNameAttempts; ++attempt) {
-    hr = CreateAs(path, replace ? os::FreshNameBeside(path) : path, replace, first, end, &error);
-    // A fresh name that exists after all: another one.
-    if (!replace || error != EEXIST) break;
-  }
-  if (error == ECANCELED)
-    *problem = "was not created: the process is exiting";
-  else if (FAILED(hr))
-    *problem = "cannot be created (" + std::string(std::strerror(error)) + ")";
-  return hr;
-}
-
-HRESULT CTraceFile::CreateAs(const std::string& path, const std::string& name, bool replace,
-                             std::string_view first, std::string& end, int* error) {
   // Made before the slot is held: a held slot allocates nothing.
   std::string whole;
   whole.reserve(first.size() + end.size());
   whole.append(first).append(end);
-  std::string pending = replace ? name : std::string();
 
   trace_at_exit::FileSlot* slot = trace_at_exit::FileSlot::Claim();
   if (slot == nullptr) {
-    *error = ECANCELED;
+    *problem = kExiting;
     return E_ABORT;
   }
-  // Ended at any instant from here on, the file is a whole document.
+  // Ended at any instant from here on, the file is a whole, empty trace.
   slot->Publish(0, whole);
   int fd = -1;
+  int error = 0;
+  bool notRegular = false;
   {
     const os::CSignalsHeldOff signals;  // the file is never without its slot
-    fd = os::OpenNewFile(name);
-    *error = errno;
-    if (fd >= 0) {
-      slot->SetDescriptor(fd);
-      if (replace) slot->SetPendingName(pending);
-    }
+    fd = inPlace ? os::OpenInPlace(path, &notRegular) : os::OpenNewFile(path);
+    error = errno;
+    if (fd >= 0) slot->SetDescriptor(fd);
   }
+  HRESULT hr = S_OK;
   if (fd < 0) {
-    slot->Free();
-    return os::HResultFromErrno(*error);
-  }
-  HRESULT hr = os::WriteAt(fd, first, 0);
-  *error = errno;
-  if (SUCCEEDED(hr)) {
-    slot->Publish(first.size(), end);
-    if (replace && ::rename(name.c_str(), path.c_str()) != 0) {
-      *error = errno;
-      hr = os::HResultFromErrno(*error);
-    }
+    hr = notRegular ? E_ACCESSDENIED : os::HResultFromErrno(error);
+    *problem = notRegular ? "is not a regular file"
+                          : "cannot be created (" + std::string(std::strerror(error)) + ")";
+  } else if (!slot->HeldHere()) {
+    // Exit took the slot over before it knew the file: it is left alone.
+    hr = E_ABORT;
+    *problem = kExiting;
+  } else if ((error = slot->WriteEnd()) != 0) {
+    hr = os::HResultFromErrno(error);
+    *problem = "cannot be written (" + std::string(std::strerror(error)) + ")";
   }
   if (FAILED(hr)) {
-    if (replace) ::unlink(name.c_str());
     slot->Free();
-    ::close(fd);
+    if (fd >= 0) {
+      // A file made here goes; one written over in place is left empty.
+      if (!inPlace)
+        ::unlink(path.c_str());
+      else if (hr != E_ABORT)
+        (void)::ftruncate(fd, 0);
+      ::close(fd);
+    }
     return hr;
   }
-  *error = 0;
-  slot->ClearPendingName();
+  slot->Publish(first.size(), end);
   slot->Release();
   slot_ = slot;
   fd_ = fd;
+  ended_ = false;
   return S_OK;
 }
 
 HRESULT CTraceFile::Append(std::string_view text, std::string& end) {
   if (fd_ < 0) return E_HANDLE;
+  if (ended_) return S_FALSE;
   const cancellation::CHeldOff heldOff;
-  if (!slot_->Hold()) return S_FALSE;  // ended at exit
+  if (!slot_->Hold()) {
+    ended_ = true;  // ended at exit
+    return S_FALSE;
+  }
   const uint64_t size = slot_->Size();
-  const HRESULT hr = os::WriteAt(fd_, text, static_cast<int64_t>(size));
-  if (SUCCEEDED(hr))
+  const uint64_t lastEnd = slot_->EndSize();
+  const HRESULT hr = os::WriteAt(fd_, text, end, static_cast<int64_t>(size));
+  if (SUCCEEDED(hr)) {
+    // An end shorter than the last leaves nothing of that one behind.
+    if (text.size() + end.size() < lastEnd)
+      (void)::ftruncate(fd_, static_cast<off_t>(size + text.size() + end.size()));
     slot_->Publish(size + text.size(), end);
-  else
-    (void)::ftruncate(fd_, static_cast<off_t>(size));
+  } else {
+    // What did not fit is cut back to the last end. Later text would not
+    // match what the file holds: it takes none.
+    (void)slot_->WriteEnd();
+    ended_ = true;
+  }
   slot_->Release();
   return hr;
 }
@@ -101,7 +107,6 @@ HRESULT CTraceFile::Append(std::string_view text, std::string& end) {
 void CTraceFile::Close() {
   if (fd_ < 0) return;
   const cancellation::CHeldOff heldOff;
-  if (slot_->Hold()) slot_->WriteEnd();
   slot_->Free();
   ::close(fd_);
   fd_ = -1;

@@ -1,10 +1,12 @@
 #include "core/trace/trace_files_at_exit.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -85,14 +87,24 @@ bool FileSlot::Hold() {
   const uintptr_t self = Self();
   for (;;) {
     uintptr_t state = kIdle;
-    if (state_.compare_exchange_weak(state, self)) return true;
+    if (state_.compare_exchange_weak(state, self)) {
+      // After the hold: a handler that began before it is seen here, one
+      // that begins after it finds the slot held and waits.
+      if (!g_exiting.load()) return true;
+      Release();
+      return false;
+    }
     if (state == kEnded) return false;
     if (state == kIdle) continue;
     // Held by a thread of the parent of this forked process: never let go.
     if (process_.load() != ThisProcess()) return false;
-    Pause();  // the exit handler is ending the file
+    // Held by the exit handler, which is ending the file.
+    if (g_exiting.load()) return false;
+    Pause();
   }
 }
+
+bool FileSlot::HeldHere() const { return state_.load() == Self(); }
 
 void FileSlot::Release() {
   uintptr_t state = Self();
@@ -100,23 +112,23 @@ void FileSlot::Release() {
 }
 
 void FileSlot::Free() {
+  // A slot of the parent of this forked process is not the child's.
+  if (process_.load() != ThisProcess()) return;
   const uintptr_t self = Self();
   for (;;) {
     uintptr_t state = state_.load();
-    if (state != self && state != kEnded) {
+    if (state == kIdle || state == kEnded) {
+      if (!state_.compare_exchange_strong(state, self)) continue;
+    } else if (state != self) {
       Pause();  // the exit handler took the slot over: it ends the file at once
       continue;
     }
+    // The published state stays: a handler that takes the slot over now
+    // still ends the file as it stands.
     fd_.store(-1);
-    pending_.store(false);
-    published_.store(0);
+    state = self;
     if (state_.compare_exchange_strong(state, kFree)) return;
   }
-}
-
-void FileSlot::SetPendingName(std::string& name) {
-  pendingName_.swap(name);
-  pending_.store(true);
 }
 
 void FileSlot::Publish(uint64_t size, std::string& end) {
@@ -125,13 +137,20 @@ void FileSlot::Publish(uint64_t size, std::string& end) {
   published_.store(size << 1 | spare);
 }
 
-void FileSlot::WriteEnd() const {
-  const int fd = fd_.load();
-  if (fd < 0) return;
+uint64_t FileSlot::EndSize() const { return ends_[published_.load() & 1].size(); }
+
+int FileSlot::WriteEnd() const { return WriteEndTo(fd_.load()); }
+
+int FileSlot::WriteEndTo(int fd) const {
+  if (fd < 0) return 0;
   const uint64_t published = published_.load();
+  const std::string& end = ends_[published & 1];
   const auto size = static_cast<int64_t>(published >> 1);
-  (void)::ftruncate(fd, static_cast<off_t>(size));
-  (void)os::WriteAt(fd, ends_[published & 1], size);
+  // Over the bytes that are there, then cut: the end takes no room that
+  // the file does not have already, unless a write failed short of it.
+  if (FAILED(os::WriteAt(fd, end, size))) return errno;
+  if (::ftruncate(fd, static_cast<off_t>(size + static_cast<int64_t>(end.size()))) != 0) return errno;
+  return 0;
 }
 
 void FileSlot::EndAtExit(uint32_t process, uintptr_t self, int64_t waitUntilNs) {
@@ -143,18 +162,30 @@ void FileSlot::EndAtExit(uint32_t process, uintptr_t self, int64_t waitUntilNs) 
     // one past the wait, whose write is taken over.
     if (state == kIdle || state == self || NowNs() >= waitUntilNs) {
       if (state != self && !state_.compare_exchange_strong(state, self)) continue;
-      EndHeld();
+      EndHeld(state != kIdle && state != self);
       return;
     }
     Pause();
   }
 }
 
-void FileSlot::EndHeld() {
-  WriteEnd();
-  // A file not yet in place of its name is removed: the file of that name
-  // stays as it was. (Once in place, its old name is gone.)
-  if (pending_.load()) (void)::unlink(pendingName_.c_str());
+void FileSlot::EndHeld(bool takenOver) {
+  int fd = fd_.load();
+  int own = -1;
+  if (takenOver && fd >= 0) {
+    // The writer's descriptor is turned to a pipe's reading end, where a
+    // write it has yet to make fails; the file is ended through a copy.
+    int pipe[2];
+    own = ::dup(fd);
+    if (own >= 0 && ::pipe2(pipe, O_CLOEXEC) == 0) {
+      (void)::dup3(pipe[0], fd, O_CLOEXEC);
+      ::close(pipe[0]);
+      ::close(pipe[1]);
+      fd = own;
+    }
+  }
+  (void)WriteEndTo(fd);
+  if (own >= 0) ::close(own);
   state_.store(kEnded);
 }
 

@@ -1,14 +1,19 @@
 // Trace files end well-formed whenever the process exits through exit() or
 // a return from main. Each open file has a slot: its descriptor, how many
 // of its bytes are written and the text that ends them. A writer holds its
-// slot only while it writes a piece of text, and allocates nothing then.
+// slot only while it writes a piece of text, and allocates nothing then;
+// each piece goes out with the end after it, so the file is whole after
+// every write.
 //
 // The exit handler ends every file of this process at once: it allocates
-// nothing, takes no lock and waits on no call. A slot held by another
-// thread is waited for a moment (a write is short), one held by the thread
-// that runs exit (exit from a signal handler) is ended as its last
-// published state stands. After the handler no file is created, and the
-// writers write nothing more into the ended files.
+// nothing, takes no lock and waits on no call. Once it began, no writer
+// takes its slot again. A slot held by another thread is waited for a
+// moment (a write is short), then taken over: the writer's descriptor is
+// turned away from the file, so that a write it has yet to make lands
+// nowhere. One held by the thread that runs exit (exit from a signal
+// handler) is ended as its last published state stands. After the handler
+// no file is created, and the writers write nothing more into the ended
+// files.
 #pragma once
 
 #include <atomic>
@@ -23,28 +28,28 @@ class FileSlot {
   // null once exit has begun (the file is then not created).
   static FileSlot* Claim();
 
-  // Holds the slot for a write; false once exit ended the file, which then
-  // takes nothing more.
+  // Holds the slot for a write; false once exit has begun or ended the
+  // file, which then takes nothing more.
   bool Hold();
+  // Whether the calling thread holds the slot (exit did not take it over).
+  bool HeldHere() const;
   // Lets a held slot go (nothing when exit took it meanwhile).
   void Release();
   // Gives the slot up, held or ended; its writer closes the descriptor.
   void Free();
 
-  // While held: the file's descriptor, and a created file's name until it
-  // is in place (a file exit ends before that is removed). Swapped in: the
-  // held slot allocates nothing.
+  // While held: the file's descriptor.
   void SetDescriptor(int fd) { fd_.store(fd); }
-  void SetPendingName(std::string& name);
-  void ClearPendingName() { pending_.store(false); }
   // While held: the first `size` bytes are written and `end` ends them.
   // `end` is swapped with the slot's spare text, and comes back with what
   // that held.
   void Publish(uint64_t size, std::string& end);
   uint64_t Size() const { return published_.load() >> 1; }
-  // Writes the published end after the written bytes, cutting whatever a
-  // write left past them. Only async-signal-safe calls.
-  void WriteEnd() const;
+  uint64_t EndSize() const;
+  // Writes the published end after the written bytes and cuts the file
+  // there, whatever a write left past them; 0, or the errno value of the
+  // failure. Only async-signal-safe calls.
+  int WriteEnd() const;
 
   // What the exit handler does with the slot.
   void EndAtExit(uint32_t process, uintptr_t self, int64_t waitUntilNs);
@@ -56,15 +61,14 @@ class FileSlot {
   // Any other state: held by the thread whose pthread_self() it is.
 
   bool TryClaim(uintptr_t self);
-  void EndHeld();
+  int WriteEndTo(int fd) const;
+  void EndHeld(bool takenOver);
 
   std::atomic<uintptr_t> state_{kFree};
   std::atomic<uint32_t> process_{0};
   std::atomic<int> fd_{-1};
   std::atomic<uint64_t> published_{0};  // size << 1 | which of ends_
-  std::atomic<bool> pending_{false};
   std::string ends_[2];
-  std::string pendingName_;
 };
 
 // What the exit handler runs: ends the files of this process.

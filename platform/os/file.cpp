@@ -1,9 +1,10 @@
 #include "platform/os/file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstring>
 #include <random>
@@ -156,6 +157,20 @@ int OpenNewFile(const std::string& path) {
   return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
+int OpenInPlace(const std::string& path, bool* notRegular) {
+  *notRegular = false;
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *notRegular = true;
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::string FreshNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
@@ -172,6 +187,27 @@ HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) {
     offset += n;
   }
   return S_OK;
+}
+
+HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset) {
+  while (!first.empty()) {
+    iovec pieces[2] = {{const_cast<char*>(first.data()), first.size()},
+                       {const_cast<char*>(second.data()), second.size()}};
+    const ssize_t n = ::pwritev(fd, pieces, 2, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return HResultFromErrno(errno);
+    }
+    offset += n;
+    const size_t done = static_cast<size_t>(n);
+    if (done < first.size()) {
+      first.remove_prefix(done);
+      continue;
+    }
+    second.remove_prefix(done - first.size());
+    first = {};
+  }
+  return WriteAt(fd, second, offset);
 }
 
 }  // namespace os

@@ -14,7 +14,7 @@ namespace os {
 HRESULT HResultFromErrno(int error);
 
 enum class CreateMode {
-  Replace,    // create anew, in place of a file of the same name
+  Replace,    // write over a file of the same name, in place
   Exclusive,  // fail with ERROR_FILE_EXISTS when the name exists
 };
 
@@ -39,6 +39,13 @@ bool IsSpecialFile(const std::string& path);
 // link; its descriptor, or -1 with errno set (EEXIST when the name exists).
 int OpenNewFile(const std::string& path);
 
+// Opens `path` for writing as the name stands: through a symbolic link,
+// creating a missing file (0644 less the umask), an existing one keeping
+// its content, mode, owner and links. Only a regular file is opened (a
+// FIFO is never waited on): anything else gives -1 with *notRegular set.
+// Otherwise its descriptor, or -1 with errno set.
+int OpenInPlace(const std::string& path, bool* notRegular);
+
 // A name beside `path` that no file is likely to have: `path` with ".tmp",
 // the process id and a random number after it. An existing one (planted or
 // left over) is never opened: take another, up to kFreshNameAttempts.
@@ -48,5 +55,7 @@ inline constexpr int kFreshNameAttempts = 16;
 // Writes every byte at `offset`, retrying short and interrupted writes.
 // Only async-signal-safe calls.
 HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset);
+// Writes `first` then `second` at `offset` as one write where it can.
+HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset);
 
 }  // namespace os

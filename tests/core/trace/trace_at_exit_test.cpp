@@ -3,6 +3,7 @@
 // nothing is written or created after it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +20,13 @@
 #include "core/trace/trace_files_at_exit.h"
 #include "core/trace/trace_writer.h"
 #include "platform/os/file.h"
+#include "tests/core/trace/stalled_writes.h"
 #include "tests/core/trace/trace_files.h"
 #include "tests/core/trace/xml_check.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using trace_test::ParseXml;
 using trace_test::ReadFile;
 using trace_test::TempFolder;
@@ -234,5 +237,96 @@ TEST(TraceAtExit, AFileClosedBeforeExitIsNotTouchedAtExit) {
   EXPECT_EQ(parsed.root.ChildrenNamed("Method").size(), 1u);
   EXPECT_TRUE(ParseXml(ReadFile(reused + ".xml")).wellFormed);
 }
+
+// Waits until a write of another thread is stalled in the child; exits 9
+// when none is within a minute.
+void WaitForAStalledWrite() {
+  for (int i = 0; !trace_test::AWriteIsStalled(); ++i) {
+    if (i == 60'000) std::_Exit(9);
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+class StalledWriteAtExit : public ::testing::TestWithParam<int> {};
+
+// A writer whose every write waits inside the write goes on writing
+// records as exit begins, and a later step of exit keeps the process alive
+// until well after those writes: the file is what the exit handler left,
+// well-formed, whether the handler waited for the stalled write or took it
+// over.
+TEST_P(StalledWriteAtExit, NothingLandsAfterTheEnd) {
+  const auto stall = std::chrono::milliseconds(GetParam());
+  TempFolder folder;
+  const std::string path = folder.File("stalled");
+  ASSERT_TRUE(RunChildThatExits([&] {
+    CTraceWriter& writer = StartedWriter(path);
+    WriteRecord(writer, "before");
+    std::thread([&] {
+      trace_test::StallWritesOfThisThread(stall);
+      for (int i = 0;; ++i) WriteRecord(writer, "during" + std::to_string(i));
+    }).detach();
+    WaitForAStalledWrite();
+    trace_at_exit::EndListedFiles();  // what exit runs
+    const std::string ended = ReadFile(path + ".xml");
+    std::this_thread::sleep_for(3 * stall + 300ms);
+    std::_Exit(ReadFile(path + ".xml") == ended ? 0 : 5);
+  })) << "5: the file changed after the exit handler ended it";
+
+  const auto parsed = ParseXml(ReadFile(path + ".xml"));
+  ASSERT_TRUE(parsed.wellFormed) << parsed.error;
+  const auto methods = parsed.root.ChildrenNamed("Method");
+  ASSERT_FALSE(methods.empty());
+  EXPECT_EQ(methods[0]->Attribute("Name"), "before");
+}
+
+// The handler waits 200 ms for a write: stalls shorter and longer.
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledWriteAtExit, ::testing::Values(20, 100, 400),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
+
+class WrittenOverAtExit : public ::testing::TestWithParam<int> {};
+
+// A trace file of an earlier session is being written over in place as
+// exit comes, its first write stalled: it holds an empty trace, well-formed,
+// and is the same file as before.
+TEST_P(WrittenOverAtExit, TheFileHoldsAnEmptyTrace) {
+  const auto stall = std::chrono::milliseconds(GetParam());
+  TempFolder folder;
+  const std::string path = folder.File("reused");
+  {
+    CTraceWriter earlier;
+    ASSERT_EQ(StartTracing(earlier, path), S_OK);
+    for (const char* name : {"one", "two", "three"}) WriteRecord(earlier, name);
+  }
+  ASSERT_EQ(::chmod((path + ".xml").c_str(), 0600), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat((path + ".xml").c_str(), &before), 0);
+
+  ASSERT_TRUE(RunChildThatExits([&] {
+    std::thread([&] {
+      trace_test::StallWritesOfThisThread(stall);
+      StartedWriter(path);
+    }).detach();
+    WaitForAStalledWrite();
+    trace_at_exit::EndListedFiles();
+    std::this_thread::sleep_for(stall + 300ms);
+    std::_Exit(0);
+  }));
+
+  const auto parsed = ParseXml(ReadFile(path + ".xml"));
+  ASSERT_TRUE(parsed.wellFormed) << parsed.error;
+  EXPECT_EQ(parsed.root.name, "TraceRecords");
+  EXPECT_TRUE(parsed.root.children.empty());
+  struct stat after {};
+  ASSERT_EQ(::stat((path + ".xml").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 07777, 0600u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, WrittenOverAtExit, ::testing::Values(50, 400),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "ms";
+                         });
 
 }  // namespace

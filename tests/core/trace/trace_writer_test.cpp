@@ -90,11 +90,32 @@ TEST_F(TraceWriterTest, TraceOffCreatesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(folder_.File("run.xml")));
 }
 
-TEST_F(TraceWriterTest, NewFileEndsWithTheOpenRootStartTag) {
+TEST_F(TraceWriterTest, NewFileIsAnEmptyTraceFromItsStart) {
   auto writer = StartedWriter();
   EXPECT_EQ(writer->GetState(), TraceState::Recording);
   EXPECT_EQ(writer->GetFilePath(), folder_.File("run.xml"));
-  EXPECT_EQ(ReadFile(folder_.File("run.xml")), std::string(kDeclaration) + "<TraceRecords");
+  EXPECT_EQ(ReadFile(folder_.File("run.xml")), std::string(kDeclaration) + "<TraceRecords/>\r\n");
+}
+
+TEST_F(TraceWriterTest, EveryCommitLeavesTheFileWellFormed) {
+  auto writer = StartedWriter();
+  writer->StartElement("Method", true);
+  writer->WriteAttribute("Name", "open");
+  writer->Commit();
+  EXPECT_EQ(ReadFile(folder_.File("run.xml")), std::string(kDeclaration) +
+                                                   "<TraceRecords>\r\n"
+                                                   "\t<Method Name=\"open\"/>\r\n"
+                                                   "</TraceRecords>\r\n");
+  writer->StartElement("Parameter", true);
+  writer->EndElement(true);
+  writer->EndElement(true);
+  writer->Commit();
+  EXPECT_EQ(ReadFile(folder_.File("run.xml")), std::string(kDeclaration) +
+                                                   "<TraceRecords>\r\n"
+                                                   "\t<Method Name=\"open\">\r\n"
+                                                   "\t\t<Parameter/>\r\n"
+                                                   "\t</Method>\r\n"
+                                                   "</TraceRecords>\r\n");
 }
 
 TEST_F(TraceWriterTest, ClosingWithoutRecordsLeavesAnEmptyRootElement) {
@@ -133,7 +154,7 @@ TEST_F(TraceWriterTest, ExplicitNameReplacesAnEarlierFile) {
     old << "an earlier run that is much longer than the new header";
   }
   auto writer = StartedWriter();
-  EXPECT_EQ(ReadFile(folder_.File("run.xml")), std::string(kDeclaration) + "<TraceRecords");
+  EXPECT_EQ(ReadFile(folder_.File("run.xml")), std::string(kDeclaration) + "<TraceRecords/>\r\n");
 }
 
 TEST_F(TraceWriterTest, DefaultNameCarriesDriverNameAndTime) {
