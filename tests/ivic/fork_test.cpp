@@ -5,6 +5,7 @@
 // program registers after the library's may call it in all three roles.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ namespace {
 using namespace std::chrono_literals;
 using vatolbo::test::ChildEnd;
 using vatolbo::test::RunInChild;
+using vatolbo::test::RunProgram;
 using vatolbo::test::WaitForChild;
 
 // Fewer under the sanitizers, whose children start slowly.
@@ -140,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(Fork, ForkWhileThreadsCallTest, testing::Values(false, 
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Traced" : "Untraced");
                          });
+
+// A thread of the library held inside the C library's local-time code (on
+// its first read of the time zone) as another thread forks: the fork waits
+// for it, and the child's traced calls, which take the local time too, go
+// through.
+TEST(Fork, AChildForkedWhileALibraryThreadIsInTheLocalTimeCodeTracesItsCalls) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "fork-zone-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string folder = pattern;
+  const std::string fifo = folder + "/zone";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const ChildEnd end = RunProgram({VATOLBO_FORK_IN_LOCAL_TIME, fifo, folder}, 60s);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(end.ExitedWith(0))
+      << end.Describe() << " (3: the child hung; 4: its calls failed; 5: the thread was not held there)";
+}
 
 // Handlers registered after the library's (whose initializers ran before
 // main): prepare runs before the library takes its locks, parent and child
