@@ -26,21 +26,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "test_program.h"
 #include "vatolbo.h"
 
 enum { kMaxThreads = 64 };
 
-static int Fail(const char* what) {
-  fprintf(stderr, "exit_with_traces: %s\n", what);
-  return 1;
-}
-
-static void SleepMs(int ms) {
-  struct timespec delay;
-  delay.tv_sec = ms / 1000;
-  delay.tv_nsec = (long)(ms % 1000) * 1000000L;
-  nanosleep(&delay, NULL);
-}
+static int Fail(const char* what) { return FailIn("exit_with_traces", what); }
 
 static ViStatus OpenTraced(const char* resource, const char* simulate, const char* traceName, ViSession* vi) {
   char options[1200];

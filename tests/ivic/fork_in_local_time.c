@@ -24,23 +24,14 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "test_program.h"
 #include "vatolbo.h"
 
 static const char* g_fifo;
 static const char* g_folder;
 static volatile sig_atomic_t g_firstDone = 0;
 
-static int Fail(const char* what) {
-  fprintf(stderr, "fork_in_local_time: %s\n", what);
-  return 1;
-}
-
-static void SleepMs(int ms) {
-  struct timespec delay;
-  delay.tv_sec = ms / 1000;
-  delay.tv_nsec = (long)(ms % 1000) * 1000000L;
-  nanosleep(&delay, NULL);
-}
+static int Fail(const char* what) { return FailIn("fork_in_local_time", what); }
 
 /* 0 when a traced session named <folder>/<name> opened, set and closed. */
 static int TracedCalls(const char* name) {

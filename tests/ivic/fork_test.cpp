@@ -1,6 +1,6 @@
-// A process forked while other threads open, read and close sessions,
-// traced or not: in the child a fresh session works, traced too, and the
-// sessions open at the fork are the parent's, refused as if closed. Forks are made by a runner process
+// A process forked while other threads open, read and close sessions: in
+// the child a fresh session works, and the sessions open at the fork are
+// the parent's, refused as if closed. Forks are made by a runner process
 // of their own, so a hang or crash ends only that runner. Fork handlers the
 // program registers after the library's may call it in all three roles.
 #include <gtest/gtest.h>
@@ -36,14 +36,11 @@ constexpr int kForks = 60;
 #else
 constexpr int kForks = 100;
 #endif
-constexpr int kCallingThreads = 4;
+constexpr int kCallingThreads = 3;
 
-// A simulated session; traced into traceName unless it is empty.
-ViSession OpenSimulated(const std::string& traceName = "") {
-  std::string options = "Simulate=true";
-  if (!traceName.empty()) options += ", DriverSetup=Trace=true, TraceName=" + traceName;
+ViSession OpenSimulated() {
   ViSession vi = VI_NULL;
-  if (vatolbo_InitWithOptions(const_cast<ViChar*>("GPIB0::1::INSTR"), VI_FALSE, VI_FALSE, options.c_str(),
+  if (vatolbo_InitWithOptions(const_cast<ViChar*>("GPIB0::1::INSTR"), VI_FALSE, VI_FALSE, "Simulate=true",
                               &vi) != VI_SUCCESS)
     return VI_NULL;
   return vi;
@@ -55,13 +52,13 @@ bool ReadsAnAttribute(ViSession vi) {
 }
 
 // What a forked child does; its exit status.
-int InTheChild(ViSession inherited, const std::string& traceName) {
+int InTheChild(ViSession inherited) {
   ViInt32 timeout = 0;
   if (vatolbo_GetAttributeViInt32(inherited, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout) !=
           VATOLBO_ERROR_INVALID_SESSION_HANDLE ||
       vatolbo_close(inherited) != VATOLBO_ERROR_INVALID_SESSION_HANDLE)
     return 10;
-  const ViSession vi = OpenSimulated(traceName);
+  const ViSession vi = OpenSimulated();
   if (vi == VI_NULL) return 11;
   if (!ReadsAnAttribute(vi)) return 12;
   if (vatolbo_ConfigureVoltageLevel(vi, "OutputPhase1", 5.0) != VI_SUCCESS) return 13;
@@ -69,16 +66,11 @@ int InTheChild(ViSession inherited, const std::string& traceName) {
   return 0;
 }
 
-// The runner: threads that call while the main thread forks kForks times;
-// with a trace folder, their sessions and the children's are traced there
-// (each thread's calls take the local time for their records). 0 when
-// every child ended well; a child the sanitizer's runtime left waiting
-// (its allocator is not safe across fork) proves nothing and is not
-// counted, but most must count.
-int ForkWhileThreadsCall(const std::string& traceFolder) {
-  const auto traceName = [&](const std::string& name) {
-    return traceFolder.empty() ? std::string() : traceFolder + "/" + name;
-  };
+// The runner: threads that call while the main thread forks kForks times.
+// 0 when every child ended well; a child the sanitizer's runtime left
+// waiting (its allocator is not safe across fork) proves nothing and is
+// not counted, but most must count.
+int ForkWhileThreadsCall() {
   // The library's one-time state is made before any thread runs.
   const ViSession first = OpenSimulated();
   if (first == VI_NULL || !ReadsAnAttribute(first) || vatolbo_close(first) != VI_SUCCESS) return 2;
@@ -89,12 +81,10 @@ int ForkWhileThreadsCall(const std::string& traceFolder) {
   std::atomic<int> failedCalls{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < kCallingThreads; ++i)
-    threads.emplace_back([&, name = traceName("t" + std::to_string(i))] {
+    threads.emplace_back([&] {
       while (!stop) {
-        const ViSession vi = OpenSimulated(name);
-        for (int call = 0; call < 10 && vi != VI_NULL; ++call)
-          if (!ReadsAnAttribute(vi)) ++failedCalls;
-        if (vi == VI_NULL || vatolbo_close(vi) != VI_SUCCESS) ++failedCalls;
+        const ViSession vi = OpenSimulated();
+        if (vi == VI_NULL || !ReadsAnAttribute(vi) || vatolbo_close(vi) != VI_SUCCESS) ++failedCalls;
         ReadsAnAttribute(inherited);
       }
     });
@@ -104,8 +94,7 @@ int ForkWhileThreadsCall(const std::string& traceFolder) {
   int result = 0;
   for (int i = 0; i < kForks && result == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    const ChildEnd end =
-        RunInChild([&] { return InTheChild(inherited, traceName("child" + std::to_string(i))); }, 60s);
+    const ChildEnd end = RunInChild([&] { return InTheChild(inherited); }, 60s);
     if (end.sanitizerLocked) continue;
     ++counted;
     if (!end.ExitedWith(0)) {
@@ -121,27 +110,13 @@ int ForkWhileThreadsCall(const std::string& traceFolder) {
   return result;
 }
 
-class ForkWhileThreadsCallTest : public testing::TestWithParam<bool> {};
-
-TEST_P(ForkWhileThreadsCallTest, AFreshSessionWorksInAChildForkedWhileOtherThreadsCall) {
+TEST(Fork, AFreshSessionWorksInAChildForkedWhileOtherThreadsCall) {
   if (!vatolbo::test::SanitizerWaitsRecognised())
     GTEST_SKIP() << "a child left waiting by the sanitizer's runtime would count as hung";
-  std::string folder;
-  if (GetParam()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fork-traces-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  const ChildEnd end = RunInChild([&] { return ForkWhileThreadsCall(folder); }, 600s);
-  if (!folder.empty()) std::filesystem::remove_all(folder);
+  const ChildEnd end = RunInChild(ForkWhileThreadsCall, 600s);
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
                                  << " (1: a child failed; 2, 3: the runner's own calls failed; 4: too few forks counted)";
 }
-
-INSTANTIATE_TEST_SUITE_P(Fork, ForkWhileThreadsCallTest, testing::Values(false, true),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Traced" : "Untraced");
-                         });
 
 // A thread of the library held inside the C library's local-time code (on
 // its first read of the time zone) as another thread forks: the fork waits

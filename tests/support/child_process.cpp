@@ -72,6 +72,20 @@ bool AllWaitOnSanitizerLocks(int pid) {
   return !error && threads > 0;
 }
 
+// The stacks of the threads of `pid`, read by gdb; empty without it.
+std::string StacksOf(int pid) {
+  if (::access("/usr/bin/gdb", X_OK) != 0) return {};
+  const std::string command = "timeout 60 /usr/bin/gdb -p " + std::to_string(pid) +
+                              " -batch -nx -ex 'thread apply all bt 16' 2>/dev/null | grep -E '^(Thread|#)'";
+  FILE* out = ::popen(command.c_str(), "r");
+  if (out == nullptr) return {};
+  std::string text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+  ::pclose(out);
+  return text;
+}
+
 }  // namespace
 
 bool SanitizerWaitsRecognised() {
@@ -93,7 +107,7 @@ bool ChildEnd::ExitedWith(int code) const { return ended && WIFEXITED(status) &&
 std::string ChildEnd::Describe() const {
   if (!started) return "not started";
   if (sanitizerLocked) return "waited on a lock of the sanitizer's runtime held at the fork";
-  if (!ended) return "no end within the limit";
+  if (!ended) return "no end within the limit" + (stacks.empty() ? "" : "; its threads:\n" + stacks);
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);
@@ -113,7 +127,11 @@ ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit) {
       return end;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (done < 0 || now >= deadline) break;
+    if (done < 0) break;
+    if (now >= deadline) {
+      end.stacks = StacksOf(pid);
+      break;
+    }
     // Seen waiting there at several looks 100 ms apart: it waits for good.
     if (round % 20 == 19 && now - start > std::chrono::milliseconds(500)) {
       sanitizerWaits = AllWaitOnSanitizerLocks(pid) ? sanitizerWaits + 1 : 0;

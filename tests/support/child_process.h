@@ -18,6 +18,9 @@ struct ChildEnd {
   // (that runtime's allocator is not safe across fork).
   bool sanitizerLocked = false;
   int status = 0;  // as waitpid gives it
+  // For a child that did not end: where its threads were (their stacks,
+  // when gdb is there to read them).
+  std::string stacks;
   bool ExitedWith(int code) const;
   std::string Describe() const;  // "exit 0", "signal 11", "no end within the limit", ...
 };
