@@ -33,13 +33,13 @@ bool AWriteIsStalled() { return g_stalled.load(); }
 
 }  // namespace trace_test
 
-extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) noexcept {
+extern "C" ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
   static const auto next = trace_test::Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
   trace_test::StallIfArmed();
   return next(fd, bytes, count, offset);
 }
 
-extern "C" ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) noexcept {
+extern "C" ssize_t pwritev(int fd, const iovec* pieces, int count, off_t offset) {
   static const auto next = trace_test::Next<ssize_t (*)(int, const iovec*, int, off_t)>("pwritev");
   trace_test::StallIfArmed();
   return next(fd, pieces, count, offset);
