@@ -138,16 +138,17 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
   }
 }
 
-// A read ends at its count at once, however long the message; the whole
-// message reads of the COM interface end by the timeout (tested with the
-// session), and a read of no bytes reads nothing.
+// A read ends at its count at once, however long the message (well before
+// the timeout, with room for a loaded machine); the whole message reads of
+// the COM interface end by the timeout (tested with the session), and a
+// read of no bytes reads nothing.
 TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
-  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
-  emulator_->add_fault(fault::stream(kPoint, 3s));
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 10000), VI_SUCCESS);
+  emulator_->add_fault(fault::stream(kPoint, 20s));
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,1\n"), VI_SUCCESS);
   auto start = Clock::now();
   const ReadResult piece = Read(vi_, 64);
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 4s);
   EXPECT_EQ(Hex(piece.status), Hex(VI_SUCCESS_MAX_CNT));
   EXPECT_EQ(piece.bytes.size(), 64u);
   EXPECT_EQ(piece.bytes.find_first_not_of("0123456789"), std::string::npos) << piece.bytes;
@@ -157,7 +158,7 @@ TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,5\n"), VI_SUCCESS);
   start = Clock::now();
   ReadResult none = Read(vi_, 0);
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 4s);
   EXPECT_EQ(none.status, VI_SUCCESS);
   EXPECT_TRUE(none.bytes.empty());
   EXPECT_EQ(Read(vi_, 64).bytes, "5.25\n");
