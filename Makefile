@@ -2,7 +2,10 @@
 #                  the bundled instrument emulator on loopback
 # make test        installs missing packages, builds with ASan+UBSan, runs ctest,
 #                  then builds the whole tree with clang as well, the fuzz
-#                  targets as libFuzzer binaries, and runs each for a few seconds
+#                  targets as libFuzzer binaries, and runs each for a few seconds.
+#                  The asynchronous cancellation storm runs against a release
+#                  build of the library (no sanitizer), made first and alone
+#                  inside the ASan+UBSan build folder
 # make fuzz        clang build of every fuzz target as a libFuzzer binary, the
 #                  libraries instrumented; FUZZ_TIME=<s> runs each that long
 # make bench       release build of the benchmarks, runs them
@@ -35,6 +38,7 @@ deps:
 
 test: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_SANITIZE=ON
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(ASAN_DIR) --target ivic_cancel_storm_release
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --timeout 120
@@ -43,10 +47,11 @@ test: deps
 
 # The whole tree, tests included, compiled with clang (-Werror as with g++),
 # the libraries instrumented under ASan and UBSan and the fuzz targets
-# linked as libFuzzer binaries. The tests are not run here: they ran above.
+# linked as libFuzzer binaries. The tests are not run here: they ran above,
+# so the release build of the library their storm runs against is left out.
 clang: deps
 	CC=clang CXX=clang++ cmake -S . -B $(CLANG_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DVATOLBO_FUZZ=ON -DVATOLBO_SANITIZE=ON
+	  -DVATOLBO_FUZZ=ON -DVATOLBO_SANITIZE=ON -DVATOLBO_RELEASE_STORM=OFF
 	cmake --build $(CLANG_DIR) -j $(JOBS)
 
 fuzz: deps
@@ -64,7 +69,7 @@ chaos: deps
 	  $(ASAN_DIR)/tests/ivic/tests_ivic --gtest_filter='ChaosOnFaultyInstrument.*'
 
 tsan: deps
-	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_TSAN=ON
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVATOLBO_TSAN=ON -DVATOLBO_RELEASE_STORM=OFF
 	cmake --build build/tsan -j $(JOBS)
 	ctest --test-dir build/tsan -j $(JOBS) -L tsan --output-on-failure
 

@@ -18,11 +18,16 @@ function(vatolbo_library folder)
   target_link_libraries(vatolbo_${folder} ${scope} ${ARG_DEPS} Threads::Threads)
 endfunction()
 
-# vatolbo_tests(<label> [DEPS <libs>...])
+# vatolbo_tests(<label> [DEPS <libs>...] [TEST_FILTER <gtest filter>])
 # One gtest executable per test folder, built from every .cpp in it; each
-# test case becomes a ctest test carrying the folder's label.
+# test case becomes a ctest test carrying the folder's label. TEST_FILTER
+# leaves out cases the folder discovers again with properties of their own.
 function(vatolbo_tests label)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_FILTER" "DEPS" ${ARGN})
+  set(filter)
+  if(ARG_TEST_FILTER)
+    set(filter TEST_FILTER ${ARG_TEST_FILTER})
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Files under no_compile/ are compiled by tests that expect them to fail.
@@ -33,6 +38,7 @@ function(vatolbo_tests label)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    ${filter}
     PROPERTIES LABELS ${label}
     ENVIRONMENT "VATOLBO_BUILD_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

@@ -34,7 +34,9 @@ uint64_t LineFeeds(const std::string& bytes) {
 // Runs passed over near memchr's speed (memchr here compares 32 bytes at once
 // with one byte value, the scans 16 with up to six); lines of text a few
 // times its time; where nearly every byte counts and no line feed comes,
-// memchr passes all at once, so the target is a time a byte.
+// memchr passes all at once, so the target is a time a byte. Stops that
+// come at random cost a mispredicted branch each: no user writes such
+// content, and its rows give the worst a byte costs.
 const struct Row {
   const contents::OutgoingContent& content;
   const char* target;
@@ -48,6 +50,9 @@ const struct Row {
     {contents::kShortUnits, "<= 2 ns a byte"},
     {contents::kHashes, "<= 2 ns a byte"},
     {contents::kQuoteAndCharacter, "<= 2 ns a byte"},
+    {contents::kRandomShortUnits, "<= 10 ns a byte"},
+    {contents::kRandomQuotes, "<= 10 ns a byte"},
+    {contents::kRandomHashes, "<= 10 ns a byte"},
 };
 
 void FeedRow(benchmark::State& state, const Row& row) {

@@ -9,8 +9,9 @@
 // 256 byte values, a bit per state); the runs between are passed over,
 // block data by its count, and a run longer than a dozen bytes 64 bytes a
 // step where the processor has SSE2. So a command's bytes cost about a
-// nanosecond each or less and long runs about memory speed, whatever the
-// content.
+// nanosecond each or less and long runs about memory speed; bytes whose
+// stops come at random, which no branch predictor follows, a few
+// nanoseconds each.
 #pragma once
 
 #include <cstddef>

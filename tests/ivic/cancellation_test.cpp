@@ -2,7 +2,8 @@
 // cancel state and type back, a cancellation that came while a call ran is
 // acted on as it returns (vatolbo_LockSession leaves it to the thread's next
 // cancellation point), and a thread with asynchronous cancellation that is
-// cancelled while it calls ends with the process alive.
+// cancelled while it calls ends with the process alive (in a program over
+// the library built without the sanitizers).
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -12,15 +13,13 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "include/vatolbo.h"
 #include "platform/ivi_session/ivi_session.h"
-#include "tests/ivic/cancel_storm_callers.h"
+#include "tests/ivic/cancel_storm/cancel_storm_callers.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/running_emulator.h"
@@ -235,136 +234,67 @@ TEST_F(IvicCancellation, ACleanupHandlerGivesTheLockBackWhenTheHolderIsCancelled
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 
-// A thread with asynchronous cancellation calls in a loop and is cancelled
-// after a while, several times over, in a child process (where a crash
-// ends only the child): it ends cancelled, the lock of its session is free
-// and the session answers. Each failure is an exit status of its own.
-void CancelAsynchronousCallers(const std::function<ViSession()>& open, const std::function<ViStatus(ViSession)>& call) {
-  const ViSession vi = open();
-  for (int round = 0; round < 8; ++round) {
-    struct Caller {
-      ViSession vi;
-      const std::function<ViStatus(ViSession)>* call;
-      std::atomic<int> calls{0};
-    } caller{vi, &call};
-    pthread_t thread;
-    if (pthread_create(
-            &thread, nullptr,
-            [](void* arg) -> void* {
-              auto* c = static_cast<Caller*>(arg);
-              pthread_setcanceltype(PTHREAD_CANCEL_ASYNCHRONOUS, nullptr);
-              for (;;) {
-                (*c->call)(c->vi);
-                c->calls.fetch_add(1, std::memory_order_relaxed);
-              }
-            },
-            &caller) != 0)
-      _exit(10);
-    // Cancelled once it is in its loop, 1 to 20 ms later.
-    while (caller.calls.load() < 2) std::this_thread::sleep_for(100us);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1 + round * 19 / 7));
-    pthread_cancel(thread);
-    void* result = nullptr;
-    pthread_join(thread, &result);
-    if (result != PTHREAD_CANCELED) _exit(11);
-    if (!IviSessionTryLock(vi)) _exit(12);
-    IviSession_Unlock(vi, nullptr);
-    if (call(vi) != VI_SUCCESS) _exit(13);
-  }
-  if (vatolbo_close(vi) != VI_SUCCESS) _exit(14);
+// Threads with asynchronous cancellation cancelled while they call: the
+// program tests/ivic/cancel_storm/cancel_storm.c, over a build of the library
+// without the sanitizers, whose runtimes are not made for asynchronous
+// cancellation (a frame a cancellation ended keeps its poisoned stack, and
+// one that lands inside the runtime leaves the runtime's lock held). Each
+// run is a process of its own, whose exit status says what failed first;
+// its watchdog ends it when a step hangs.
+vatolbo::test::ChildEnd RunCancelStorm(const char* plan, const char* caller, unsigned seed,
+                                       const std::string& resource = {}) {
+  std::vector<std::string> argv = {VATOLBO_CANCEL_STORM, plan, caller, std::to_string(seed)};
+  if (!resource.empty()) argv.push_back(resource);
+  return vatolbo::test::RunProgram(argv, 120s);
 }
 
+std::string DescribeStormEnd(const vatolbo::test::ChildEnd& end) {
+  return end.Describe() +
+         " (2 no session, 10 no thread, 11 not cancelled, 12 lock held, 13 no answer, 14 no close, "
+         "15 the heap grew, 16 the cancelled thread never ended)";
+}
+
+// Not in a sanitizer build made without its release build of the library.
+constexpr bool kStormProgramBuilt = sizeof VATOLBO_CANCEL_STORM > 1;
+
+// A thread with asynchronous cancellation calls in a loop and is cancelled
+// 1 to 20 ms after it started, eight times over: it ends cancelled, the
+// lock of its session is free and the session answers.
 TEST_F(IvicCancellation, AThreadWithAsynchronousCancellationCancelledWhileItCallsEndsAndTheProcessLives) {
-  const vatolbo::test::ChildEnd simulated = vatolbo::test::RunInChild(
-      []() -> int {
-        CancelAsynchronousCallers([] { return OpenSimulated(); },
-                                  [](ViSession vi) {
-                                    ViInt32 timeout = 0;
-                                    return vatolbo_GetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout);
-                                  });
-        std::exit(0);  // not _exit: the leak check runs as the child ends
-      },
-      120s);
-  EXPECT_TRUE(simulated.ExitedWith(0)) << simulated.Describe();
-  const vatolbo::test::ChildEnd onInstrument = vatolbo::test::RunInChild(
-      []() -> int {
-        {
-          RunningEmulator emulator;
-          CancelAsynchronousCallers([&] { return OpenSession(emulator.resource(), "Cache=false"); },
-                                    [](ViSession vi) {
-                                      ViReal64 value = 0;
-                                      return vatolbo_GetAttributeViReal64(vi, "OutputPhase1",
-                                                                          VATOLBO_ATTR_VOLTAGE_LEVEL, &value);
-                                    });
-        }
-        std::exit(0);
-      },
-      120s);
-  EXPECT_TRUE(onInstrument.ExitedWith(0)) << onInstrument.Describe();
+  if (!kStormProgramBuilt) GTEST_SKIP() << "built without the storm program";
+  const vatolbo::test::ChildEnd simulated = RunCancelStorm("spaced", "get_timeout", 1);
+  EXPECT_TRUE(simulated.ExitedWith(0)) << "simulated: " << DescribeStormEnd(simulated);
+  RunningEmulator emulator;
+  const vatolbo::test::ChildEnd onInstrument = RunCancelStorm("spaced", "get", 1, emulator.resource());
+  EXPECT_TRUE(onInstrument.ExitedWith(0)) << "queries: " << DescribeStormEnd(onInstrument);
 }
 
 // Asynchronous cancellations at every instant of a call, its first and last
-// instructions included: a caller of each kind (tests/ivic/cancel_storm_callers.c)
-// is cancelled 0 to 200 µs after it started, thousands of times, each kind
-// in a child process. Each ends cancelled, the lock of its session is free
-// and the session answers; a frame that cannot be unwound from where the
-// cancellation landed would end the child with SIGABRT.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kStormRounds = 1000;  // threads start slowly under the sanitizers
-#else
-constexpr int kStormRounds = 3000;
-#endif
-
-int CancelStorm(void* (*caller)(void*), unsigned seed) {
-  const ViSession vi = OpenSimulated();
-  std::minstd_rand random(seed);
-  std::uniform_int_distribution<int> delayNs(0, 200'000);
-  for (int round = 0; round < kStormRounds; ++round) {
-    storm_caller c{vi, 0};
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, caller, &c) != 0) return 10;
-    while (std::atomic_ref<int>(c.started).load(std::memory_order_acquire) == 0) std::this_thread::yield();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delayNs(random));
-    while (std::chrono::steady_clock::now() < until) {
-    }
-    pthread_cancel(thread);
-    void* result = nullptr;
-    pthread_join(thread, &result);
-    if (result != PTHREAD_CANCELED) return 11;
-    if (!IviSessionTryLock(vi)) return 12;
-    IviSession_Unlock(vi, nullptr);
-    ViReal64 value = 0;
-    if (vatolbo_GetAttributeViReal64(vi, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &value) != VI_SUCCESS)
-      return 13;
-  }
-  return vatolbo_close(vi) == VI_SUCCESS ? 0 : 14;
-}
-
+// instructions included: a caller of each kind
+// (tests/ivic/cancel_storm/cancel_storm_callers.c) on a simulated session
+// is cancelled 0 to 200 us after it started, 3000 times, each kind in a
+// process of its own. Each ends cancelled, the lock of its session is free
+// and the session answers, and the heap does not grow; a frame that cannot
+// be unwound from where the cancellation landed would end the process with
+// SIGABRT, and a lock a cancelled thread left held (the session's, the C
+// library's) would hang it.
 TEST_F(IvicCancellation, AsynchronousCancellationsAtAnyInstantOfACallEndTheCallerOnly) {
+  if (!kStormProgramBuilt) GTEST_SKIP() << "built without the storm program";
   const struct {
     const char* name;
-    void* (*caller)(void*);
+    const char* caller;
   } kinds[] = {
-      {"set", storm_set},
-      {"get", storm_get},
-      {"LockSession and UnlockSession in the cleanup handler", storm_lock_unlock},
-      {"refused set and GetError", storm_refused_get_error},
-      {"error_message", storm_error_message},
-      {"simulated init and close", storm_init_close},
+      {"set", "set"},
+      {"get", "get"},
+      {"LockSession and UnlockSession in the cleanup handler", "lock_unlock"},
+      {"refused set and GetError", "refused_get_error"},
+      {"error_message", "error_message"},
+      {"simulated init and close", "init_close"},
   };
   unsigned seed = 1;
   for (const auto& kind : kinds) {
-    const vatolbo::test::ChildEnd end = vatolbo::test::RunInChild(
-        [&]() -> int {
-          const int code = CancelStorm(kind.caller, seed);
-          if (code != 0) _exit(code);
-          std::exit(0);  // not _exit: the leak check runs as the child ends
-        },
-        300s);
-    EXPECT_TRUE(end.ExitedWith(0))
-        << kind.name << ": " << end.Describe()
-        << " (10 no thread, 11 not cancelled, 12 lock held, 13 no answer, 14 no close)";
-    ++seed;
+    const vatolbo::test::ChildEnd end = RunCancelStorm("storm", kind.caller, seed++);
+    EXPECT_TRUE(end.ExitedWith(0)) << kind.name << ": " << DescribeStormEnd(end);
   }
 }
 

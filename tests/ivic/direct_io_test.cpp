@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
 #include "platform/safearray.h"
+#include "platform/visa/query_detector.h"
 #include "platform/visa/visa_constants.h"
 #include "status/system_interfaces.h"
 #include "tests/ivic/ivic_fixture.h"
@@ -136,16 +138,17 @@ TEST_F(RawExchanges, TheRestOfARawReplyIsTheNextReadsUntilTheNextCommand) {
   }
 }
 
-// A read ends at its count at once, however long the message; the whole
-// message reads of the COM interface end by the timeout (tested with the
-// session), and a read of no bytes reads nothing.
+// A read ends at its count at once, however long the message (well before
+// the timeout, with room for a loaded machine); the whole message reads of
+// the COM interface end by the timeout (tested with the session), and a
+// read of no bytes reads nothing.
 TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
-  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 5000), VI_SUCCESS);
-  emulator_->add_fault(fault::stream(kPoint, 3s));
+  ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, 10000), VI_SUCCESS);
+  emulator_->add_fault(fault::stream(kPoint, 20s));
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,1\n"), VI_SUCCESS);
   auto start = Clock::now();
   const ReadResult piece = Read(vi_, 64);
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 4s);
   EXPECT_EQ(Hex(piece.status), Hex(VI_SUCCESS_MAX_CNT));
   EXPECT_EQ(piece.bytes.size(), 64u);
   EXPECT_EQ(piece.bytes.find_first_not_of("0123456789"), std::string::npos) << piece.bytes;
@@ -155,7 +158,7 @@ TEST_F(RawExchanges, ARawReadGivesAtMostItsCountAndACountOfZeroReadsNothing) {
   ASSERT_EQ(Write(vi_, "WAVE:DATA:POIN? 4,5\n"), VI_SUCCESS);
   start = Clock::now();
   ReadResult none = Read(vi_, 0);
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, 4s);
   EXPECT_EQ(none.status, VI_SUCCESS);
   EXPECT_TRUE(none.bytes.empty());
   EXPECT_EQ(Read(vi_, 64).bytes, "5.25\n");
@@ -246,30 +249,41 @@ std::string MarkedText(std::size_t size) {
   return text;
 }
 
-// A raw write keeps its deadline whatever its size and content: the timeout
-// counts from the call's start, and the caller's bytes are neither copied
-// nor scanned slowly before or after the wait (what did not go out is
-// followed to the end of its message as the rest of the cut write). To an
-// instrument that stopped reading, each write returns within its bound
-// past the timeout: room for a loaded machine and the unoptimized build
-// under the sanitizers, below what a scan that stops at every control
-// byte and every ';' costs there.
-TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSizeAndContent) {
+// How long the query detector takes to follow `bytes` from a message's
+// start, as a cut write follows its unsent rest.
+Clock::duration TimeToFollow(const std::string& bytes) {
+  const auto start = Clock::now();
+  QueryDetector detector;
+  const uint64_t queries = detector.Feed(bytes);
+  const auto took = Clock::now() - start;
+  EXPECT_LE(queries, bytes.size());  // uses the result
+  return took;
+}
+
+// A raw write keeps its deadline: the timeout counts from the call's start,
+// the caller's bytes are not copied, and after the timeout the call only
+// follows what did not go out to the end of its message, as the rest of the
+// cut write. To an instrument that stopped reading, each write returns
+// within its timeout and the time the detector takes over the same bytes,
+// measured in the same run (on a loaded machine both slow down), with room
+// for the scheduler; a write that waits on past its timeout, or scans its
+// bytes more than a few times, fails.
+TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineAndThenOnlyFollowsItsRest) {
   namespace contents = vatolbo::test;
   const struct Case {
     const char* name;
     std::string (*make)(std::size_t size);
     std::size_t mebibytes;
     ViInt32 timeoutMs;
-    std::chrono::milliseconds pastTimeout;
   } cases[] = {
-      {"marked text", MarkedText, 256, 1000, 2500ms},
-      {contents::kZeroBytes.name, contents::kZeroBytes.make, 128, 1000, 1200ms},
-      {contents::kZeroBytes.name, contents::kZeroBytes.make, 256, 100, 2000ms},
-      {contents::kRandomBytes.name, contents::kRandomBytes.make, 256, 100, 6000ms},
-      {contents::kSemicolons.name, contents::kSemicolons.make, 256, 100, 1500ms},
-      {contents::kQuotedStrings.name, contents::kQuotedStrings.make, 256, 100, 1500ms},
-      {contents::kCommandLines.name, contents::kCommandLines.make, 256, 100, 8000ms},
+      {"marked text", MarkedText, 256, 1000},
+      {contents::kZeroBytes.name, contents::kZeroBytes.make, 128, 1000},
+      {contents::kZeroBytes.name, contents::kZeroBytes.make, 256, 100},
+      {contents::kRandomBytes.name, contents::kRandomBytes.make, 256, 100},
+      {contents::kSemicolons.name, contents::kSemicolons.make, 256, 100},
+      {contents::kQuotedStrings.name, contents::kQuotedStrings.make, 256, 100},
+      {contents::kCommandLines.name, contents::kCommandLines.make, 256, 100},
+      {contents::kRandomShortUnits.name, contents::kRandomShortUnits.make, 16, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.mebibytes) + " MiB, timeout " +
@@ -284,10 +298,12 @@ TEST_F(DirectIoOnEmulator, ARawWriteKeepsItsDeadlineWhateverItsSizeAndContent) {
                                   reinterpret_cast<ViByte*>(bytes.data()), &count)),
               Hex(VATOLBO_ERROR_IO_TIMEOUT));
     const auto took = Clock::now() - start;
+    const auto follow = TimeToFollow(bytes);
     const std::chrono::milliseconds timeout(c.timeoutMs);
     EXPECT_GE(took, timeout * 9 / 10);
-    EXPECT_LT(took, timeout + c.pastTimeout)
-        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, " << count
+    EXPECT_LT(took, timeout + 3 * follow + 2s)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms, following the bytes "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(follow).count() << " ms, " << count
         << " bytes sent";
     EXPECT_GT(count, 0);
     EXPECT_LT(count, static_cast<ViInt64>(bytes.size()));

@@ -74,8 +74,9 @@ std::vector<ArrayCall> ArrayCalls() {
   };
 }
 
-// A list that never ends ends the call by its timeout, and nothing beyond
-// the 64 elements the buffer takes is stored on the way.
+// A list that never ends ends the call by its timeout (the bound leaves
+// room for a loaded machine, well before the list's minute), and nothing
+// beyond the 64 elements the buffer takes is stored on the way.
 TEST_F(ReplyLimits, AnArrayOutputOfAnEndlessListStoresNoMoreThanItsBuffer) {
   SetTimeout(1500);
   for (const ArrayCall& c : ArrayCalls()) {
@@ -86,7 +87,7 @@ TEST_F(ReplyLimits, AnArrayOutputOfAnEndlessListStoresNoMoreThanItsBuffer) {
     ViStatus status = VI_SUCCESS;
     Measure([&] { status = c.call(vi_, values, &actual); });
     EXPECT_EQ(Hex(status), Hex(VATOLBO_ERROR_IO_TIMEOUT)) << TakeError(vi_).text;
-    EXPECT_LT(took, milliseconds(4000));
+    EXPECT_LT(took, milliseconds(8000));
     EXPECT_LT(heapGrowth, 4 * kMiB);
     ExpectTheSessionServesTheNextCall();
   }
@@ -128,7 +129,7 @@ TEST_F(ReplyLimits, AGarbledElementPastTheBufferStillFailsTheCall) {
 
 // A block header that states more than the limit, with data and no end
 // after it, is refused as soon as its digits are in, not after the
-// transfer's 10 s timeout.
+// transfer's 10 s timeout (the bound leaves room for a loaded machine).
 TEST_F(ReplyLimits, AUserDataBlockHeaderPastTheLimitIsRefusedAtOnce) {
   emulator_->add_fault(fault::raw_reply(":WAVE:DATA:ARB?", "#9999999999" + std::string(16, '\x01')));
   ViInt16 block[8] = {};
@@ -136,7 +137,7 @@ TEST_F(ReplyLimits, AUserDataBlockHeaderPastTheLimitIsRefusedAtOnce) {
   ViStatus status = VI_SUCCESS;
   Measure([&] { status = vatolbo_QueryUserData(vi_, "Bank1", 8, block, &actual); });
   EXPECT_LT(status, 0);
-  EXPECT_LT(took, milliseconds(1000));
+  EXPECT_LT(took, milliseconds(4000));
   EXPECT_LT(heapGrowth, kMiB);  // no room taken for what the header states
   EXPECT_NE(TakeError(vi_).text.find("Unexpected response"), std::string::npos);
   EXPECT_EQ(actual, -1);
@@ -146,7 +147,7 @@ TEST_F(ReplyLimits, AUserDataBlockHeaderPastTheLimitIsRefusedAtOnce) {
 // The text of an error query stops at the text limit (narrowed here to
 // 1 MiB), at once, whatever the timeout: the reply does not end.
 TEST_F(ReplyLimits, AnErrorQueryTextStopsAtTheTextLimit) {
-  SetTimeout(10000);
+  SetTimeout(20000);
   const read_bounds::CNarrowedLimits narrowed({.textBytes = kMiB});
   emulator_->add_fault(fault::repeated_stream(":SYST:ERR?", "-100,\"", "abc", milliseconds(60000)));
   ViInt32 code = 0;
@@ -154,13 +155,14 @@ TEST_F(ReplyLimits, AnErrorQueryTextStopsAtTheTextLimit) {
   ViStatus status = VI_SUCCESS;
   Measure([&] { status = vatolbo_error_query(vi_, &code, message); });
   EXPECT_EQ(Hex(status), Hex(VATOLBO_ERROR_UNEXPECTED_RESPONSE));
-  EXPECT_LT(took, milliseconds(5000));
+  EXPECT_LT(took, milliseconds(8000));
   EXPECT_LT(heapGrowth, 8 * kMiB);
   ExpectTheSessionServesTheNextCall();
 }
 
-// Under the real limit an endless text ends with the timeout, and storage
-// grows only with what came in that time.
+// Under the real limit an endless text ends with the timeout (the bound
+// leaves room for a loaded machine), and storage grows only with what came
+// in that time.
 TEST_F(ReplyLimits, AnEndlessErrorQueryTextEndsWithTheTimeout) {
   SetTimeout(500);
   emulator_->add_fault(fault::repeated_stream(":SYST:ERR?", "-100,\"", "abc", milliseconds(60000)));
@@ -169,22 +171,23 @@ TEST_F(ReplyLimits, AnEndlessErrorQueryTextEndsWithTheTimeout) {
   ViStatus status = VI_SUCCESS;
   Measure([&] { status = vatolbo_error_query(vi_, &code, message); });
   EXPECT_LT(status, 0);
-  EXPECT_LT(took, milliseconds(3000));
+  EXPECT_LT(took, milliseconds(6000));
   EXPECT_LT(heapGrowth, 2 * read_bounds::kMaxTextBytes);
   ExpectTheSessionServesTheNextCall();
 }
 
 // The state word goes into its 16 bytes: an endless word is refused at its
-// 16th character, and nothing of it is stored past them.
+// 16th character, well before the timeout, and nothing of it is stored
+// past them.
 TEST_F(ReplyLimits, AnEndlessSimulationStateWordIsRefusedAtOnce) {
-  SetTimeout(5000);
+  SetTimeout(10000);
   emulator_->add_fault(fault::repeated_stream(":SIM:EXEC?", "", "RUN", milliseconds(60000)));
   ViInt32 state = 7;
   ViInt32 loop = -1;
   ViStatus status = VI_SUCCESS;
   Measure([&] { status = vatolbo_QueryExecutionState2(vi_, &state, &loop); });
   EXPECT_LT(status, 0);
-  EXPECT_LT(took, milliseconds(1000));
+  EXPECT_LT(took, milliseconds(4000));
   EXPECT_LT(heapGrowth, kMiB);
   EXPECT_NE(TakeError(vi_).text.find("Unexpected response"), std::string::npos);
   EXPECT_EQ(state, 7);

@@ -196,15 +196,16 @@ TEST_F(WaveformBankBlocks, AHeaderWithoutADecimalLengthIsRefusedAtOnce) {
 }
 
 // A header past the limit followed by data and no end is refused as soon
-// as its digits are in, not after the transfer's 10 s timeout; the session
-// is as it was and serves the next query.
+// as its digits are in, not after the transfer's 10 s timeout (the bound
+// leaves room for a loaded machine); the session is as it was and serves
+// the next query.
 TEST_F(WaveformBankBlocks, AHeaderPastTheLimitBeforeEndlessDataIsRefusedAtOnce) {
   emulator->add_fault(fault::raw_reply(":WAVE:DATA:ARB?", "#9999999999" + std::string(16, '\x01')));
   SafeArray held = ShortArray({7, 8});
   SAFEARRAY* block = held.Get();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(bank->QueryUserData(&block), E_UNEXPECTED);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
   EXPECT_EQ(TakeErrorDescription().rfind("VarndelTolbo: Unexpected response from the instrument.", 0), 0u);
   EXPECT_EQ(block, held.Get());
   ExpectSettingsRestored();

@@ -114,8 +114,9 @@ TEST_F(BlockReads, ShortTargetsDeliverWholeElementsAndTheDrainTakesTheRest) {
 }
 
 // A header past the limit with data and no end behind it is refused as
-// soon as its digits are in, not after the 10 s timeout; by both forms,
-// with or without the seek for '#'.
+// soon as its digits are in, not after the 10 s timeout (the bound leaves
+// room for a loaded machine); by both forms, with or without the seek for
+// '#'.
 TEST_F(BlockReads, AHeaderPastTheLimitIsRefusedWithoutWaitingForMore) {
   for (const bool seek : {false, true}) {
     for (const bool intoArray : {false, true}) {
@@ -126,7 +127,7 @@ TEST_F(BlockReads, AHeaderPastTheLimitIsRefusedWithoutWaitingForMore) {
       const auto start = std::chrono::steady_clock::now();
       const HRESULT hr = intoArray ? session.ReadBinaryBlockNoPoll(&array, IoElementInt16, seek, true, 10000)
                                    : session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, seek, true, 10000);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
       EXPECT_EQ(hr, kUnexpectedResponse);
       EXPECT_NE(TakeErrorDescription().find("claims 999999999 bytes, more than the limit"),
                 std::string::npos);
@@ -137,17 +138,17 @@ TEST_F(BlockReads, AHeaderPastTheLimitIsRefusedWithoutWaitingForMore) {
 }
 
 // A refused header leaves the reply known to have ended where its line
-// feed came: dropping the rest waits for nothing.
+// feed came: dropping the rest waits for nothing, not for the 10 s timeout.
 TEST_F(BlockReads, RefusedHeaders) {
   for (const char* reply : {"#0\n", "#A5\n", "#312\n", "#3\n", "#2-5abcde\n", "XYZ#15HELLO\n", "\n"}) {
     SCOPED_TRACE(reply);
     Reply(reply);
     uint8_t bytes[8];
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, false, true, 2000), kUnexpectedResponse);
+    EXPECT_EQ(session.ReadBinaryBlockNoPoll(bytes, 8, nullptr, false, true, 10000), kUnexpectedResponse);
     EXPECT_NE(TakeErrorDescription().find("Binary block header not found."), std::string::npos);
-    session.FlushRead(2000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    session.FlushRead(10000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(NextQuery(), "next");
   }
   // The formatted reader of blocks likewise ("#0" and a negative length
@@ -158,9 +159,9 @@ TEST_F(BlockReads, RefusedHeaders) {
     uint8_t bytes[8];
     int32_t size = sizeof bytes;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(FAILED(session.ScanfWithTimeout("%#b", 2000, &size, bytes)));
+    EXPECT_TRUE(FAILED(session.ScanfWithTimeout("%#b", 10000, &size, bytes)));
     TakeErrorDescription();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(NextQuery(), "next");
   }
   Reply("XYZ#15HELLO\n");

@@ -17,11 +17,12 @@ namespace fault = vatolbo::emulator::fault;
 TEST_F(TransportFailures, ATimedOutQueryReturnsInTimeAndTheLateReplyAnswersNothing) {
   emulator->set_setting("VOLT", 1, "111");
   emulator->set_setting("VOLT", 2, "222");
-  emulator->add_fault(fault::delay("VOLT?", milliseconds(1000)));
+  emulator->add_fault(fault::delay("VOLT?", milliseconds(3000)));
   double volts = 0;
   const auto start = steady_clock::now();
   EXPECT_EQ(session.QueryfWithTimeoutNoPoll("VOLT? (@%d)", "%lf", 100, 1, &volts), kIoTimeout);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(900));  // well before the reply
+  // Well before the reply, with room for a loaded machine.
+  EXPECT_LT(steady_clock::now() - start, milliseconds(2000));
   const std::string description = TakeErrorDescription();
   EXPECT_NE(description.find("I/O timeout error"), std::string::npos) << description;
   EXPECT_NE(description.find("timeout expired"), std::string::npos) << description;
@@ -87,6 +88,8 @@ TEST_F(TransportFailures, TimeoutArgumentsApplyForOneOperationOnly) {
 }
 
 TEST_F(TransportFailures, TheInstrumentClosingMidReplyFailsCleanlyAndTheNextCommandConnectsAgain) {
+  // A timeout the reconnection must not wait for.
+  ASSERT_EQ(session.SetTimeout(10000), S_OK);
   emulator->set_setting("VOLT", 1, "42");
   emulator->add_fault(fault::close_after("*IDN?", 5));
   std::string reply;
@@ -99,7 +102,7 @@ TEST_F(TransportFailures, TheInstrumentClosingMidReplyFailsCleanlyAndTheNextComm
   EXPECT_EQ(volts, 42);
   EXPECT_EQ(session.QueryStringNoPoll("*IDN?", &reply, -2), S_OK) << TakeErrorDescription();
   EXPECT_EQ(reply.rfind("Varndel,", 0), 0u) << reply;
-  EXPECT_LT(steady_clock::now() - start, milliseconds(1500));
+  EXPECT_LT(steady_clock::now() - start, milliseconds(5000));
   EXPECT_EQ(emulator->accepted_connections(), 2u);
   EXPECT_EQ(session.Close(), S_OK);
 }

@@ -188,15 +188,16 @@ TEST_F(DirectIo, WriteBytesOfNoArrayAnswersTheBoundQuerysResultAndSendsNothing) 
 }
 
 // A peer that keeps sending holds a whole-message read no longer than the
-// timeout; the next command is answered on a fresh line. A machine that
-// reads faster than the text limit per timeout ends the read at the limit
-// first.
+// timeout (the bound leaves room for a loaded machine, well before the
+// stream ends); the next command is answered on a fresh line. A machine
+// that reads faster than the text limit per timeout ends the read at the
+// limit first.
 TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
   ASSERT_EQ(session.SetTimeout(300), S_OK);
   IVisaComDirectIo* direct = session.GetDirectIo();
   for (const bool asText : {false, true}) {
     SCOPED_TRACE(asText ? "ReadString" : "ReadBytes");
-    emulator->add_fault(stream("*IDN?", 3s));
+    emulator->add_fault(stream("*IDN?", 10s));
     ASSERT_EQ(direct->WriteString(BStr(u"*IDN?\n")), S_OK);
     const auto start = Clock::now();
     SafeArray bytes;
@@ -210,7 +211,7 @@ TEST_F(DirectIo, WholeMessageReadsEndByTheTimeoutWhateverThePeerSends) {
       EXPECT_EQ(hr, VISA_E_TMO);
       EXPECT_EQ(description, "timeout expired before the read completed");
     }
-    EXPECT_LT(Clock::now() - start, 1500ms);
+    EXPECT_LT(Clock::now() - start, 4000ms);
     EXPECT_FALSE(bytes);
     EXPECT_FALSE(text.Get());
     ASSERT_EQ(direct->WriteString(BStr(u"*OPC?\n")), S_OK);

@@ -1,6 +1,7 @@
 // Contents of long writes to an instrument, of any size: the ones the query
-// detector passes over (zero bytes, ';' runs, quoted strings, prose) and the
-// ones where nearly every byte counts (short command lines, "a;a;a;"),
+// detector passes over (zero bytes, ';' runs, quoted strings, prose), the
+// ones where nearly every byte counts (short command lines, "a;a;a;") and
+// the ones where its stops come at random (two bytes mixed at random),
 // shared by the detector's tests, the raw write deadline tests and the
 // detector's benchmark.
 #pragma once
@@ -46,6 +47,15 @@ inline std::string RandomBytes(std::size_t size, uint64_t seed = 20261217) {
   return bytes;
 }
 
+// `head`, then `one` or `other` at random for each byte, the same for a seed.
+inline std::string RandomMix(char one, char other, std::size_t size, std::string_view head = {}) {
+  std::string bytes = RandomBytes(size);
+  const std::size_t from = std::min(head.size(), size);
+  std::copy_n(head.begin(), from, bytes.begin());
+  for (std::size_t i = from; i < size; ++i) bytes[i] = (bytes[i] & 1) != 0 ? one : other;
+  return bytes;
+}
+
 // A quoted string of 4 KiB whose content holds what counts outside it.
 inline std::string QuotedLine() {
   std::string line = "DISP:TEXT \"";
@@ -79,9 +89,17 @@ inline constexpr OutgoingContent kHashes{"'#' after a header",
 inline constexpr OutgoingContent kQuoteAndCharacter{
     "quote and character", [](std::size_t size) { return Repeated("\"a", size, "DATA "); }};
 
+// Stops at random: no branch predictor guesses the next one.
+inline constexpr OutgoingContent kRandomShortUnits{
+    "'a' and ';' at random", [](std::size_t size) { return RandomMix('a', ';', size); }};
+inline constexpr OutgoingContent kRandomQuotes{
+    "a character and a quote at random", [](std::size_t size) { return RandomMix('a', '"', size, "DATA "); }};
+inline constexpr OutgoingContent kRandomHashes{
+    "a character and '#' at random", [](std::size_t size) { return RandomMix('a', '#', size, "DATA "); }};
+
 inline constexpr OutgoingContent kOutgoingContents[] = {
-    kZeroBytes,    kRandomBytes, kSemicolons, kQuotedStrings,     kProse,
-    kCommandLines, kShortUnits,  kHashes,     kQuoteAndCharacter,
+    kZeroBytes,  kRandomBytes, kSemicolons,        kQuotedStrings,    kProse,        kCommandLines,
+    kShortUnits, kHashes,      kQuoteAndCharacter, kRandomShortUnits, kRandomQuotes, kRandomHashes,
 };
 
 }  // namespace vatolbo::test

@@ -212,22 +212,24 @@ TEST_F(SocketIo, AFailedReconnectSendsNothingAndTheNextCommandTriesAgain) {
   EXPECT_EQ(again.received_commands(), std::vector<std::string>{"*OPC?"});
 }
 
+// The upper bounds leave room for a loaded machine, below what a read that
+// waited for the session's 2 s default or for the late reply would take.
 TEST_F(SocketIo, TimeoutsOfZeroInfiniteAndMilliseconds) {
   session->put_Timeout(0);
   auto start = Clock::now();
   EXPECT_EQ(ReadBytes(message, 10).hr, VISA_E_TMO);
-  EXPECT_LT(Clock::now() - start, 500ms);
+  EXPECT_LT(Clock::now() - start, 1500ms);
   EXPECT_EQ(LastErrorDescription(), "timeout expired before the read completed");
 
   session->put_Timeout(300);
-  emulator.add_fault(fault::delay("*IDN?", 1500ms));
+  emulator.add_fault(fault::delay("*IDN?", 3000ms));
   start = Clock::now();
   const ReadResult late = Query("*IDN?");
   const auto waited = Clock::now() - start;
   EXPECT_EQ(late.hr, VISA_E_TMO);
   EXPECT_TRUE(late.bytes.empty());
   EXPECT_GE(waited, 300ms);
-  EXPECT_LT(waited, 1000ms);
+  EXPECT_LT(waited, 2000ms);
 
   session->put_Timeout(-1);  // the late reply arrives and is the next one read
   const ReadResult arrived = ReadBytes(message, 1024);

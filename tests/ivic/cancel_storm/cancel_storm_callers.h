@@ -1,8 +1,8 @@
 /* The callers of the cancel storm, written in C as a host program writes
    them: each takes the asynchronous cancel type, says it has started and
    calls in a loop until it is cancelled. */
-#ifndef VATOLBO_TESTS_IVIC_CANCEL_STORM_CALLERS_H
-#define VATOLBO_TESTS_IVIC_CANCEL_STORM_CALLERS_H
+#ifndef VATOLBO_TESTS_IVIC_CANCEL_STORM_CANCEL_STORM_CALLERS_H
+#define VATOLBO_TESTS_IVIC_CANCEL_STORM_CANCEL_STORM_CALLERS_H
 
 #include "include/vatolbo.h"
 
@@ -18,6 +18,8 @@ struct storm_caller {
 /* Thread functions; each takes a struct storm_caller. */
 void* storm_set(void* arg);
 void* storm_get(void* arg);
+/* The session's I/O timeout, a root attribute. */
+void* storm_get_timeout(void* arg);
 /* vatolbo_LockSession and vatolbo_UnlockSession inside the cleanup
    handler docs/c-api.md gives. */
 void* storm_lock_unlock(void* arg);

@@ -1,4 +1,4 @@
-#include "tests/ivic/cancel_storm_callers.h"
+#include "tests/ivic/cancel_storm/cancel_storm_callers.h"
 
 #include <pthread.h>
 #include <stddef.h>
@@ -30,6 +30,14 @@ void* storm_get(void* arg) {
   ViReal64 value = 0;
   start_asynchronous(caller);
   for (;;) vatolbo_GetAttributeViReal64(caller->vi, "OutputPhase1", VATOLBO_ATTR_VOLTAGE_LEVEL, &value);
+  return NULL;
+}
+
+void* storm_get_timeout(void* arg) {
+  struct storm_caller* caller = arg;
+  ViInt32 timeout = 0;
+  start_asynchronous(caller);
+  for (;;) vatolbo_GetAttributeViInt32(caller->vi, "", VATOLBO_ATTR_IO_TIMEOUT, &timeout);
   return NULL;
 }
 
