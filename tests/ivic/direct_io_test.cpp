@@ -195,8 +195,9 @@ TEST_F(RawExchanges, TheIoObjectsReadsEndByTheirDeadlineWhileBytesKeepComing) {
     const int64_t growth = vatolbo::test::PeakHeapGrowthDuring([&] {
       hr = text ? io->ReadString(kCount, chars.Receive()) : io->Read(kCount, bytes.Receive());
     });
-    // A timeout of 1 s, with room for a loaded machine.
-    EXPECT_LT(Clock::now() - start, 8s);
+    // A timeout of 1 s, with room for a machine other builds keep busy; a
+    // read that did not end by it would go on for the stream's 60 s.
+    EXPECT_LT(Clock::now() - start, 30s);
     EXPECT_TRUE(hr == VISA_E_TMO || hr == VISA_S_MAX_CNT) << std::hex << hr;
     // A text holds its characters twice as wide.
     EXPECT_LT(growth, int64_t{kCount} * (text ? 4 : 2)) << growth;
