@@ -13,12 +13,9 @@ namespace {
 // The C library's local-time code holds a lock of its own; a child forked
 // while another thread holds it would wait on it for good. The library runs
 // that code only under this lock, which a fork takes first.
-struct LocalTimeLock {
-  std::mutex mutex;
-  const fork_safety::Registration forkGuard{mutex, fork_safety::Level::kTable};
-};
-// Made as the library loads, before any thread of it can fork.
-NeverDestroyed<LocalTimeLock> g_localTime;
+constinit std::mutex g_localTime;
+// Registered as the library loads, before any thread of it can fork.
+const NeverDestroyed<fork_safety::Registration> g_localTimeAcrossFork(g_localTime, fork_safety::Level::kTable);
 
 }  // namespace
 
@@ -28,7 +25,7 @@ bool LocalTimeNow(LocalTime* now) {
   now->seconds = ts.tv_sec;
   now->milliseconds = static_cast<int>(ts.tv_nsec / 1000000);
   const cancellation::CHeldOff heldOff;
-  const std::lock_guard hold(g_localTime->mutex);
+  const std::lock_guard hold(g_localTime);
   return ::localtime_r(&now->seconds, &now->fields) != nullptr;
 }
 
@@ -41,7 +38,7 @@ bool FormatLocalTime(std::time_t time, const char* pattern, std::string* text) {
   {
     // strftime may read the time zone too.
     const cancellation::CHeldOff heldOff;
-    const std::lock_guard hold(g_localTime->mutex);
+    const std::lock_guard hold(g_localTime);
     if (::localtime_r(&time, &fields) == nullptr) return false;
     n = std::strftime(buffer, sizeof buffer, pattern, &fields);
   }
