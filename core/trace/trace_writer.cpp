@@ -196,7 +196,7 @@ void CTraceWriter::EndElementsDownTo(size_t count, bool mirror) {
 void CTraceWriter::EndFile() {
   if (file_.IsOpen()) {
     Commit();
-    file_.Close();  // ends what is open
+    file_.Close();  // the commit above ended what is open
   }
   pending_.clear();
   listenerText_.clear();
