@@ -12,6 +12,81 @@
 namespace {
 
 constexpr const char* kExiting = "was not created: the process is exiting";
+constexpr uint32_t kErrorSharingViolation = 32;
+
+std::string Because(const char* what, int error) {
+  return std::string(what) + " (" + std::strerror(error) + ")";
+}
+
+// A descriptor open for the trace, with what went wrong when there is none.
+struct OpenedFile {
+  int fd = -1;
+  bool holdsWhole = false;  // made with the empty trace in it
+  bool made = false;        // made here: it goes again on failure
+  HRESULT hr = S_OK;
+  std::string problem;
+};
+
+OpenedFile Failure(HRESULT hr, std::string problem) { return {-1, false, false, hr, std::move(problem)}; }
+OpenedFile Failure(const char* what, int error) { return Failure(os::HResultFromErrno(error), Because(what, error)); }
+
+// A new file named `path` that appears holding `first` and `end`, locked: made
+// with no name, written, then linked into place. fd -1 with hr S_OK when
+// the file system or the name does not allow it (*linkError: EEXIST when
+// the name exists); the caller then makes it the plain way.
+OpenedFile CreateHolding(const std::string& path, std::string_view first, std::string_view end,
+                         int* linkError) {
+  *linkError = 0;
+  const int fd = os::OpenUnnamedFile(path);
+  if (fd < 0) return {};
+  if (FAILED(os::WriteAt(fd, first, end, 0))) {
+    const int error = errno;
+    ::close(fd);
+    return Failure("cannot be written", error);
+  }
+  (void)os::TakeWriterLock(fd);  // a file nobody else has open
+  *linkError = os::LinkUnnamedFile(fd, path);
+  if (*linkError != 0) {
+    ::close(fd);
+    return {};
+  }
+  return {fd, true, true, S_OK, {}};
+}
+
+// A file made for the trace, exclusively: none of the name must exist.
+OpenedFile CreateNew(const std::string& path, std::string_view first, std::string_view end) {
+  int linkError = 0;
+  OpenedFile opened = CreateHolding(path, first, end, &linkError);
+  if (opened.fd >= 0 || FAILED(opened.hr)) return opened;
+  if (linkError == EEXIST) return Failure("cannot be created", EEXIST);
+  const int fd = os::OpenNewFile(path);
+  if (fd < 0) return Failure("cannot be created", errno);
+  (void)os::TakeWriterLock(fd);
+  return {fd, false, true, S_OK, {}};
+}
+
+// The file of that name, written over in place, or made when missing.
+OpenedFile OpenInPlace(const std::string& path, std::string_view first, std::string_view end) {
+  bool notRegular = false;
+  int fd = os::OpenInPlace(path, false, &notRegular);
+  bool made = false;
+  if (fd < 0 && !notRegular) {
+    if (errno != ENOENT) return Failure("cannot be opened for writing", errno);
+    int linkError = 0;
+    OpenedFile opened = CreateHolding(path, first, end, &linkError);
+    if (opened.fd >= 0 || FAILED(opened.hr)) return opened;
+    // Made meanwhile, or a symbolic link that points nowhere: as it stands.
+    fd = os::OpenInPlace(path, true, &notRegular);
+    made = fd >= 0;
+    if (fd < 0 && !notRegular) return Failure("cannot be created", errno);
+  }
+  if (notRegular) return Failure(E_ACCESSDENIED, "is not a regular file");
+  if (os::TakeWriterLock(fd) == os::WriterLock::kHeldElsewhere) {
+    ::close(fd);  // nothing of it changed
+    return Failure(HRESULT_FROM_WIN32(kErrorSharingViolation), "is being written by another session");
+  }
+  return {fd, false, made, S_OK, {}};
+}
 
 }  // namespace
 
@@ -34,35 +109,37 @@ HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::st
     *problem = kExiting;
     return E_ABORT;
   }
-  // Ended at any instant from here on, the file is a whole, empty trace.
+  // Ended at any instant from here on, the file is a whole, empty trace
+  // (`whole` comes back empty).
   slot->Publish(0, whole);
-  int fd = -1;
-  int error = 0;
-  bool notRegular = false;
+  OpenedFile opened;
   {
-    const os::CSignalsHeldOff signals;  // the file is never without its slot
-    fd = inPlace ? os::OpenInPlace(path, &notRegular) : os::OpenNewFile(path);
-    error = errno;
-    if (fd >= 0) slot->SetDescriptor(fd);
+    // The file is never without its slot, nor its descriptor unlisted.
+    const os::CSignalsHeldOff signals;
+    const trace_at_exit::CListingHeld listing;
+    opened = inPlace ? OpenInPlace(path, first, end) : CreateNew(path, first, end);
+    if (opened.fd >= 0) slot->SetDescriptor(opened.fd);
   }
-  HRESULT hr = S_OK;
-  if (fd < 0) {
-    hr = notRegular ? E_ACCESSDENIED : os::HResultFromErrno(error);
-    *problem = notRegular ? "is not a regular file"
-                          : "cannot be created (" + std::string(std::strerror(error)) + ")";
-  } else if (!slot->HeldHere()) {
+  HRESULT hr = opened.hr;
+  *problem = std::move(opened.problem);
+  const int fd = opened.fd;
+  if (SUCCEEDED(hr) && !slot->HeldHere()) {
     // Exit took the slot over before it knew the file: it is left alone.
     hr = E_ABORT;
     *problem = kExiting;
-  } else if ((error = slot->WriteEnd()) != 0) {
-    hr = os::HResultFromErrno(error);
-    *problem = "cannot be written (" + std::string(std::strerror(error)) + ")";
+  } else if (SUCCEEDED(hr) && !opened.holdsWhole) {
+    if (const int error = slot->WriteEnd(); error != 0) {
+      hr = os::HResultFromErrno(error);
+      *problem = Because("cannot be written", error);
+    }
   }
   if (FAILED(hr)) {
+    const os::CSignalsHeldOff signals;
+    const trace_at_exit::CListingHeld listing;
     slot->Free();
     if (fd >= 0) {
       // A file made here goes; one written over in place is left empty.
-      if (!inPlace)
+      if (opened.made)
         ::unlink(path.c_str());
       else if (hr != E_ABORT)
         (void)::ftruncate(fd, 0);
@@ -107,6 +184,8 @@ HRESULT CTraceFile::Append(std::string_view text, std::string& end) {
 void CTraceFile::Close() {
   if (fd_ < 0) return;
   const cancellation::CHeldOff heldOff;
+  const os::CSignalsHeldOff signals;
+  const trace_at_exit::CListingHeld listing;
   slot_->Free();
   ::close(fd_);
   fd_ = -1;

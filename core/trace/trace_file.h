@@ -20,13 +20,17 @@ class CTraceFile {
   CTraceFile& operator=(const CTraceFile&) = delete;
 
   // Creates the file holding `first`, which `end` ends (`end` comes back
-  // with other text). Replace writes over the file of that name in place,
-  // as the name stands (through a symbolic link, keeping its mode, owner
-  // and links); should the process exit meanwhile, it holds `first` and
-  // `end` at least. A name that denotes anything but a regular file is
-  // refused with E_ACCESSDENIED; once the process began to exit nothing is
-  // created (E_ABORT). *problem says why on failure ("is not a regular
-  // file").
+  // with other text). A new file appears with that text already in it
+  // where the file system allows (made unnamed, then linked into place).
+  // Replace writes over the file of that name in place, as the name stands
+  // (through a symbolic link, keeping its mode, owner and links); should
+  // the process exit meanwhile, it holds `first` and `end` at least.
+  // The file's writer's lock is taken before anything of it changes: a
+  // file another session writes, in this process or another, is refused
+  // and left as it is (HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)). A name
+  // that denotes anything but a regular file is refused with
+  // E_ACCESSDENIED; once the process began to exit nothing is created
+  // (E_ABORT). *problem says why on failure ("is not a regular file").
   HRESULT Create(const std::string& path, os::CreateMode mode, std::string_view first, std::string& end,
                  std::string* problem);
   bool IsOpen() const { return fd_ >= 0; }

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/never_destroyed.h"
 #include "platform/os/file.h"
+#include "platform/os/fork_safety.h"
 
 namespace trace_at_exit {
 
@@ -29,7 +31,7 @@ struct Block {
 
 constinit std::atomic<Block*> g_first{nullptr};
 constinit std::atomic<bool> g_exiting{false};
-constinit std::once_flag g_handlerInstalled;
+constinit std::mutex g_listing;
 
 uintptr_t Self() { return static_cast<uintptr_t>(::pthread_self()); }
 uint32_t ThisProcess() { return static_cast<uint32_t>(::getpid()); }
@@ -49,10 +51,29 @@ void Pause() {
 // The library's one handler run at exit. It destroys nothing.
 void AtExit() { EndListedFiles(); }
 
+// In a forked child, after the fork's locks are made anew.
+void TurnParentsFilesAway() {
+  int pipe[2];
+  const bool piped = ::pipe2(pipe, O_CLOEXEC) == 0;
+  for (Block* block = g_first.load(); block != nullptr; block = block->next.load())
+    for (FileSlot& slot : block->slots) slot.TurnAwayInChild(piped ? pipe[0] : -1);
+  if (piped) {
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+  }
+}
+
+// Installed as the library loads, before any thread of it can fork or exit.
+[[maybe_unused]] const bool g_atExitInstalled = std::atexit(AtExit) == 0;
+const NeverDestroyed<fork_safety::Registration> g_listingAcrossFork(g_listing, fork_safety::Level::kTable);
+const NeverDestroyed<fork_safety::Registration> g_childStep(&TurnParentsFilesAway);
+
 }  // namespace
 
+CListingHeld::CListingHeld() { g_listing.lock(); }
+CListingHeld::~CListingHeld() { g_listing.unlock(); }
+
 FileSlot* FileSlot::Claim() {
-  std::call_once(g_handlerInstalled, [] { (void)std::atexit(AtExit); });
   const uintptr_t self = Self();
   std::atomic<Block*>* link = &g_first;
   for (;;) {
@@ -187,6 +208,19 @@ void FileSlot::EndHeld(bool takenOver) {
   (void)WriteEndTo(fd);
   if (own >= 0) ::close(own);
   state_.store(kEnded);
+}
+
+void FileSlot::TurnAwayInChild(int replacement) {
+  if (state_.load() == kFree) return;
+  state_.store(kEnded);
+  const int fd = fd_.load();
+  if (fd < 0) return;
+  // Without a replacement the descriptor is closed: nothing of the child
+  // may hold the file.
+  if (replacement < 0 || ::dup3(replacement, fd, O_CLOEXEC) < 0) {
+    ::close(fd);
+    fd_.store(-1);
+  }
 }
 
 void EndListedFiles() {

@@ -14,10 +14,16 @@
 // handler) is ended as its last published state stands. After the handler
 // no file is created, and the writers write nothing more into the ended
 // files.
+//
+// A forked child gets none of its parent's files: every descriptor of a
+// trace file is listed in its slot whenever a fork can see it, and the
+// child turns each away from its file, so that it neither writes them nor
+// keeps their writer's lock (os::TakeWriterLock) held.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace trace_at_exit {
@@ -53,6 +59,10 @@ class FileSlot {
 
   // What the exit handler does with the slot.
   void EndAtExit(uint32_t process, uintptr_t self, int64_t waitUntilNs);
+  // What a forked child does with a slot of its parent: the file is ended
+  // for the child, and its descriptor made a copy of `replacement` (a
+  // pipe's reading end, where writes fail), so the number stays taken.
+  void TurnAwayInChild(int replacement);
 
  private:
   static constexpr uintptr_t kFree = 0;
@@ -73,5 +83,16 @@ class FileSlot {
 
 // What the exit handler runs: ends the files of this process.
 void EndListedFiles();
+
+// Held from before a trace file's descriptor is opened until it is listed
+// in its slot (SetDescriptor), and from before it is taken off (Free) until
+// it is closed. A fork waits for it.
+class CListingHeld {
+ public:
+  CListingHeld();
+  ~CListingHeld();
+  CListingHeld(const CListingHeld&) = delete;
+  CListingHeld& operator=(const CListingHeld&) = delete;
+};
 
 }  // namespace trace_at_exit

@@ -1,11 +1,15 @@
 #include "platform/os/file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <cerrno>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -157,9 +161,10 @@ int OpenNewFile(const std::string& path) {
   return OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
 }
 
-int OpenInPlace(const std::string& path, bool* notRegular) {
+int OpenInPlace(const std::string& path, bool create, bool* notRegular) {
   *notRegular = false;
-  const int fd = OpenRetrying(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  const int fd = OpenRetrying(path.c_str(), O_WRONLY | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                              0644);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -171,12 +176,84 @@ int OpenInPlace(const std::string& path, bool* notRegular) {
   return fd;
 }
 
+int OpenUnnamedFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return OpenRetrying(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+}
+
+int LinkUnnamedFile(int fd, const std::string& path) {
+  // linkat never follows a symbolic link at the new name.
+  char self[40];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, self, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int error = errno;
+  // Without /proc, the descriptor itself (a privileged process only).
+  if (error == ENOENT && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  return error;
+}
+
+WriterLock TakeWriterLock(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  // A lock of the open file, not of the process: another open file of this
+  // process is refused too, and a forked child's copy of the descriptor
+  // shares it.
+  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return WriterLock::kTaken;
+  if (errno == EAGAIN || errno == EACCES) return WriterLock::kHeldElsewhere;
+  if (errno == EINVAL && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    return WriterLock::kHeldElsewhere;
+  return WriterLock::kTaken;
+}
+
 std::string FreshNameBeside(const std::string& path) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   return path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(random() % 1000000000);
 }
 
-HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) {
+namespace {
+
+// Holds SIGXFSZ off the thread for a scope. A write past the file size
+// limit then fails with EFBIG, and the signal it raised waits on the
+// thread: TakeRaised takes it, unless one was waiting already.
+class CFileSizeSignalHeldOff {
+ public:
+  CFileSizeSignalHeldOff() {
+    sigemptyset(&signal_);
+    sigaddset(&signal_, SIGXFSZ);
+    sigset_t old;
+    if (::pthread_sigmask(SIG_BLOCK, &signal_, &old) != 0) return;
+    blockedHere_ = sigismember(&old, SIGXFSZ) == 0;
+    sigset_t pending;
+    // Held off already: one may be waiting, which is not the write's.
+    waitingBefore_ = !blockedHere_ && ::sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1;
+  }
+  ~CFileSizeSignalHeldOff() {
+    const int error = errno;
+    if (blockedHere_) ::pthread_sigmask(SIG_UNBLOCK, &signal_, nullptr);
+    errno = error;
+  }
+  CFileSizeSignalHeldOff(const CFileSizeSignalHeldOff&) = delete;
+  CFileSizeSignalHeldOff& operator=(const CFileSizeSignalHeldOff&) = delete;
+
+  // After a write failed with EFBIG.
+  void TakeRaised() const {
+    if (waitingBefore_) return;
+    const int error = errno;
+    const timespec none{0, 0};
+    while (::sigtimedwait(&signal_, nullptr, &none) < 0 && errno == EINTR) {
+    }
+    errno = error;
+  }
+
+ private:
+  sigset_t signal_;
+  bool blockedHere_ = false;
+  bool waitingBefore_ = false;
+};
+
+HRESULT WriteAtHeldOff(int fd, std::string_view bytes, int64_t offset) {
   while (!bytes.empty()) {
     const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
     if (n < 0) {
@@ -189,7 +266,7 @@ HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) {
   return S_OK;
 }
 
-HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset) {
+HRESULT WriteAtHeldOff(int fd, std::string_view first, std::string_view second, int64_t offset) {
   while (!first.empty()) {
     iovec pieces[2] = {{const_cast<char*>(first.data()), first.size()},
                        {const_cast<char*>(second.data()), second.size()}};
@@ -207,7 +284,23 @@ HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t
     second.remove_prefix(done - first.size());
     first = {};
   }
-  return WriteAt(fd, second, offset);
+  return WriteAtHeldOff(fd, second, offset);
+}
+
+}  // namespace
+
+HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) {
+  const CFileSizeSignalHeldOff signal;
+  const HRESULT hr = WriteAtHeldOff(fd, bytes, offset);
+  if (FAILED(hr) && errno == EFBIG) signal.TakeRaised();
+  return hr;
+}
+
+HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset) {
+  const CFileSizeSignalHeldOff signal;
+  const HRESULT hr = WriteAtHeldOff(fd, first, second, offset);
+  if (FAILED(hr) && errno == EFBIG) signal.TakeRaised();
+  return hr;
 }
 
 }  // namespace os

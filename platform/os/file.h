@@ -40,11 +40,32 @@ bool IsSpecialFile(const std::string& path);
 int OpenNewFile(const std::string& path);
 
 // Opens `path` for writing as the name stands: through a symbolic link,
-// creating a missing file (0644 less the umask), an existing one keeping
-// its content, mode, owner and links. Only a regular file is opened (a
-// FIFO is never waited on): anything else gives -1 with *notRegular set.
-// Otherwise its descriptor, or -1 with errno set.
-int OpenInPlace(const std::string& path, bool* notRegular);
+// an existing file keeping its content, mode, owner and links; with
+// `create`, a missing file is made (0644 less the umask). Only a regular
+// file is opened (a FIFO is never waited on): anything else gives -1 with
+// *notRegular set. Otherwise its descriptor, or -1 with errno set.
+int OpenInPlace(const std::string& path, bool create, bool* notRegular);
+
+// A file with no name yet, in the folder `path` would be in (0644 less the
+// umask), for writing: once written, LinkUnnamedFile gives it the name, so
+// that it appears whole. -1 with errno set when it cannot be made; among
+// the reasons, EOPNOTSUPP, EISDIR or EINVAL: the file system has no such
+// files.
+int OpenUnnamedFile(const std::string& path);
+// Gives the file of OpenUnnamedFile the name `path`, never through a
+// symbolic link. 0, or the errno value of the failure (EEXIST when the
+// name exists).
+int LinkUnnamedFile(int fd, const std::string& path);
+
+enum class WriterLock {
+  kTaken,        // this open file holds it, or the file system keeps no locks
+  kHeldElsewhere,  // another open file of the same file holds it
+};
+// Takes the writer's lock of the file open for writing as `fd`, without
+// waiting: one open file at a time holds it, in this process or another.
+// It goes with the open file's last descriptor (its close, the end of its
+// process), and only writers that take it are refused: readers never are.
+WriterLock TakeWriterLock(int fd);
 
 // A name beside `path` that no file is likely to have: `path` with ".tmp",
 // the process id and a random number after it. An existing one (planted or
@@ -53,7 +74,10 @@ std::string FreshNameBeside(const std::string& path);
 inline constexpr int kFreshNameAttempts = 16;
 
 // Writes every byte at `offset`, retrying short and interrupted writes.
-// Only async-signal-safe calls.
+// A write past the file size limit fails with EFBIG (errno) and does not
+// end the process: SIGXFSZ is held off the thread for the write, and the
+// one it raised is taken, unless the thread held it off already. Only
+// system calls: no lock, no allocation.
 HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset);
 // Writes `first` then `second` at `offset` as one write where it can.
 HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset);

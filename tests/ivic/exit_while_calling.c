@@ -11,7 +11,9 @@
  *     Counts what the library registers to run at exit (every
  *     __cxa_atexit whose module handle lies in libvatolbo) while it runs
  *     the calls above and reads every attribute id as every type, then
- *     opens a traced session, and prints each registration.
+ *     opens a traced session, and prints each registration: the one
+ *     handler that ends trace files, installed as the library loaded, and
+ *     nothing more.
  *
  * Exit status 0 when all went as it should. */
 #define _GNU_SOURCE
@@ -229,10 +231,10 @@ static int CountRegistrations(const char* traceName) {
   vatolbo_self_test(shared.simulated, &result, message);
   ReadEveryAttribute(shared.simulated);
   if (vatolbo_close(shared.simulated) != VI_SUCCESS) return Fail("close");
-  if (LibraryRegistrations("calls", 0) != 0) return 1;
+  if (LibraryRegistrations("calls", 1) != 1) return 1;
 
   /* A traced session: its file is ended at exit by the one handler the
-   * library installs for it, a function with no object. */
+   * library installed as it loaded, a function with no object. */
   snprintf(options, sizeof options, "Simulate=true, DriverSetup=Trace=true, TraceName=%s", traceName);
   if (vatolbo_InitWithOptions((ViRsrc) "TCPIP0::192.0.2.1::5025::SOCKET", VI_FALSE, VI_FALSE, options,
                               &traced) != VI_SUCCESS)

@@ -1,6 +1,7 @@
-// A traced session whose trace folder fills: the calls go on as before and
-// the file ends well-formed at close. A file size limit stands for the full
-// folder; each session runs in a child process of its own.
+// Trace files of C sessions: one whose folder fills goes on with its calls
+// and ends well-formed at close (a file size limit stands for the full
+// folder; each session runs in a child process of its own), and a file is
+// written by one session at a time.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <signal.h>
@@ -56,22 +57,66 @@ TEST(TraceFolderFills, TheCallsGoOnAndTheClosedFileIsWellFormed) {
   ASSERT_EQ(TracedSession((folder / "whole").string()), 0);
   const auto whole = static_cast<rlim_t>(std::filesystem::file_size(folder / "whole.xml"));
 
-  for (const rlim_t limit : {whole / 8, whole / 3, whole / 2, whole - 100, whole - 1}) {
-    const std::string name = (folder / ("limit" + std::to_string(limit))).string();
-    const auto end = RunInChild(
-        [&] {
-          ::signal(SIGXFSZ, SIG_IGN);
-          const rlimit size{limit, limit};
-          return ::setrlimit(RLIMIT_FSIZE, &size) == 0 ? TracedSession(name) : 1;
-        },
-        60s);
-    EXPECT_TRUE(end.ExitedWith(0)) << "limit " << limit << ": " << end.Describe()
-                                   << " (2: init failed; 3: a call failed; 4: close failed)";
-    const std::string text = ReadText(name + ".xml");
-    EXPECT_LE(text.size(), limit);
-    EXPECT_TRUE(WellFormed(text)) << "limit " << limit
-                                  << "; it ends: " << text.substr(text.size() > 120 ? text.size() - 120 : 0);
+  // The size limit's signal ends the process by default: the library's
+  // writes past it must not raise it.
+  for (const auto disposition : {SIG_DFL, SIG_IGN}) {
+    for (const rlim_t limit : {whole / 8, whole / 3, whole / 2, whole - 100, whole - 1}) {
+      const std::string what = std::string(disposition == SIG_DFL ? "SIGXFSZ at its default" : "SIGXFSZ ignored") +
+                               ", limit " + std::to_string(limit);
+      const std::string name = (folder / ("limit" + std::to_string(limit))).string();
+      std::filesystem::remove(name + ".xml");
+      const auto end = RunInChild(
+          [&] {
+            ::signal(SIGXFSZ, disposition);
+            const rlimit size{limit, limit};
+            return ::setrlimit(RLIMIT_FSIZE, &size) == 0 ? TracedSession(name) : 1;
+          },
+          60s);
+      EXPECT_TRUE(end.ExitedWith(0)) << what << ": " << end.Describe()
+                                     << " (2: init failed; 3: a call failed; 4: close failed)";
+      const std::string text = ReadText(name + ".xml");
+      EXPECT_LE(text.size(), limit);
+      EXPECT_TRUE(WellFormed(text)) << what
+                                    << "; it ends: " << text.substr(text.size() > 120 ? text.size() - 120 : 0);
+    }
   }
+  std::filesystem::remove_all(folder);
+}
+
+// Two instruments opened with one option string name one trace file: the
+// second is refused, says why, and the first traces on to a whole file.
+TEST(TraceFileSharing, ASecondSessionNamingTheFileIsRefusedUntilTheFirstCloses) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "shared-trace-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  const std::string name = (folder / "shared").string();
+  const std::string options = "Simulate=true, DriverSetup=Trace=true, TraceName=" + name;
+  const auto open = [&](ViSession* vi) {
+    return vatolbo_InitWithOptions(const_cast<ViChar*>("GPIB0::1::INSTR"), VI_FALSE, VI_FALSE, options.c_str(), vi);
+  };
+
+  ViSession first = VI_NULL;
+  ASSERT_EQ(open(&first), VI_SUCCESS);
+  ASSERT_EQ(vatolbo_ConfigureVoltageLevel(first, const_cast<ViChar*>("OutputPhase1"), 101.0), VI_SUCCESS);
+  const std::string before = ReadText(name + ".xml");
+
+  ViSession second = VI_NULL;
+  EXPECT_EQ(open(&second), static_cast<ViStatus>(0x80000000));
+  EXPECT_EQ(second, VI_NULL);
+  ViStatus code = 0;
+  ViChar text[1024] = "";
+  EXPECT_EQ(vatolbo_GetError(VI_NULL, &code, sizeof text, text), VI_SUCCESS);
+  EXPECT_EQ(std::string(text), "The trace file '" + name + ".xml' is being written by another session.");
+  EXPECT_EQ(ReadText(name + ".xml"), before);
+
+  ASSERT_EQ(vatolbo_ConfigureVoltageLevel(first, const_cast<ViChar*>("OutputPhase1"), 102.0), VI_SUCCESS);
+  ASSERT_EQ(vatolbo_close(first), VI_SUCCESS);
+  const std::string closed = ReadText(name + ".xml");
+  EXPECT_TRUE(WellFormed(closed)) << closed;
+  EXPECT_NE(closed.find("102"), std::string::npos) << closed;
+
+  ASSERT_EQ(open(&second), VI_SUCCESS) << "free again once the first closed";
+  EXPECT_EQ(vatolbo_close(second), VI_SUCCESS);
   std::filesystem::remove_all(folder);
 }
 

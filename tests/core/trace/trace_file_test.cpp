@@ -173,6 +173,33 @@ TEST(TraceFileInPlace, AWritableFileInAFolderTheProcessCannotWrite) {
   ::chmod(locked.c_str(), 0755);
 }
 
+// A file that exists but may not be written: refused, named as existing,
+// and left as it was.
+TEST(TraceFileInPlace, AFileThatCannotBeOpenedForWritingIsRefusedAsSuch) {
+  TempFolder folder;
+  const std::string file = folder.File("readonly.xml");
+  WriteText(file, kOldText);
+  ASSERT_EQ(::chmod(file.c_str(), 0400), 0);
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+  const auto end = RunInChild(
+      [&] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+          return 2;
+        std::string problem;
+        if (TraceOneRecord(folder.File("readonly"), &problem) != E_ACCESSDENIED) return 3;
+        const std::string expected = "The trace file '" + file + "' cannot be opened for writing (Permission denied).";
+        if (problem != expected) {
+          std::fprintf(stderr, "%s\n", problem.c_str());
+          return 4;
+        }
+        return 0;
+      },
+      60s);
+  EXPECT_TRUE(end.ExitedWith(0)) << end.Describe() << " (3: not refused; 4: another text)";
+  EXPECT_EQ(ReadFile(file), kOldText);
+}
+
 // Sessions of records on a folder that fills: a file size limit stands for
 // it, cutting writes short at a chosen byte. Each record is written in two
 // pieces: one that opens it and one, smaller, that ends it.
