@@ -28,12 +28,14 @@ struct OpenedFile {
 };
 
 OpenedFile Failure(HRESULT hr, std::string problem) { return {-1, false, false, hr, std::move(problem)}; }
-OpenedFile Failure(const char* what, int error) { return Failure(os::HResultFromErrno(error), Because(what, error)); }
+OpenedFile Failure(const char* what, int error) {
+  return Failure(os::HResultFromErrno(error), Because(what, error));
+}
 
-// A new file named `path` that appears holding `first` and `end`, locked: made
-// with no name, written, then linked into place. fd -1 with hr S_OK when
-// the file system or the name does not allow it (*linkError: EEXIST when
-// the name exists); the caller then makes it the plain way.
+// A new file named `path` that appears holding `first` and `end`, locked:
+// made with no name, written, then linked into place. fd -1 with hr S_OK
+// when the file system or the name does not allow it (*linkError: EEXIST
+// when the name exists); the caller then makes it the plain way.
 OpenedFile CreateHolding(const std::string& path, std::string_view first, std::string_view end,
                          int* linkError) {
   *linkError = 0;
@@ -69,15 +71,13 @@ OpenedFile CreateNew(const std::string& path, std::string_view first, std::strin
 OpenedFile OpenInPlace(const std::string& path, std::string_view first, std::string_view end) {
   bool notRegular = false;
   int fd = os::OpenInPlace(path, false, &notRegular);
-  bool made = false;
   if (fd < 0 && !notRegular) {
-    if (errno != ENOENT) return Failure("cannot be opened for writing", errno);
+    if (errno != ENOENT && errno != ENOTDIR) return Failure("cannot be opened for writing", errno);
     int linkError = 0;
     OpenedFile opened = CreateHolding(path, first, end, &linkError);
     if (opened.fd >= 0 || FAILED(opened.hr)) return opened;
     // Made meanwhile, or a symbolic link that points nowhere: as it stands.
     fd = os::OpenInPlace(path, true, &notRegular);
-    made = fd >= 0;
     if (fd < 0 && !notRegular) return Failure("cannot be created", errno);
   }
   if (notRegular) return Failure(E_ACCESSDENIED, "is not a regular file");
@@ -85,7 +85,7 @@ OpenedFile OpenInPlace(const std::string& path, std::string_view first, std::str
     ::close(fd);  // nothing of it changed
     return Failure(HRESULT_FROM_WIN32(kErrorSharingViolation), "is being written by another session");
   }
-  return {fd, false, made, S_OK, {}};
+  return {fd, false, false, S_OK, {}};
 }
 
 }  // namespace

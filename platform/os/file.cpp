@@ -163,8 +163,8 @@ int OpenNewFile(const std::string& path) {
 
 int OpenInPlace(const std::string& path, bool create, bool* notRegular) {
   *notRegular = false;
-  const int fd = OpenRetrying(path.c_str(), O_WRONLY | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                              0644);
+  const int fd =
+      OpenRetrying(path.c_str(), O_WRONLY | (create ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -58,7 +58,7 @@ int OpenUnnamedFile(const std::string& path);
 int LinkUnnamedFile(int fd, const std::string& path);
 
 enum class WriterLock {
-  kTaken,        // this open file holds it, or the file system keeps no locks
+  kTaken,          // this open file holds it, or the file system keeps no locks
   kHeldElsewhere,  // another open file of the same file holds it
 };
 // Takes the writer's lock of the file open for writing as `fd`, without

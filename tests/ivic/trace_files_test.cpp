@@ -61,8 +61,9 @@ TEST(TraceFolderFills, TheCallsGoOnAndTheClosedFileIsWellFormed) {
   // writes past it must not raise it.
   for (const auto disposition : {SIG_DFL, SIG_IGN}) {
     for (const rlim_t limit : {whole / 8, whole / 3, whole / 2, whole - 100, whole - 1}) {
-      const std::string what = std::string(disposition == SIG_DFL ? "SIGXFSZ at its default" : "SIGXFSZ ignored") +
-                               ", limit " + std::to_string(limit);
+      const std::string what =
+          std::string(disposition == SIG_DFL ? "SIGXFSZ at its default" : "SIGXFSZ ignored") + ", limit " +
+          std::to_string(limit);
       const std::string name = (folder / ("limit" + std::to_string(limit))).string();
       std::filesystem::remove(name + ".xml");
       const auto end = RunInChild(
@@ -76,8 +77,8 @@ TEST(TraceFolderFills, TheCallsGoOnAndTheClosedFileIsWellFormed) {
                                      << " (2: init failed; 3: a call failed; 4: close failed)";
       const std::string text = ReadText(name + ".xml");
       EXPECT_LE(text.size(), limit);
-      EXPECT_TRUE(WellFormed(text)) << what
-                                    << "; it ends: " << text.substr(text.size() > 120 ? text.size() - 120 : 0);
+      EXPECT_TRUE(WellFormed(text)) << what << "; it ends: "
+                                    << text.substr(text.size() > 120 ? text.size() - 120 : 0);
     }
   }
   std::filesystem::remove_all(folder);
@@ -92,7 +93,8 @@ TEST(TraceFileSharing, ASecondSessionNamingTheFileIsRefusedUntilTheFirstCloses) 
   const std::string name = (folder / "shared").string();
   const std::string options = "Simulate=true, DriverSetup=Trace=true, TraceName=" + name;
   const auto open = [&](ViSession* vi) {
-    return vatolbo_InitWithOptions(const_cast<ViChar*>("GPIB0::1::INSTR"), VI_FALSE, VI_FALSE, options.c_str(), vi);
+    return vatolbo_InitWithOptions(const_cast<ViChar*>("GPIB0::1::INSTR"), VI_FALSE, VI_FALSE,
+                                   options.c_str(), vi);
   };
 
   ViSession first = VI_NULL;

@@ -62,7 +62,9 @@ struct Session {
 struct Snapshot {
   std::string text;
   struct stat st {};
-  explicit Snapshot(const std::string& path) : text(ReadFile(path)) { EXPECT_EQ(::stat(path.c_str(), &st), 0); }
+  explicit Snapshot(const std::string& path) : text(ReadFile(path)) {
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+  }
   bool operator==(const Snapshot& other) const {
     return text == other.text && st.st_size == other.st.st_size && st.st_ino == other.st.st_ino &&
            st.st_mtim.tv_sec == other.st.st_mtim.tv_sec && st.st_mtim.tv_nsec == other.st.st_mtim.tv_nsec &&
@@ -93,7 +95,8 @@ const OtherName kOtherNames[] = {
 TEST(OneWritingSession, ASecondSessionOnTheFileIsRefusedAndChangesNothing) {
   for (const OtherName& other : kOtherNames) {
     for (const bool inAnotherProcess : {false, true}) {
-      SCOPED_TRACE(std::string(other.what) + (inAnotherProcess ? ", from another process" : ", in this process"));
+      SCOPED_TRACE(std::string(other.what) +
+                   (inAnotherProcess ? ", from another process" : ", in this process"));
       TempFolder folder;
       const std::string file = folder.File("trace.xml");
       Session first(folder.File("trace"));

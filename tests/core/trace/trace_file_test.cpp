@@ -188,7 +188,8 @@ TEST(TraceFileInPlace, AFileThatCannotBeOpenedForWritingIsRefusedAsSuch) {
           return 2;
         std::string problem;
         if (TraceOneRecord(folder.File("readonly"), &problem) != E_ACCESSDENIED) return 3;
-        const std::string expected = "The trace file '" + file + "' cannot be opened for writing (Permission denied).";
+        const std::string expected =
+            "The trace file '" + file + "' cannot be opened for writing (Permission denied).";
         if (problem != expected) {
           std::fprintf(stderr, "%s\n", problem.c_str());
           return 4;
