@@ -151,6 +151,7 @@ HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::st
   slot->Release();
   slot_ = slot;
   fd_ = fd;
+  sizeLimit_ = os::FileSizeLimit();
   ended_ = false;
   return S_OK;
 }
@@ -165,7 +166,7 @@ HRESULT CTraceFile::Append(std::string_view text, std::string& end) {
   }
   const uint64_t size = slot_->Size();
   const uint64_t lastEnd = slot_->EndSize();
-  const HRESULT hr = os::WriteAt(fd_, text, end, static_cast<int64_t>(size));
+  const HRESULT hr = os::WriteAt(fd_, text, end, static_cast<int64_t>(size), sizeLimit_);
   if (SUCCEEDED(hr)) {
     // An end shorter than the last leaves nothing of that one behind.
     if (text.size() + end.size() < lastEnd)

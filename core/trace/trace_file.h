@@ -46,5 +46,6 @@ class CTraceFile {
  private:
   trace_at_exit::FileSlot* slot_ = nullptr;
   int fd_ = -1;
-  bool ended_ = false;  // a write failed: nothing more is written
+  uint64_t sizeLimit_ = UINT64_MAX;  // the file size limit as the file began
+  bool ended_ = false;               // a write failed: nothing more is written
 };

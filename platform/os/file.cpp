@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -301,6 +302,18 @@ HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t
   const HRESULT hr = WriteAtHeldOff(fd, first, second, offset);
   if (FAILED(hr) && errno == EFBIG) signal.TakeRaised();
   return hr;
+}
+
+HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset, uint64_t sizeLimit) {
+  const uint64_t endsAt = static_cast<uint64_t>(offset) + first.size() + second.size();
+  if (endsAt <= sizeLimit) return WriteAtHeldOff(fd, first, second, offset);
+  return WriteAt(fd, first, second, offset);
+}
+
+uint64_t FileSizeLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+  return static_cast<uint64_t>(limit.rlim_cur);
 }
 
 }  // namespace os

@@ -81,5 +81,13 @@ inline constexpr int kFreshNameAttempts = 16;
 HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset);
 // Writes `first` then `second` at `offset` as one write where it can.
 HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset);
+// The same for a file written often: `sizeLimit` is the file size limit as
+// FileSizeLimit read it. A write that ends within it cannot raise SIGXFSZ
+// and goes out without holding the signal off (two system calls fewer);
+// were the limit lowered since, a write past it would raise the signal.
+HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset, uint64_t sizeLimit);
+// The process's file size limit (RLIMIT_FSIZE), in bytes; UINT64_MAX when
+// there is none.
+uint64_t FileSizeLimit();
 
 }  // namespace os
