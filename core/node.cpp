@@ -147,7 +147,7 @@ HRESULT CNode::ParseEnumResponse(VARIANT_BOOL* result, int32_t timeout) {
     return S_OK;
   }
   return GetErrorReporter()->ReportUnexpectedResponse(
-      "Method " + running->memberKey + " received unrecognized string '" + reply + "'.");
+      "Method " + std::string(running->memberKey) + " received unrecognized string '" + reply + "'.");
 }
 
 void CNode::InvalidateCacheTree() {
