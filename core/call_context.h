@@ -6,19 +6,22 @@
 
 #include "platform/types.h"
 
-// One per COM member, built on the member's first call and kept for the life
-// of the process; its address identifies the member.
+// One per COM member, made at compile time (MemberContext<Row>() in
+// core/member_template.h) and kept for the life of the process; its address
+// identifies the member. The texts are the row's own.
 struct CallContext {
-  CallContext(REFIID iid, std::string_view interfaceName, std::string_view memberName);
-
-  // "Interface.Member", the member name without a leading "get_" or "put_"
-  // (exact letter case).
+  // The member name without a leading "get_" or "put_" (exact letter case).
+  static constexpr std::string_view MemberKeyName(std::string_view memberName) {
+    if (memberName.starts_with("put_") || memberName.starts_with("get_")) memberName.remove_prefix(4);
+    return memberName;
+  }
+  // "Interface.Member", with the member's MemberKeyName.
   static std::string MakeMemberKey(std::string_view interfaceName, std::string_view memberName);
 
-  const IID iid;
-  const std::string interfaceName;
-  const std::string memberName;
-  const std::string memberKey;
+  const IID iid{};
+  const std::string_view interfaceName;
+  const std::string_view memberName;
+  const std::string_view memberKey;  // MakeMemberKey's text
 };
 
 // Answers the innermost member running on the driver, or null while no

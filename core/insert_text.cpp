@@ -5,6 +5,7 @@
 #include <locale.h>
 
 #include "platform/ascii.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool Parse(std::string_view format, Conversion& c) {
 // Formats in the C locale whatever the host program set.
 template <class V>
 std::string PrintC(const Conversion& c, V value) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  const locale_t cLocale = number_text::CLocale();
   const locale_t previous = cLocale != static_cast<locale_t>(0) ? uselocale(cLocale) : nullptr;
   char buffer[512];
   const int n = std::snprintf(buffer, sizeof buffer, c.spec.c_str(), value);

@@ -30,8 +30,8 @@
 #include "core/trace/method_trace.h"
 #include "format/formatted_io.h"
 #include "platform/bstr.h"
+#include "platform/built_at_load.h"
 #include "platform/errorinfo.h"
-#include "platform/never_destroyed.h"
 #include "platform/os/cancellation.h"
 
 namespace member_detail {
@@ -130,10 +130,35 @@ MethodTraceParameter TraceParameter(A arg) {
   }
 }
 
+// The member's key, "Interface.Member" (CallContext::MakeMemberKey), as
+// compile-time text.
+template <const MemberRow& Row>
+inline constexpr auto kMemberKey = [] {
+  constexpr std::string_view interfaceName = Row.interfaceName;
+  constexpr std::string_view memberName = CallContext::MemberKeyName(Row.memberName);
+  std::array<char, interfaceName.size() + 1 + memberName.size()> text{};
+  auto end = std::copy(interfaceName.begin(), interfaceName.end(), text.begin());
+  *end++ = '.';
+  std::copy(memberName.begin(), memberName.end(), end);
+  return text;
+}();
+
+template <const MemberRow& Row>
+constexpr std::string_view MemberKey() {
+  return std::string_view(kMemberKey<Row>.data(), kMemberKey<Row>.size());
+}
+
+// The member's slot in the simulation stores.
+template <const MemberRow& Row>
+size_t SimulationSlot() {
+  static const size_t slot = SimulationSlotOf(MemberKey<Row>());
+  (void)BuiltAtLoad<&SimulationSlot<Row>>::kCalled;
+  return slot;
+}
+
 template <const MemberRow& Row, class A>
-HRESULT Simulate(CNode& node, std::string_view name, A arg) {
-  static const size_t slot = SimulationSlotOf(name);
-  const SimulationKey key{name, slot};
+HRESULT Simulate(CNode& node, A arg) {
+  const SimulationKey key{MemberKey<Row>(), SimulationSlot<Row>()};
   CSimulationStore& store = node.SimulationStore();
   if constexpr (kIsOutput<A>) {
     using V = std::remove_pointer_t<A>;
@@ -235,12 +260,12 @@ inline bool SimulateOf(CNode& node, CDriver* driver) {
 }
 
 template <const MemberRow& Row, class Node, class Slot, class... A>
-HRESULT Body(Node& node, CDriver* driver, const CallContext& context, Slot slot, A... args) {
+HRESULT Body(Node& node, CDriver* driver, Slot slot, A... args) {
   if constexpr (Row.refusingModelCount > 0) {
     if (const HRESULT hr = RefuseModels<Row>(node); FAILED(hr)) return hr;
   }
   if constexpr (Row.keepsValue) {
-    if (SimulateOf(node, driver)) return Simulate<Row>(node, context.memberKey, args...);
+    if (SimulateOf(node, driver)) return Simulate<Row>(node, args...);
   }
   if constexpr (Row.command != nullptr) {
     std::string text;
@@ -255,11 +280,11 @@ HRESULT Body(Node& node, CDriver* driver, const CallContext& context, Slot slot,
 
 }  // namespace member_detail
 
-// The member's call context, built on its first call.
+// The member's call context, a constant.
 template <const MemberRow& Row>
 const CallContext& MemberContext() {
-  static const NeverDestroyed<CallContext> context(Row.iid, Row.interfaceName, Row.memberName);
-  return *context;
+  static constexpr CallContext context{Row.iid, Row.interfaceName, Row.memberName, member_detail::MemberKey<Row>()};
+  return context;
 }
 
 // One COM member call on `node` through its implementation slot `slot` (a
@@ -280,7 +305,7 @@ HRESULT RunMember(Node& node, Slot slot, A... args) {
     }(std::index_sequence_for<A...>());
 
     auto body = [&]() -> HRESULT {
-      return member_detail::Body<Row>(node, scope.Driver(), context, slot, args...);
+      return member_detail::Body<Row>(node, scope.Driver(), slot, args...);
     };
     CTraceWriter* writer = member_detail::TraceWriterOf(node, scope.Driver());
     if (CMethodTrace::IsActive(writer)) {

@@ -5,6 +5,7 @@
 #include "core/driver.h"
 #include "core/error_reporter.h"
 #include "platform/bstr.h"
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 
 void CNode::SetRoot(CNode* root) {
@@ -147,7 +148,7 @@ HRESULT CNode::ParseEnumResponse(VARIANT_BOOL* result, int32_t timeout) {
     return S_OK;
   }
   return GetErrorReporter()->ReportUnexpectedResponse(
-      "Method " + running->memberKey + " received unrecognized string '" + reply + "'.");
+      "Method " + std::string(running->memberKey) + " received unrecognized string '" + reply + "'.");
 }
 
 void CNode::InvalidateCacheTree() {
@@ -162,9 +163,18 @@ std::vector<CNode*>* CNode::FindChildren(std::string_view className) {
   return nullptr;
 }
 
-const std::string& CNode::Top(const std::vector<std::string>& stack) {
+namespace {
+
+const std::string& EmptyText() {
   static const NeverDestroyed<std::string> empty;
-  return stack.empty() ? *empty : stack.back();
+  (void)BuiltAtLoad<&EmptyText>::kCalled;
+  return *empty;
+}
+
+}  // namespace
+
+const std::string& CNode::Top(const std::vector<std::string>& stack) {
+  return stack.empty() ? EmptyText() : stack.back();
 }
 
 void CNode::Pop(std::vector<std::string>& stack) {

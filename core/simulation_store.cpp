@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
 
@@ -13,12 +14,18 @@ struct SlotTable {
   std::unordered_map<std::string, size_t> slots;
 };
 
+SlotTable& Slots() {
+  static NeverDestroyed<SlotTable> table;
+  (void)BuiltAtLoad<&Slots>::kCalled;
+  return *table;
+}
+
 }  // namespace
 
 size_t SimulationSlotOf(std::string_view name) {
-  static NeverDestroyed<SlotTable> table;
-  const std::lock_guard<std::mutex> lock(table->mutex);
-  return table->slots.emplace(std::string(name), table->slots.size()).first->second;
+  SlotTable& table = Slots();
+  const std::lock_guard<std::mutex> lock(table.mutex);
+  return table.slots.emplace(std::string(name), table.slots.size()).first->second;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/repcap_info.h"
 #include "driver/item_classes.h"
 #include "driver/varndeltolbo.h"
+#include "platform/built_at_load.h"
 
 const CRepCapInfo* const* GetDriverRepCapTable() {
   static const CRepCapInfo* const table[] = {
@@ -11,6 +12,7 @@ const CRepCapInfo* const* GetDriverRepCapTable() {
       &VarndelTolboWaveformBank::GetRepCapInfo(),
       nullptr,
   };
+  (void)BuiltAtLoad<&GetDriverRepCapTable>::kCalled;
   return table;
 }
 

@@ -11,6 +11,7 @@
 #include "ivic/attribute_rows.h"
 #include "ivic/status_tables.h"
 #include "ivic/status_translation.h"
+#include "platform/built_at_load.h"
 
 namespace {
 
@@ -54,13 +55,15 @@ class AttributeIndex {
   std::vector<std::unique_ptr<Block>> blocks_;  // by id / kBlockSize - firstBlock_
 };
 
-// The index once built; null before the first look-up.
+// The index once built; null until the library's load (or an earlier
+// look-up) builds it.
 std::atomic<const AttributeIndex*> g_index{nullptr};
 
-// Builds the index on first use (also under concurrent first use).
+// Builds the index as the library loads, or on an earlier first use.
 [[gnu::noinline]] const AttributeIndex* BuildIndex() {
   // Lives as long as the process.
   static const AttributeIndex* const index = new AttributeIndex(AttributeRows());
+  (void)BuiltAtLoad<&BuildIndex>::kCalled;
   g_index.store(index, std::memory_order_release);
   return index;
 }

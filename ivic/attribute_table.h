@@ -1,5 +1,5 @@
-// The attribute table: the rows by id, built once on first use (also under
-// concurrent first use) and only read afterwards.
+// The attribute table: the rows by id, built once as the library loads and
+// only read afterwards.
 #pragma once
 
 #include "include/vatolbo.h"

@@ -2,8 +2,10 @@
 
 #include "driver/module/entry_points.h"
 #include "driver/varndeltolbo.h"
+#include "platform/built_at_load.h"
 #include "platform/com_runtime.h"
 
+// Registered as the library loads (or on an earlier call), once.
 void EnsureDriverClassRegistered() {
   static const HRESULT registered = [] {
     GUID clsid{};
@@ -11,6 +13,7 @@ void EnsureDriverClassRegistered() {
     return CoRegisterClassServer(*VarndelTolbo::GetDriverClsid(&clsid), &DllGetClassObject, &cookie);
   }();
   (void)registered;
+  (void)BuiltAtLoad<&EnsureDriverClassRegistered>::kCalled;
 }
 
 HRESULT CreateDriverObject(IUnknown** driver) {

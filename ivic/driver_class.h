@@ -1,5 +1,5 @@
 // The driver class as this layer creates it: in-process through
-// CoCreateInstance, its class-object getter registered on first use.
+// CoCreateInstance, its class-object getter registered as the library loads.
 #pragma once
 
 #include "platform/unknown.h"

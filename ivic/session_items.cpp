@@ -11,6 +11,7 @@
 
 #include "core/item_lookup_version.h"
 #include "ivic/driver_link.h"
+#include "platform/built_at_load.h"
 #include "platform/com_ptr.h"
 #include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
@@ -111,6 +112,7 @@ class SessionItemsTable {
 
 SessionItemsTable& Table() {
   static NeverDestroyed<SessionItemsTable> table;  // outlives every session
+  (void)BuiltAtLoad<&Table>::kCalled;
   return *table;
 }
 

@@ -1,5 +1,5 @@
 // The one mechanism behind every table function: a list of member keys, each
-// with its rows, and one lazily built converter per key.
+// with its rows, and one converter per key, built as the library loads.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 
 #include "model/enum_converter.h"
 #include "platform/ascii.h"
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 
 namespace vatolbo_model {
@@ -36,13 +37,14 @@ std::vector<std::unique_ptr<CEnumCommand<T>>> SingleEntry(std::span<const CEnumC
 template <auto& Keys>
 using MemberValueType = typename std::remove_cvref_t<decltype(Keys[0])>::value_type;
 
-// Each branch owns a function-local converter: built once on first choice,
-// safely against concurrent first use, again after a failed build, and
-// never destroyed.
+// Each branch owns a function-local converter: built as the library loads
+// (or on an earlier first choice), again after a failed build, and never
+// destroyed.
 template <auto& Keys, std::size_t I>
 CEnumCommandConverter<MemberValueType<Keys>>* ConverterBranch() {
   using T = MemberValueType<Keys>;
   static NeverDestroyed<CEnumCommandConverter<T>> converter(SingleEntry<T>(Keys[I].rows));
+  (void)BuiltAtLoad<&ConverterBranch<Keys, I>>::kCalled;
   return &*converter;
 }
 

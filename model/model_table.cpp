@@ -1,6 +1,7 @@
 #include "model/model_table.h"
 
 #include "model/model_vocabulary.h"
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 
 namespace {
@@ -49,6 +50,7 @@ bool CModelTable::IsModelInFamily(std::string_view model, std::string_view famil
 
 const CModelTable& GetModelTable() {
   static const NeverDestroyed<CModelTable> table(kModelRows);
+  (void)BuiltAtLoad<&GetModelTable>::kCalled;
   return *table;
 }
 
@@ -63,5 +65,6 @@ const std::string& GetSupportedModelList() {
     }
     return text;
   }());
+  (void)BuiltAtLoad<&GetSupportedModelList>::kCalled;
   return *list;
 }

@@ -39,7 +39,7 @@ class CModelTable {
   CModelFamilyMap m_models;
 };
 
-// The one process-wide model table, built on first use.
+// The one process-wide model table, built as the library loads.
 const CModelTable& GetModelTable();
 
 // The supported models in their listed order (GetSupportedModelList joins

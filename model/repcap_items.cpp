@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 
 namespace {
@@ -27,15 +28,18 @@ class NumberedNames {
 
 const char* const* OutputPhasePhysicalNames() {
   static const NeverDestroyed<NumberedNames> names("OutputPhase", 1, 3);
+  (void)BuiltAtLoad<&OutputPhasePhysicalNames>::kCalled;
   return names->List();
 }
 
 const char* const* StepPhysicalNames() {
   static const NeverDestroyed<NumberedNames> names("Step", 0, 599);
+  (void)BuiltAtLoad<&StepPhysicalNames>::kCalled;
   return names->List();
 }
 
 const char* const* WaveformBankPhysicalNames() {
   static const NeverDestroyed<NumberedNames> names("Bank", 0, 256);
+  (void)BuiltAtLoad<&WaveformBankPhysicalNames>::kCalled;
   return names->List();
 }

@@ -11,6 +11,7 @@
 #include "core/repcap_info.h"
 #include "core/driver.h"
 #include "model/repcap.h"
+#include "platform/built_at_load.h"
 #include "platform/com_object.h"
 #include "platform/errorinfo.h"
 
@@ -71,6 +72,7 @@ class _RepCap : public ComObjectRoot, public CRepCap, public ISupportErrorInfo {
   // The row the parent's declaration table lists for this class.
   static const CRepCapInfo& GetRepCapInfo() {
     static const CRepCapInfo info{T::kClassName.data(), &_RepCap::Create, T::GetPhysicalNames()};
+    (void)BuiltAtLoad<&_RepCap::GetRepCapInfo>::kCalled;
     return info;
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/bstr.h"
+#include "platform/built_at_load.h"
 #include "platform/class_factory.h"
 #include "platform/com_ptr.h"
 #include "platform/global_interface_table.h"
@@ -74,6 +75,7 @@ class ClassTable {
 
 ClassTable& Classes() {
   static NeverDestroyed<ClassTable> table;
+  (void)BuiltAtLoad<&Classes>::kCalled;
   return *table;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/built_at_load.h"
 #include "platform/class_factory.h"
 #include "platform/os/fork_safety.h"
 
@@ -77,14 +78,26 @@ class TableFactory : public ComObjectRoot, public IClassFactory {
  private:
   static IUnknown* Table() {
     // Lives as long as the process; parked pointers are not released at exit.
-    static IUnknown* table = [] {
+    static IUnknown* const table = [] {
       IUnknown* p = nullptr;
       CreateComInstance<GlobalInterfaceTable>(nullptr, IID_IUnknown, reinterpret_cast<void**>(&p));
       return p;
     }();
+    (void)BuiltAtLoad<&TableFactory::Table>::kCalled;
     return table;
   }
 };
+
+// One factory serves every creation: it holds no state of its own.
+IUnknown* Factory() {
+  static IUnknown* const factory = [] {
+    IUnknown* p = nullptr;
+    CreateComInstance<TableFactory>(nullptr, IID_IUnknown, reinterpret_cast<void**>(&p));
+    return p;
+  }();
+  (void)BuiltAtLoad<&Factory>::kCalled;
+  return factory;
+}
 
 }  // namespace
 
@@ -92,12 +105,7 @@ HRESULT GetGlobalInterfaceTableClassObject(REFCLSID clsid, REFIID riid, void** p
   if (!ppv) return E_INVALIDARG;
   *ppv = nullptr;
   if (clsid != CLSID_StdGlobalInterfaceTable) return CLASS_E_CLASSNOTAVAILABLE;
-  // One factory serves every creation: it holds no state of its own.
-  static IUnknown* const factory = [] {
-    IUnknown* p = nullptr;
-    CreateComInstance<TableFactory>(nullptr, IID_IUnknown, reinterpret_cast<void**>(&p));
-    return p;
-  }();
+  IUnknown* const factory = Factory();
   if (!factory) return E_OUTOFMEMORY;
   return factory->QueryInterface(riid, ppv);
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/built_at_load.h"
+
 namespace {
 
 // The mapping freed last, up to this size, is kept for the next storage
@@ -19,6 +21,7 @@ std::atomic<char*> kept{nullptr};
 
 std::size_t PageSize() {
   static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  (void)BuiltAtLoad<&PageSize>::kCalled;
   return page;
 }
 

@@ -10,6 +10,7 @@
 #include <locale.h>
 
 #include "platform/ascii.h"
+#include "platform/built_at_load.h"
 
 namespace number_text {
 
@@ -48,9 +49,8 @@ const char* ScanSpecial(const char* p, const char* last, double* value) {
 // The C library's reading of [first, last) in the C locale; used only to
 // tell overflow from underflow, which from_chars reports alike.
 double CLocaleStrtod(const char* first, const char* last) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
   std::string copy(first, last);
-  return strtod_l(copy.c_str(), nullptr, c_locale);
+  return strtod_l(copy.c_str(), nullptr, CLocale());
 }
 
 // Digits of an integer after white space and sign: the magnitude (saturated
@@ -337,6 +337,12 @@ int64_t StrToLL(const char* s, char** end, int base) {
 }
 uint64_t StrToULL(const char* s, char** end, int base) {
   return FromCString(ParseUInt64(s, s + std::strlen(s), base), end);
+}
+
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  (void)BuiltAtLoad<&CLocale>::kCalled;
+  return c;
 }
 
 }  // namespace number_text

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <locale.h>
 
 namespace number_text {
 
@@ -70,5 +71,9 @@ int32_t StrToL(const char* s, char** end, int base);
 uint32_t StrToUL(const char* s, char** end, int base);
 int64_t StrToLL(const char* s, char** end, int base);
 uint64_t StrToULL(const char* s, char** end, int base);
+
+// The C locale for the C library's *_l functions and uselocale, made as the
+// library loads and never freed; null when it could not be made.
+locale_t CLocale();
 
 }  // namespace number_text

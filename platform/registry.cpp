@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 #include "platform/os/file.h"
 #include "platform/os/fork_safety.h"
@@ -56,6 +57,7 @@ constinit RegistryKey g_local_machine{KeyKind::kMachineRoot};
 
 const Path& ClassesPath() {
   static const NeverDestroyed<Path> path(Path{"Software", "Classes"});
+  (void)BuiltAtLoad<&ClassesPath>::kCalled;
   return *path;
 }
 
@@ -141,7 +143,8 @@ class Registry {
 };
 
 Registry& Reg() {
-  static NeverDestroyed<Registry> registry;
+  static NeverDestroyed<Registry> registry;  // reads nothing until its first use
+  (void)BuiltAtLoad<&Reg>::kCalled;
   return *registry;
 }
 

@@ -16,6 +16,8 @@
 #include <new>
 #include <type_traits>
 
+#include "platform/built_at_load.h"
+
 template <class T>
 class ThreadKept {
   static_assert(std::is_nothrow_default_constructible_v<T>);
@@ -46,15 +48,17 @@ class ThreadKept {
     self->made_ = false;
   }
 
-  // One key per kind of kept state, never deleted: a thread may end at
-  // any time in the life of the process (libvatolbo.so.1 stays loaded
-  // once loaded, so the destructor stays where the key points).
+  // One key per kind of kept state, made as the library loads and never
+  // deleted: a thread may end at any time in the life of the process
+  // (libvatolbo.so.1 stays loaded once loaded, so the destructor stays
+  // where the key points).
   struct Key {
     pthread_key_t key{};
     bool made = pthread_key_create(&key, &ThreadKept::Destroy) == 0;
   };
   static const Key& TheKey() {
     static const Key key;
+    (void)BuiltAtLoad<&ThreadKept::TheKey>::kCalled;
     return key;
   }
 

@@ -4,6 +4,7 @@
 #include "driver/item_classes.h"
 #include "driver/module/com_server_module.h"
 #include "driver/varndeltolbo.h"
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 
 namespace {
@@ -32,6 +33,7 @@ std::span<const ObjectMapEntry> VarndelTolboObjectMap() { return kObjectMap; }
 
 ComServerModule& VarndelTolboModule() {
   static NeverDestroyed<ComServerModule> module(kObjectMap);
+  (void)BuiltAtLoad<&VarndelTolboModule>::kCalled;
   return *module;
 }
 

@@ -12,6 +12,7 @@
 #include <new>
 #include <unordered_map>
 
+#include "platform/built_at_load.h"
 #include "platform/ivi_session/recorded_error.h"
 #include "platform/never_destroyed.h"
 #include "platform/os/fork_safety.h"
@@ -124,6 +125,7 @@ class SessionTable {
 
 SessionTable& Sessions() {
   static NeverDestroyed<SessionTable> table;
+  (void)BuiltAtLoad<&Sessions>::kCalled;
   return *table;
 }
 
@@ -199,6 +201,7 @@ struct SharedNullError {
 };
 SharedNullError& UnkeptNullError() {
   static NeverDestroyed<SharedNullError> shared;
+  (void)BuiltAtLoad<&UnkeptNullError>::kCalled;
   return *shared;
 }
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <new>
 
+#include "platform/built_at_load.h"
+
 namespace fork_safety {
 
 namespace {
@@ -80,9 +82,15 @@ void Child() {
     if (Registered(slot) && slot.kind == Kind::kChildStep) slot.childStep();
 }
 
-int Register(Kind kind, Level level, void* object, void (*childStep)()) noexcept {
+// The fork handlers, installed once.
+bool Installed() {
   static const bool installed = pthread_atfork(&Prepare, &Parent, &Child) == 0;
-  if (!installed) return -1;
+  (void)BuiltAtLoad<&Installed>::kCalled;
+  return installed;
+}
+
+int Register(Kind kind, Level level, void* object, void (*childStep)()) noexcept {
+  if (!Installed()) return -1;
   for (int i = 0; i < kSlots; ++i) {
     Slot& slot = g_slots[i];
     uint8_t free = kFree;

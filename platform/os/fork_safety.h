@@ -6,9 +6,10 @@
 // registered for it. Locks that belong to one session are not registered:
 // a session of the parent is not the child's to use.
 //
-// A lock registered for the first time while another thread forks may be
-// missed by that fork, as may any state the C++ runtime builds once on
-// first use: forking is safe once the library has been used.
+// Every registration of the library is made as it loads: each belongs to
+// a static built then (platform/built_at_load.h), before any thread of the
+// library can fork. One made while another thread forks could be missed
+// by that fork.
 #pragma once
 
 #include <condition_variable>

@@ -1,4 +1,5 @@
 #include "platform/visa/lock_registry.h"
+#include "platform/built_at_load.h"
 #include "platform/never_destroyed.h"
 
 #include <atomic>
@@ -40,6 +41,7 @@ struct State {
 
 State& GetState() {
   static NeverDestroyed<State> state;
+  (void)BuiltAtLoad<&GetState>::kCalled;
   return *state;
 }
 

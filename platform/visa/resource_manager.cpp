@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/bstr.h"
+#include "platform/built_at_load.h"
 #include "platform/class_factory.h"
 #include "platform/com_runtime.h"
 #include "platform/never_destroyed.h"
@@ -60,6 +61,7 @@ struct ClassSlot {
 std::mutex& RegistrationMutex() {
   static std::mutex mutex;
   static const NeverDestroyed<fork_safety::Registration> forkGuard(mutex, fork_safety::Level::kRegistration);
+  (void)BuiltAtLoad<&RegistrationMutex>::kCalled;
   return mutex;
 }
 

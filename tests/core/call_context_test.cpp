@@ -3,6 +3,7 @@
 
 #include "core/call_context.h"
 #include "core_fixture.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TEST(CallContext, MemberKeyDropsOnlyAnExactAccessorPrefix) {
       {"IIviDriver", "get_put_X", "IIviDriver.put_X"},
   };
   for (const Case& c : cases) {
-    const CallContext context(GUID_NULL, c.interfaceName, c.memberName);
+    const OwnedCallContext context(GUID_NULL, c.interfaceName, c.memberName);
     EXPECT_EQ(context.memberKey, c.key) << c.memberName;
     EXPECT_EQ(context.memberName, c.memberName);
   }
@@ -32,8 +33,8 @@ TEST(CallContext, MemberKeyDropsOnlyAnExactAccessorPrefix) {
 
 TEST(CallContext, InnermostRunningMemberIsCurrentUntilItEnds) {
   const auto root = MakeRoot();
-  const CallContext initialize(GUID_NULL, "IIviDriver", "Initialize");
-  const CallContext reset(GUID_NULL, "IIviDriverUtility", "Reset");
+  const OwnedCallContext initialize(GUID_NULL, "IIviDriver", "Initialize");
+  const OwnedCallContext reset(GUID_NULL, "IIviDriverUtility", "Reset");
   EXPECT_EQ(root->GetCallContext(), nullptr);
   {
     CCallContextScope outer(root.Get(), initialize);
@@ -51,7 +52,7 @@ TEST(CallContext, ItemsRunOnTheirRootsStack) {
   const auto root = MakeRoot();
   TestItem* const item = BuildTree(*root)[0];
   static_cast<CNode*>(item)->AddRef();  // a client's reference that outlives the tree
-  const CallContext member(GUID_NULL, "IVarndelTolboStep", "put_Voltage");
+  const OwnedCallContext member(GUID_NULL, "IVarndelTolboStep", "put_Voltage");
   {
     CCallContextScope scope(item->GetCallContextOwner(), member);
     EXPECT_EQ(root->GetCallContext(), &member);

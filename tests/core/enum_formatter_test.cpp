@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core_fixture.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(EnumFormatterTest, TokensFollowTheRunningMembersRows) {
       {"ITest", "put_Mode", "TestMode", 1, "FAST"},
   };
   for (const Case& c : cases) {
-    const CallContext member(GUID_NULL, c.interfaceName, c.memberName);
+    const OwnedCallContext member(GUID_NULL, c.interfaceName, c.memberName);
     CCallContextScope running(root.Get(), member);
     std::string token;
     EXPECT_EQ(formatter.FormatEnumValue(c.typeName, c.value, &token), S_OK);
@@ -47,7 +48,7 @@ TEST_F(EnumFormatterTest, TokensFollowTheRunningMembersRows) {
 }
 
 TEST_F(EnumFormatterTest, FailuresAreReportedWithTheirMessages) {
-  const CallContext member(GUID_NULL, "ITest", "put_SyncMode");
+  const OwnedCallContext member(GUID_NULL, "ITest", "put_SyncMode");
   CCallContextScope running(root.Get(), member);
   std::string token = "kept";
   int32_t value = 99;
@@ -75,7 +76,7 @@ TEST_F(EnumFormatterTest, FailuresAreReportedWithTheirMessages) {
 }
 
 TEST_F(EnumFormatterTest, LongestTokenIsAnsweredWithoutReports) {
-  const CallContext member(GUID_NULL, "ITest", "get_Mode");
+  const OwnedCallContext member(GUID_NULL, "ITest", "get_Mode");
   CCallContextScope running(root.Get(), member);
   EXPECT_EQ(formatter.GetMaxEnumCommandLength("TestMode"), 4);
   EXPECT_EQ(formatter.GetMaxEnumCommandLength("VARIANT_BOOL"), 1);
@@ -96,8 +97,8 @@ TEST_F(EnumFormatterTest, WithoutARunningMemberNothingIsConverted) {
 // driver's lock for the whole run, so each converts under its own member key.
 TEST_F(EnumFormatterTest, MembersOfTwoItemsOnTwoThreadsKeepTheirOwnRows) {
   const std::vector<TestItem*> items = BuildTree(*root);
-  const CallContext plainMember(GUID_NULL, "ITest", "put_Power");
-  const CallContext invertedMember(GUID_NULL, "ITest", "put_Inverted");
+  const OwnedCallContext plainMember(GUID_NULL, "ITest", "put_Power");
+  const OwnedCallContext invertedMember(GUID_NULL, "ITest", "put_Inverted");
   std::atomic<int> mismatches{0};
   const auto run = [&](CNode* item, const CallContext& member, const char* expected) {
     for (int i = 0; i < 2000; ++i) {

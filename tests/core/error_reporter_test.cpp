@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text_codec.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class ErrorReporterTest : public ::testing::Test {
     SetErrorInfo(0, nullptr);
     provider.running = &call;
   }
-  CallContext call{kUtilityIid, "IIviDriverUtility", "put_SyncMode"};
+  OwnedCallContext call{kUtilityIid, "IIviDriverUtility", "put_SyncMode"};
   Provider provider;
   CVarndelTolboErrorReporter reporter{kVarndelTolboClsid, &provider};
 };

@@ -55,25 +55,26 @@ class SynthRoot : public TestRoot, public SynthMembers<SynthRoot>, public SynthA
   using Interfaces = InterfaceList<IIviDriver, ISupportErrorInfo, IviInherentInterfaces, ISynth, ISynthAlias>;
   struct Seen {
     std::string command, reply;
+    const CallContext* context;
   };
   std::vector<Seen> slotCalls;
   int32_t commandNumber = 7;
   int32_t CommandNumber() const { return commandNumber; }
 
   HRESULT ISynth_Apply() override {
-    slotCalls.push_back({TopCommand(), TopResponseFormat()});
+    slotCalls.push_back({TopCommand(), TopResponseFormat(), GetCallContext()});
     return SynthMembers::ISynth_Apply();
   }
   HRESULT ISynth_Measure(LONG item, LONG* result) override {
-    slotCalls.push_back({TopCommand(), TopResponseFormat()});
+    slotCalls.push_back({TopCommand(), TopResponseFormat(), GetCallContext()});
     return SynthMembers::ISynth_Measure(item, result);
   }
   HRESULT ISynth_put_Level(LONG val) override {
-    slotCalls.push_back({TopCommand(), TopResponseFormat()});
+    slotCalls.push_back({TopCommand(), TopResponseFormat(), GetCallContext()});
     return SynthMembers::ISynth_put_Level(val);
   }
   HRESULT ISynth_put_Broken(double val) override {
-    slotCalls.push_back({TopCommand(), TopResponseFormat()});
+    slotCalls.push_back({TopCommand(), TopResponseFormat(), GetCallContext()});
     return SynthMembers::ISynth_put_Broken(val);
   }
   HRESULT ISynth_Explode(BSTR*) override { throw std::bad_alloc(); }
@@ -150,6 +151,37 @@ TEST_F(MemberTemplate, CommandsArePushedForTheSlotAndPoppedAfter) {
   EXPECT_EQ(root().slotCalls[2].reply, "%d");
   EXPECT_EQ(root().session.written, (std::vector<std::string>{"LEV 12", "APPL", "MEAS3? 7"}));
   ExpectCleanedUp();
+}
+
+// A member runs under its row's constant context: the row's names and the
+// key of both accessors of a property.
+TEST_F(MemberTemplate, MembersRunUnderTheirRowsConstantContexts) {
+  using Rows = MemberRows<ISynth>;
+  EXPECT_EQ(synth().put_Level(12), S_OK);
+  EXPECT_EQ(synth().Apply(), S_OK);
+  ASSERT_EQ(root().slotCalls.size(), 2u);
+  EXPECT_EQ(root().slotCalls[0].context, &MemberContext<Rows::put_Level>());
+  EXPECT_EQ(root().slotCalls[1].context, &MemberContext<Rows::Apply>());
+
+  struct Case {
+    const CallContext& context;
+    std::string_view interfaceName;
+    std::string_view memberName;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {MemberContext<Rows::put_Level>(), "ISynth", "put_Level", "ISynth.Level"},
+      {MemberContext<Rows::get_Level>(), "ISynth", "get_Level", "ISynth.Level"},
+      {MemberContext<Rows::Apply>(), "ISynth", "Apply", "ISynth.Apply"},
+      {MemberContext<MemberRows<ISynthAlias>::get_Level>(), "ISynthAlias", "get_Level", "ISynthAlias.Level"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.context.interfaceName, c.interfaceName);
+    EXPECT_EQ(c.context.memberName, c.memberName);
+    EXPECT_EQ(c.context.memberKey, c.key);
+  }
+  EXPECT_EQ(MemberContext<Rows::Apply>().iid, IidOf<ISynth>);
+  EXPECT_EQ(MemberContext<MemberRows<ISynthAlias>::get_Level>().iid, IidOf<ISynthAlias>);
 }
 
 // A forwarding member pushes its own command and runs the other member's

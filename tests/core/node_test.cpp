@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core_fixture.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(NodeTest, BooleanRepliesFollowTheRunningMembersRows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reply);
-    const CallContext member(GUID_NULL, "ITest", c.key + 6);
+    const OwnedCallContext member(GUID_NULL, "ITest", c.key + 6);
     CCallContextScope running(root.Get(), member);
     CPushedCommand pushed(*root, "OUTP?");
     session.replies = {c.reply};
@@ -171,7 +172,7 @@ TEST_F(NodeTest, ReportShortcutsPrintTheirValues) {
 }
 
 TEST_F(NodeTest, IoErrorsMoveThePendingDescriptionIntoTheDetail) {
-  const CallContext member(GUID_NULL, "ITest", "Read");
+  const OwnedCallContext member(GUID_NULL, "ITest", "Read");
   CCallContextScope running(root.Get(), member);
   root->ReportErrorDetail(msg::kUnknownChannelName, "pending text");
   EXPECT_EQ(root->ReportIoError(), VATOLBO_HR(0x80044214u));

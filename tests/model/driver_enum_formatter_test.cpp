@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/call_context.h"
 #include "tests/model/repcap_fixture.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_F(DriverEnumFormatter, RunningMemberChoosesItsRows) {
       {"IVarndelTolboTrigger", "Initiate", "varndeltolbotriggersequencegourpenum", 3, "ACQ"},
   };
   for (const Case& c : cases) {
-    const CallContext context(GUID_NULL, c.interfaceName, c.member);
+    const OwnedCallContext context(GUID_NULL, c.interfaceName, c.member);
     CCallContextScope scope(root.Get(), context);
     std::string token;
     EXPECT_EQ(root->FormatEnumValue(c.typeName, c.value, &token), S_OK) << c.member;
@@ -49,7 +49,7 @@ TEST_F(DriverEnumFormatter, RunningMemberChoosesItsRows) {
 }
 
 TEST_F(DriverEnumFormatter, FailuresAreReportedWithTheirMessages) {
-  const CallContext state(GUID_NULL, "IVarndelTolboSimulation", "put_ExecuteState");
+  const OwnedCallContext state(GUID_NULL, "IVarndelTolboSimulation", "put_ExecuteState");
   CCallContextScope scope(root.Get(), state);
   std::string token = "kept";
   // The program-state rows belong to another member.

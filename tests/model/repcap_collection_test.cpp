@@ -5,10 +5,10 @@
 #include <climits>
 #include <string>
 
-#include "core/call_context.h"
 #include "platform/bstr.h"
 #include "platform/errorinfo.h"
 #include "tests/model/repcap_fixture.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST_F(RepCapCollection, NameByOneBasedIndex) {
 }
 
 TEST_F(RepCapCollection, IndexOutsideTheItemsReportsInvalidValue) {
-  static const CallContext getName(GUID_NULL, "IVarndelTolboOutputPhases", "get_Name");
+  static const OwnedCallContext getName(GUID_NULL, "IVarndelTolboOutputPhases", "get_Name");
   CCallContextScope scope(root.Get(), getName);
   struct Case {
     bool step;

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/call_context.h"
 #include "driver/varndeltolbo.h"
 #include "model/model_vocabulary.h"
 #include "model/repcap_items.h"
 #include "platform/dispatch.h"
 #include "tests/model/repcap_fixture.h"
+#include "tests/support/owned_call_context.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ TEST(RepCapItem, LinkedItemAnswersFromItsRoot) {
 
   // The running member of the root is the item's call context too.
   EXPECT_EQ(node.GetCallContext(), nullptr);
-  static const CallContext context(GUID_NULL, "IVarndelTolboOutputPhase", "get_VoltageLevel");
+  static const OwnedCallContext context(GUID_NULL, "IVarndelTolboOutputPhase", "get_VoltageLevel");
   {
     CCallContextScope scope(root.Get(), context);
     EXPECT_EQ(node.GetCallContext(), &context);
