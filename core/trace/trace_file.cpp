@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/os/cancellation.h"
-#include "platform/os/signals.h"
 
 namespace {
 
@@ -115,7 +114,6 @@ HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::st
   OpenedFile opened;
   {
     // The file is never without its slot, nor its descriptor unlisted.
-    const os::CSignalsHeldOff signals;
     const trace_at_exit::CListingHeld listing;
     opened = inPlace ? OpenInPlace(path, first, end) : CreateNew(path, first, end);
     if (opened.fd >= 0) slot->SetDescriptor(opened.fd);
@@ -134,7 +132,6 @@ HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::st
     }
   }
   if (FAILED(hr)) {
-    const os::CSignalsHeldOff signals;
     const trace_at_exit::CListingHeld listing;
     slot->Free();
     if (fd >= 0) {
@@ -185,7 +182,6 @@ HRESULT CTraceFile::Append(std::string_view text, std::string& end) {
 void CTraceFile::Close() {
   if (fd_ < 0) return;
   const cancellation::CHeldOff heldOff;
-  const os::CSignalsHeldOff signals;
   const trace_at_exit::CListingHeld listing;
   slot_->Free();
   ::close(fd_);

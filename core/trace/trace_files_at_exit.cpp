@@ -51,16 +51,21 @@ void Pause() {
 // The library's one handler run at exit. It destroys nothing.
 void AtExit() { EndListedFiles(); }
 
+// Turns `fd` to a pipe's reading end, where a write fails; the number
+// stays taken. False when no pipe could be made.
+bool TurnAway(int fd) {
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) return false;
+  const bool turned = ::dup3(pipe[0], fd, O_CLOEXEC) >= 0;
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+  return turned;
+}
+
 // In a forked child, after the fork's locks are made anew.
 void TurnParentsFilesAway() {
-  int pipe[2];
-  const bool piped = ::pipe2(pipe, O_CLOEXEC) == 0;
   for (Block* block = g_first.load(); block != nullptr; block = block->next.load())
-    for (FileSlot& slot : block->slots) slot.TurnAwayInChild(piped ? pipe[0] : -1);
-  if (piped) {
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-  }
+    for (FileSlot& slot : block->slots) slot.TurnAwayInChild();
 }
 
 // Installed as the library loads, before any thread of it can fork or exit.
@@ -194,30 +199,23 @@ void FileSlot::EndHeld(bool takenOver) {
   int fd = fd_.load();
   int own = -1;
   if (takenOver && fd >= 0) {
-    // The writer's descriptor is turned to a pipe's reading end, where a
-    // write it has yet to make fails; the file is ended through a copy.
-    int pipe[2];
+    // The writer's descriptor is turned away, so that a write it has yet
+    // to make fails; the file is ended through a copy.
     own = ::dup(fd);
-    if (own >= 0 && ::pipe2(pipe, O_CLOEXEC) == 0) {
-      (void)::dup3(pipe[0], fd, O_CLOEXEC);
-      ::close(pipe[0]);
-      ::close(pipe[1]);
-      fd = own;
-    }
+    if (own >= 0 && TurnAway(fd)) fd = own;
   }
   (void)WriteEndTo(fd);
   if (own >= 0) ::close(own);
   state_.store(kEnded);
 }
 
-void FileSlot::TurnAwayInChild(int replacement) {
+void FileSlot::TurnAwayInChild() {
   if (state_.load() == kFree) return;
   state_.store(kEnded);
   const int fd = fd_.load();
-  if (fd < 0) return;
-  // Without a replacement the descriptor is closed: nothing of the child
-  // may hold the file.
-  if (replacement < 0 || ::dup3(replacement, fd, O_CLOEXEC) < 0) {
+  // Not turned away, the descriptor is closed: nothing of the child may
+  // hold the file.
+  if (fd >= 0 && !TurnAway(fd)) {
     ::close(fd);
     fd_.store(-1);
   }

@@ -23,8 +23,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
+
+#include "platform/os/signals.h"
 
 namespace trace_at_exit {
 
@@ -60,9 +61,9 @@ class FileSlot {
   // What the exit handler does with the slot.
   void EndAtExit(uint32_t process, uintptr_t self, int64_t waitUntilNs);
   // What a forked child does with a slot of its parent: the file is ended
-  // for the child, and its descriptor made a copy of `replacement` (a
-  // pipe's reading end, where writes fail), so the number stays taken.
-  void TurnAwayInChild(int replacement);
+  // for the child, and its descriptor turned to a pipe's reading end,
+  // where writes fail, so the number stays taken.
+  void TurnAwayInChild();
 
  private:
   static constexpr uintptr_t kFree = 0;
@@ -86,13 +87,18 @@ void EndListedFiles();
 
 // Held from before a trace file's descriptor is opened until it is listed
 // in its slot (SetDescriptor), and from before it is taken off (Free) until
-// it is closed. A fork waits for it.
+// it is closed. A fork waits for it. Every signal is held off the thread
+// meanwhile: a signal's handler that exits finds the file with its slot,
+// and one that forks does not wait on the lock its thread holds.
 class CListingHeld {
  public:
   CListingHeld();
   ~CListingHeld();
   CListingHeld(const CListingHeld&) = delete;
   CListingHeld& operator=(const CListingHeld&) = delete;
+
+ private:
+  const os::CSignalsHeldOff signals_;  // made before the lock is taken
 };
 
 }  // namespace trace_at_exit

@@ -290,12 +290,7 @@ HRESULT WriteAtHeldOff(int fd, std::string_view first, std::string_view second, 
 
 }  // namespace
 
-HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) {
-  const CFileSizeSignalHeldOff signal;
-  const HRESULT hr = WriteAtHeldOff(fd, bytes, offset);
-  if (FAILED(hr) && errno == EFBIG) signal.TakeRaised();
-  return hr;
-}
+HRESULT WriteAt(int fd, std::string_view bytes, int64_t offset) { return WriteAt(fd, bytes, {}, offset); }
 
 HRESULT WriteAt(int fd, std::string_view first, std::string_view second, int64_t offset) {
   const CFileSizeSignalHeldOff signal;
