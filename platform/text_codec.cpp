@@ -1,6 +1,13 @@
 #include "platform/text_codec.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -18,27 +25,29 @@ char16_t* PutUtf16(char16_t* out, char32_t cp) {
   return out;
 }
 
-void PutUtf8(std::string& out, char32_t cp) {
+// Writes the one to four bytes of `cp` at `out`; past them.
+char* PutUtf8(char* out, char32_t cp) {
   if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
+    *out++ = static_cast<char>(cp);
   } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
 }
 
 // Decodes one code point at s[i], advancing i. A malformed sequence yields
 // U+FFFD and consumes its maximal valid prefix (at least one byte).
-char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
+[[gnu::always_inline]] inline char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<uint8_t>(s[i++]);
   if (b0 < 0x80) return b0;
   int extra;
@@ -71,43 +80,160 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
   return cp;
 }
 
+// The code point of the unit at s[i] (a pair makes one), advancing i past
+// it; a lone surrogate is U+FFFD.
+[[gnu::always_inline]] inline char32_t DecodeUtf16(std::u16string_view s, std::size_t& i) {
+  char32_t cp = s[i++];
+  if (cp >= 0xD800 && cp <= 0xDBFF) {
+    if (i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) return 0x10000 + ((cp - 0xD800) << 10) + (s[i++] - 0xDC00);
+    return kReplacement;
+  }
+  return cp >= 0xDC00 && cp <= 0xDFFF ? kReplacement : cp;
+}
+
+// Bytes (or units) of a run looked at one by one before the vector steps:
+// in text outside ASCII runs are short, and cost no vector setup.
+constexpr std::size_t kProbe = 16;
+
+// The ASCII runs: how many of the first `count` bytes at `in` are ASCII,
+// and, with `out`, those bytes widened there. After the probe a vector
+// register a step where there is one, a machine word a step elsewhere;
+// loads never reach past `count`.
+template <bool kWiden>
+[[gnu::always_inline]] inline std::size_t AsciiBytes(const char* in, std::size_t count, char16_t* out) {
+  std::size_t i = 0;
+  for (const std::size_t probe = std::min(count, kProbe); i < probe; ++i) {
+    if (static_cast<unsigned char>(in[i]) >= 0x80) return i;
+    if constexpr (kWiden) out[i] = static_cast<unsigned char>(in[i]);
+  }
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const auto widen = [&](std::size_t at, __m128i v) {
+    if constexpr (kWiden) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(v, zero));
+    }
+  };
+  const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
+  for (; count - i >= 64; i += 64) {
+    const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+    widen(i, a), widen(i + 16, b), widen(i + 32, c), widen(i + 48, d);
+  }
+  for (; count - i >= 16; i += 16) {
+    const __m128i v = load(i);
+    if (const int outside = _mm_movemask_epi8(v); outside != 0) {
+      count = i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(outside)));
+      break;
+    }
+    widen(i, v);
+  }
+#else
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  for (; count - i >= 8; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    if (word & kHighBits) break;
+    if constexpr (kWiden)
+      for (std::size_t k = 0; k < 8; ++k) out[i + k] = static_cast<unsigned char>(in[i + k]);
+  }
+#endif
+  for (; i < count && static_cast<unsigned char>(in[i]) < 0x80; ++i)
+    if constexpr (kWiden) out[i] = static_cast<unsigned char>(in[i]);
+  return i;
+}
+
+// The same for UTF-16: how many of the first `count` units at `in` are
+// ASCII, and those narrowed at `out`.
+[[gnu::always_inline]] inline std::size_t AsciiUnits(const char16_t* in, std::size_t count, char* out) {
+  std::size_t i = 0;
+  for (const std::size_t probe = std::min(count, kProbe); i < probe; ++i) {
+    if (in[i] >= 0x80) return i;
+    out[i] = static_cast<char>(in[i]);
+  }
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
+  for (; count - i >= 32; i += 32) {
+    const __m128i a = load(i), b = load(i + 8), c = load(i + 16), d = load(i + 24);
+    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, high), _mm_setzero_si128())) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), _mm_packus_epi16(c, d));
+  }
+  for (; count - i >= 8; i += 8) {
+    const __m128i v = load(i);
+    const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())));
+    if (ascii != 0xFFFF) {
+      count = i + static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+      break;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+  }
+#else
+  constexpr uint64_t kHighBits = 0xFF80FF80FF80FF80u;
+  for (; count - i >= 4; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    if (word & kHighBits) break;
+    for (std::size_t k = 0; k < 4; ++k) out[i + k] = static_cast<char>(in[i + k]);
+  }
+#endif
+  for (; i < count && in[i] < 0x80; ++i) out[i] = static_cast<char>(in[i]);
+  return i;
+}
+
+// Units (or bytes) converted a chunk at a time, through a buffer on the
+// stack, for the appending forms.
+constexpr std::size_t kChunk = 4096;
+
 }  // namespace
 
 std::size_t Utf16LengthOfUtf8(std::string_view utf8) {
   std::size_t units = 0;
-  for (std::size_t i = 0; i < utf8.size();) units += DecodeUtf8(utf8, i) < 0x10000 ? 1 : 2;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t ascii = AsciiBytes<false>(utf8.data() + i, utf8.size() - i, nullptr);
+    units += ascii;
+    i += ascii;
+    if (i < utf8.size()) units += DecodeUtf8(utf8, i) < 0x10000 ? 1 : 2;
+  }
   return units;
 }
 
 char16_t* DecodeUtf8Part(std::string_view utf8, std::size_t& i, std::size_t until, char16_t* out) {
   if (until > utf8.size()) until = utf8.size();
-  while (i < until) out = PutUtf16(out, DecodeUtf8(utf8, i));
+  std::size_t at = i;  // in a register: `out` is no alias of it
+  while (at < until) {
+    const std::size_t ascii = AsciiBytes<true>(utf8.data() + at, until - at, out);
+    out += ascii;
+    at += ascii;
+    if (at < until) out = PutUtf16(out, DecodeUtf8(utf8, at));
+  }
+  i = at;
   return out;
 }
 
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   out.reserve(out.size() + utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    char16_t units[2];
-    out.append(units, PutUtf16(units, DecodeUtf8(utf8, i)));
-  }
+  // A character that starts in a chunk may end three bytes past it, and
+  // gives no more units than its bytes.
+  char16_t units[kChunk + 3];
+  for (std::size_t i = 0; i < utf8.size();) out.append(units, DecodeUtf8Part(utf8, i, i + kChunk, units));
 }
 
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16) {
   out.reserve(out.size() + utf16.size());
-  for (std::size_t i = 0; i < utf16.size(); ++i) {
-    char32_t cp = utf16[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF) {
-      if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-        ++i;
-      } else {
-        cp = kReplacement;
-      }
-    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-      cp = kReplacement;
+  char bytes[kChunk + 4];  // a character is at most four bytes
+  for (std::size_t i = 0; i < utf16.size();) {
+    char* end = bytes;
+    for (char* const full = bytes + kChunk; i < utf16.size() && end < full;) {
+      const auto room = static_cast<std::size_t>(full - end);
+      const std::size_t ascii = AsciiUnits(utf16.data() + i, std::min(utf16.size() - i, room), end);
+      end += ascii;
+      i += ascii;
+      if (i < utf16.size() && end < full) end = PutUtf8(end, DecodeUtf16(utf16, i));
     }
-    PutUtf8(out, cp);
+    out.append(bytes, end);
   }
 }
 

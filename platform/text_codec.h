@@ -1,6 +1,8 @@
 // The one UTF-8 <-> UTF-16 codec. UTF-8 stands in for the "ANSI code page"
 // everywhere. Ill-formed input (bad or truncated UTF-8 sequences, overlong
-// forms, encoded surrogates, lone UTF-16 surrogates) becomes U+FFFD.
+// forms, encoded surrogates, lone UTF-16 surrogates) becomes U+FFFD. Runs
+// of ASCII go a vector register at a time; what stands outside ASCII is
+// decoded one code point at a time.
 #pragma once
 
 #include <string>
