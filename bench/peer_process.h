@@ -25,6 +25,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -93,8 +94,16 @@ struct MinimalAnswers {
   std::string other;
 };
 
-// The minimal server's loop: one thread, every connection polled.
-inline void ServeMinimal(const std::function<void(uint16_t)>& report, const MinimalAnswers& answers) {
+// The reply to a query line.
+inline const std::string& AnswerOf(const MinimalAnswers& answers, std::string_view line) {
+  for (const auto& [prefix, text] : answers.byPrefix)
+    if (line.starts_with(prefix)) return text;
+  return answers.other;
+}
+
+// A listening socket on a free loopback port, reported; -1 (0 reported)
+// when there is none.
+inline int ListenOnLoopback(const std::function<void(uint16_t)>& report) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -103,9 +112,16 @@ inline void ServeMinimal(const std::function<void(uint16_t)>& report, const Mini
   if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener, 16) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     report(0);
-    return;
+    return -1;
   }
   report(ntohs(address.sin_port));
+  return listener;
+}
+
+// The minimal server's loop: one thread, every connection polled.
+inline void ServeMinimal(const std::function<void(uint16_t)>& report, const MinimalAnswers& answers) {
+  const int listener = ListenOnLoopback(report);
+  if (listener < 0) return;
   std::vector<pollfd> fds{{listener, POLLIN, 0}};
   std::map<int, std::string> pending;
   char chunk[65536];
@@ -126,13 +142,8 @@ inline void ServeMinimal(const std::function<void(uint16_t)>& report, const Mini
       for (size_t end; (end = in.find('\n')) != std::string::npos;) {
         const std::string_view line(in.data(), end);
         if (line.find('?') != std::string_view::npos) {
-          const std::string* reply = &answers.other;
-          for (const auto& [prefix, text] : answers.byPrefix)
-            if (line.starts_with(prefix)) {
-              reply = &text;
-              break;
-            }
-          SendWhole(fd, reply->data(), reply->size());
+          const std::string& reply = AnswerOf(answers, line);
+          SendWhole(fd, reply.data(), reply.size());
         }
         in.erase(0, end + 1);
       }
@@ -145,6 +156,40 @@ inline void ServeMinimal(const std::function<void(uint16_t)>& report, const Mini
         fds.push_back({fd, POLLIN, 0});
       }
     }
+  }
+}
+
+// A server like the minimal one whose reply to a query line that starts
+// with `endless` never ends: '1' bytes, a MiB a send, until the client
+// closes the connection. A thread a connection.
+inline void ServeEndless(const std::function<void(uint16_t)>& report, const MinimalAnswers& answers,
+                         const std::string& endless) {
+  const int listener = ListenOnLoopback(report);
+  if (listener < 0) return;
+  const std::string ones(size_t{1} << 20, '1');
+  for (;;) {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    if (fd < 0) continue;
+    std::thread([fd, &answers, &endless, &ones] {
+      std::string in;
+      char chunk[4096];
+      for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+        in.append(chunk, static_cast<size_t>(n));
+        for (size_t end; (end = in.find('\n')) != std::string::npos; in.erase(0, end + 1)) {
+          const std::string_view line(in.data(), end);
+          if (line.starts_with(endless)) {
+            while (SendWhole(fd, ones.data(), ones.size())) {
+            }
+            ::close(fd);
+            return;
+          }
+          if (line.find('?') == std::string_view::npos) continue;
+          const std::string& reply = AnswerOf(answers, line);
+          SendWhole(fd, reply.data(), reply.size());
+        }
+      }
+      ::close(fd);
+    }).detach();
   }
 }
 

@@ -117,7 +117,8 @@ BENCHMARK(EmulatorAnswer)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMic
 
 int main(int argc, char** argv) {
   // The peers first, before any thread exists.
-  if (session_bench::MinimalPeer().port() == 0 || session_bench::EmulatorPeer().port() == 0) {
+  if (session_bench::MinimalPeer().port() == 0 || session_bench::EndlessPeer().port() == 0 ||
+      session_bench::EmulatorPeer().port() == 0) {
     std::fprintf(stderr, "a peer did not start\n");
     return 1;
   }
