@@ -5,31 +5,54 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/growing_bytes.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-constexpr std::size_t kPrefix = sizeof(uint32_t);
+// The block: the 4 KiB units of its pages when it is on pages of its own
+// (0 on the heap), the byte length, the data, then a NUL code unit (and
+// one byte more when the length is odd).
+constexpr std::size_t kPagesAt = 0;
+constexpr std::size_t kLengthAt = 4;
+constexpr std::size_t kPageUnit = 4096;
 constexpr uint32_t kMaxBytes = std::numeric_limits<uint32_t>::max() - 16;
+static_assert(kBstrHeaderBytes == kLengthAt + sizeof(uint32_t));
 
-char* Block(BSTR b) { return reinterpret_cast<char*>(b) - kPrefix; }
+char* Block(BSTR b) { return reinterpret_cast<char*>(b) - kBstrHeaderBytes; }
+
+// Writes the header and the terminator of a block of `bytes` data bytes.
+BSTR Frame(char* block, std::size_t bytes, std::size_t mapped) {
+  const auto pages = static_cast<uint32_t>(mapped / kPageUnit);
+  const auto len = static_cast<uint32_t>(bytes);
+  std::memcpy(block + kPagesAt, &pages, sizeof pages);
+  std::memcpy(block + kLengthAt, &len, sizeof len);
+  std::memset(block + kBstrHeaderBytes + bytes, 0, 3);
+  return reinterpret_cast<BSTR>(block + kBstrHeaderBytes);
+}
 
 // Allocates a BSTR of `bytes` data bytes, copying from data when given,
 // else zero-filled unless `zero` is false (the caller writes them all).
 BSTR AllocBytes(const void* data, std::size_t bytes, bool zero = true) {
   if (bytes > kMaxBytes) return nullptr;
-  // Length prefix, data, then a NUL code unit (plus one byte when odd).
-  auto* block = static_cast<char*>(std::malloc(kPrefix + bytes + 3));
+  auto* block = static_cast<char*>(std::malloc(kBstrHeaderBytes + bytes + 3));
   if (!block) return nullptr;
-  const auto len = static_cast<uint32_t>(bytes);
-  std::memcpy(block, &len, kPrefix);
-  char* body = block + kPrefix;
+  char* body = block + kBstrHeaderBytes;
   if (data)
     std::memcpy(body, data, bytes);
   else if (zero)
     std::memset(body, 0, bytes);
-  std::memset(body + bytes, 0, 3);
-  return reinterpret_cast<BSTR>(body);
+  return Frame(block, bytes, 0);
+}
+
+// `text`, a string of AllocBytes, cut to its first `units` code units,
+// its room past them given back where the allocator can.
+BSTR Shrunk(BSTR text, std::size_t units) {
+  const std::size_t bytes = units * sizeof(OLECHAR);
+  if (bytes == SysStringByteLen(text)) return text;
+  char* block = Block(text);
+  if (void* smaller = std::realloc(block, kBstrHeaderBytes + bytes + 3)) block = static_cast<char*>(smaller);
+  return Frame(block, bytes, 0);
 }
 
 }  // namespace
@@ -68,33 +91,47 @@ INT SysReAllocString(BSTR* bstr, const OLECHAR* text) {
 UINT SysStringByteLen(BSTR bstr) {
   if (!bstr) return 0;
   uint32_t len;
-  std::memcpy(&len, Block(bstr), kPrefix);
+  std::memcpy(&len, Block(bstr) + kLengthAt, sizeof len);
   return len;
 }
 
 UINT SysStringLen(BSTR bstr) { return SysStringByteLen(bstr) / sizeof(OLECHAR); }
 
 void SysFreeString(BSTR bstr) {
-  if (bstr) std::free(Block(bstr));
+  if (!bstr) return;
+  uint32_t pages;
+  std::memcpy(&pages, Block(bstr) + kPagesAt, sizeof pages);
+  GrowingBytes::FreeStorage(Block(bstr), std::size_t{pages} * kPageUnit);
 }
 
-BSTR SysAllocStringUtf8(std::string_view utf8) { return SysAllocStringUtf8(utf8, nullptr); }
-
-BSTR SysAllocStringUtf8(std::string_view utf8, const std::function<void(std::size_t)>& decoded) {
-  // Decoded straight into the string, whose pages are touched once (no
-  // zero fill): a long text is held twice at most, as its bytes and as the
-  // string, and once when `decoded` gives the bytes' pages back as it goes.
-  constexpr std::size_t kWindow = std::size_t{1} << 20;
-  const std::size_t units = Utf16LengthOfUtf8(utf8);
-  if (units > kMaxBytes / sizeof(OLECHAR)) return nullptr;
-  BSTR text = AllocBytes(nullptr, units * sizeof(OLECHAR), false);
-  if (!text) return nullptr;
-  OLECHAR* out = text;
-  for (std::size_t i = 0; i < utf8.size();) {
-    out = DecodeUtf8Part(utf8, i, std::min(utf8.size(), i + kWindow), out);
-    if (decoded) decoded(std::min(i, utf8.size()));
+BSTR SysAllocStringOn(GrowingBytes&& block, std::size_t units) {
+  const std::size_t bytes = units * sizeof(OLECHAR);
+  const std::size_t size = kBstrHeaderBytes + bytes + 3;
+  if (bytes > kMaxBytes) return nullptr;
+  // On the heap the room may be twice the string: an exact copy is cheap
+  // there. Pages become the string's, those behind it given back.
+  if (!block.OnPages()) {
+    if (block.Size() < kBstrHeaderBytes + bytes) return nullptr;
+    return AllocBytes(block.Data() + kBstrHeaderBytes, bytes);
   }
-  return text;
+  if (!block.Resize(size)) return nullptr;
+  block.Trim(size);
+  std::size_t mapped = 0;
+  char* base = block.TakeStorage(&mapped);
+  return Frame(base, bytes, mapped);
+}
+
+BSTR SysAllocStringUtf8(std::string_view utf8) {
+  // Decoded straight into the string in one pass, its pages touched once
+  // (no zero fill). The room is the most units the bytes give, one a byte;
+  // what the units leave of it goes back at the end.
+  constexpr std::size_t kMaxUnits = kMaxBytes / sizeof(OLECHAR);
+  const std::size_t room = utf8.size() <= kMaxUnits ? utf8.size() : Utf16LengthOfUtf8(utf8);
+  if (room > kMaxUnits) return nullptr;
+  BSTR text = AllocBytes(nullptr, room * sizeof(OLECHAR), false);
+  if (!text) return nullptr;
+  std::size_t i = 0;
+  return Shrunk(text, static_cast<std::size_t>(DecodeUtf8Part(utf8, i, utf8.size(), text) - text));
 }
 
 std::string BstrToUtf8(BSTR bstr) { return Utf16ToUtf8(BstrView(bstr)); }

@@ -1,13 +1,17 @@
 // BSTR: a 32-bit byte length, UTF-16 data and two NUL bytes; the pointer
-// points at the data. A null BSTR is the empty string.
+// points at the data. A null BSTR is the empty string. Before the length
+// the block keeps how it is held: on the heap, or on pages of its own (a
+// string made over growing bytes, platform/growing_bytes.h).
 #pragma once
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/types.h"
+
+class GrowingBytes;
 
 BSTR SysAllocString(const OLECHAR* text);
 // Copies len code units of text, or leaves them zero when text is null.
@@ -23,9 +27,13 @@ void SysFreeString(BSTR bstr);
 
 // Convenience conversions (UTF-8 is the narrow encoding).
 BSTR SysAllocStringUtf8(std::string_view utf8);
-// The same, told after each part of the text it decoded how many of its
-// first bytes it will not read again.
-BSTR SysAllocStringUtf8(std::string_view utf8, const std::function<void(std::size_t)>& decoded);
+// The bytes of a BSTR's block before its data.
+inline constexpr std::size_t kBstrHeaderBytes = 8;
+// The string of the `units` code units that `block` holds after its first
+// kBstrHeaderBytes: a block on pages becomes the string's without a copy,
+// one on the heap is copied. Null without memory (or with fewer units
+// held), the block left as it was.
+BSTR SysAllocStringOn(GrowingBytes&& block, std::size_t units);
 std::string BstrToUtf8(BSTR bstr);
 inline std::u16string_view BstrView(BSTR bstr) {
   return bstr ? std::u16string_view(bstr, SysStringLen(bstr)) : std::u16string_view();

@@ -39,20 +39,25 @@ void Unmap(char* base) {
 
 // Pages for at least `bytes` (whole pages): the kept mapping, grown in
 // place when it is short, else new ones; null without memory.
-char* NewPages(std::size_t bytes, std::size_t* mapped) {
-  if (char* base = kept.exchange(nullptr)) {
+char* NewPages(std::size_t bytes, std::size_t* mapped, bool huge) {
+  char* base = kept.exchange(nullptr);
+  if (base != nullptr) {
     std::memcpy(mapped, base, sizeof *mapped);
-    if (*mapped >= bytes) return base;
-    if (void* grown = ::mremap(base, *mapped, bytes, MREMAP_MAYMOVE); grown != MAP_FAILED) {
+    if (*mapped < bytes) {
+      void* grown = ::mremap(base, *mapped, bytes, MREMAP_MAYMOVE);
+      if (grown == MAP_FAILED) ::munmap(base, *mapped);
+      base = grown == MAP_FAILED ? nullptr : static_cast<char*>(grown);
       *mapped = bytes;
-      return static_cast<char*>(grown);
     }
-    ::munmap(base, *mapped);
   }
-  void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) return nullptr;
-  *mapped = bytes;
-  return static_cast<char*>(pages);
+  if (base == nullptr) {
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return nullptr;
+    base = static_cast<char*>(pages);
+    *mapped = bytes;
+  }
+  if (huge) ::madvise(base, *mapped, MADV_HUGEPAGE);  // a system without them says no
+  return base;
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ bool GrowingBytes::Resize(std::size_t size) {
       // Onto pages of their own, the few bytes so far copied once.
       const std::size_t want = RoundUpToPages(room);
       if (want < room) return false;  // past the address space
-      base = NewPages(want, &mapped);
+      base = NewPages(want, &mapped, huge_);
       if (base == nullptr) return false;
       if (size_ > 0) std::memcpy(base, base_, size_);
       std::free(base_);
@@ -117,11 +122,4 @@ void GrowingBytes::Trim(std::size_t size) {
   if (!ResizeStorage(&base, &mapped, size)) return;  // the room stays
   base_ = base;
   room_ = mapped_ = mapped;
-}
-
-void GrowingBytes::GiveBackDone(std::size_t from, std::size_t to) {
-  if (mapped_ == 0) return;
-  const std::size_t first = from / PageSize() * PageSize();
-  const std::size_t end = std::min(to, mapped_) / PageSize() * PageSize();
-  if (end > first) ::madvise(base_ + first, end - first, MADV_DONTNEED);
 }

@@ -27,6 +27,11 @@ class GrowingBytes {
   GrowingBytes(const GrowingBytes&) = delete;
   GrowingBytes& operator=(const GrowingBytes&) = delete;
 
+  // The pages the storage goes onto from now on are asked for huge (2 MiB
+  // on x86-64) where the system has them: a long text's pages are touched
+  // first with a fault each, and a huge page is one fault for 512.
+  void PreferHugePages() { huge_ = true; }
+
   char* Data() const { return base_; }
   std::size_t Size() const { return size_; }
   bool OnPages() const { return mapped_ > 0; }
@@ -37,11 +42,6 @@ class GrowingBytes {
   // Pages behind the first `size` bytes go back, and the size is at most
   // that.
   void Trim(std::size_t size);
-  // The bytes before `to` are done with: on pages, those from the one
-  // `from` falls on up to the one `to` falls on go back, and their bytes
-  // read as zero from then on. A caller going through the bytes passes one
-  // call's `to` as the next one's `from`.
-  void GiveBackDone(std::size_t from, std::size_t to);
 
   // Hands the storage over, the bytes left empty: for FreeStorage with
   // `*mapped` (0 for heap storage).
@@ -63,10 +63,12 @@ class GrowingBytes {
     std::swap(size_, other.size_);
     std::swap(room_, other.room_);
     std::swap(mapped_, other.mapped_);
+    std::swap(huge_, other.huge_);
   }
 
   char* base_ = nullptr;
   std::size_t size_ = 0;
   std::size_t room_ = 0;    // bytes the storage holds
   std::size_t mapped_ = 0;  // on pages: the bytes mapped (room_); 0 on the heap
+  bool huge_ = false;
 };

@@ -1,11 +1,12 @@
 // The one read whose storage grows with what arrives, never with what a
-// count or a peer claims: pieces are read into the storage's end until one
+// count or a peer claims: pieces are read into the storage's room until one
 // ends the reply, the limit is reached, or a read fails.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -19,16 +20,21 @@ namespace growing_read {
 // not with what was asked for.
 constexpr int32_t kPiece = 64 << 10;
 
-// What a growing read reads into: Size bytes at Data, which Resize changes
-// (false when it cannot grow).
+// What a growing read reads into: the Size bytes held, Room for the next
+// piece, which Commit adds to them.
 class Storage {
  public:
   virtual size_t Size() const = 0;
-  virtual char* Data() = 0;
-  virtual bool Resize(size_t size) = 0;
-  // The bytes when they are growing bytes, whose storage a read that
-  // fails hands back whole; else null.
-  virtual GrowingBytes* Bytes() { return nullptr; }
+  // Where the next `count` bytes go; null when the storage cannot grow.
+  virtual char* Room(size_t count) = 0;
+  // The first `count` bytes put at the last Room are held from now on.
+  virtual void Commit(size_t count) = 0;
+  // Drops the bytes held.
+  virtual void Clear() = 0;
+  // The bytes held, handed over as growing bytes, whose storage the taker
+  // may keep whole; the storage left empty. What a read that fails gives
+  // back. Throws std::bad_alloc without memory for them.
+  virtual GrowingBytes TakeBytes() = 0;
 
  protected:
   ~Storage() = default;
@@ -38,19 +44,34 @@ class Storage {
 class TextStorage final : public Storage {
  public:
   explicit TextStorage(std::string* text) : text_(text) { text_->clear(); }
-  size_t Size() const override { return text_->size(); }
-  char* Data() override { return text_->data(); }
-  bool Resize(size_t size) override {
+  size_t Size() const override { return held_; }
+  char* Room(size_t count) override {
     try {
-      text_->resize(size);
+      text_->resize(held_ + count);
     } catch (const std::bad_alloc&) {
-      return false;
+      return nullptr;
     }
-    return true;
+    return text_->data() + held_;
+  }
+  void Commit(size_t count) override {
+    held_ += count;
+    text_->resize(held_);
+  }
+  void Clear() override {
+    text_->clear();
+    held_ = 0;
+  }
+  GrowingBytes TakeBytes() override {
+    GrowingBytes bytes;
+    if (!bytes.Resize(held_)) throw std::bad_alloc();
+    if (held_ > 0) std::memcpy(bytes.Data(), text_->data(), held_);
+    Clear();
+    return bytes;
   }
 
  private:
   std::string* text_;
+  size_t held_ = 0;
 };
 
 // A new one-dimensional byte array as the storage: the bytes gather as
@@ -61,19 +82,34 @@ class TextStorage final : public Storage {
 // read holds what came once.
 class ByteArrayStorage final : public Storage {
  public:
-  size_t Size() const override { return bytes_.Size(); }
-  char* Data() override { return bytes_.Data(); }
-  bool Resize(size_t size) override { return bytes_.Resize(size); }
-  GrowingBytes* Bytes() override { return &bytes_; }
+  size_t Size() const override { return held_; }
+  char* Room(size_t count) override { return bytes_.Resize(held_ + count) ? bytes_.Data() + held_ : nullptr; }
+  void Commit(size_t count) override {
+    held_ += count;
+    bytes_.Resize(held_);
+  }
+  void Clear() override {
+    held_ = 0;
+    bytes_.Resize(0);
+  }
+  GrowingBytes TakeBytes() override {
+    bytes_.Resize(held_);
+    held_ = 0;
+    return std::move(bytes_);
+  }
   // The array of the bytes that came; null without memory.
-  SAFEARRAY* Detach() { return SafeArrayCreateVectorOf(std::move(bytes_)); }
+  SAFEARRAY* Detach() {
+    bytes_.Resize(held_);
+    held_ = 0;
+    return SafeArrayCreateVectorOf(std::move(bytes_));
+  }
 
  private:
   GrowingBytes bytes_;
+  size_t held_ = 0;
 };
 
-// Reads pieces of at most `piece` bytes into `storage` (Size, Data and
-// Resize, which answers false when it cannot grow) until `limit` bytes
+// Reads pieces of at most `piece` bytes into `storage` until `limit` bytes
 // came or a piece's status is other than `more`. `read(dest, count, &got)`
 // reads one piece: `more` while the reply goes on. The storage ends holding
 // what came. Returns the last piece's status (`more` when the limit
@@ -82,15 +118,13 @@ template <class Storage, class ReadPiece>
 HRESULT Read(Storage& storage, int64_t limit, int32_t piece, HRESULT more, ReadPiece&& read) {
   HRESULT hr = more;
   while (hr == more && static_cast<int64_t>(storage.Size()) < limit) {
-    const size_t had = storage.Size();
-    const auto count = static_cast<int32_t>(std::min<int64_t>(piece, limit - static_cast<int64_t>(had)));
-    if (!storage.Resize(had + static_cast<size_t>(count))) {
-      storage.Resize(had);
-      return E_OUTOFMEMORY;
-    }
+    const auto count =
+        static_cast<int32_t>(std::min<int64_t>(piece, limit - static_cast<int64_t>(storage.Size())));
+    char* room = storage.Room(static_cast<size_t>(count));
+    if (room == nullptr) return E_OUTOFMEMORY;
     int32_t got = 0;
-    hr = read(storage.Data() + had, count, &got);
-    storage.Resize(had + (SUCCEEDED(hr) ? static_cast<size_t>(std::clamp(got, 0, count)) : 0));
+    hr = read(room, count, &got);
+    storage.Commit(SUCCEEDED(hr) ? static_cast<size_t>(std::clamp(got, 0, count)) : 0);
   }
   return hr;
 }

@@ -213,6 +213,10 @@ char16_t* DecodeUtf8Part(std::string_view utf8, std::size_t& i, std::size_t unti
   return out;
 }
 
+std::size_t WidenAscii(std::string_view bytes, char16_t* out) {
+  return AsciiBytes<true>(bytes.data(), bytes.size(), out);
+}
+
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   out.reserve(out.size() + utf8.size());
   // A character that starts in a chunk may end three bytes past it, and

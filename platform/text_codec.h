@@ -18,6 +18,10 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 std::size_t Utf16LengthOfUtf8(std::string_view utf8);
 char16_t* DecodeUtf8Part(std::string_view utf8, std::size_t& i, std::size_t until, char16_t* out);
 
+// The leading ASCII bytes of `bytes` widened to code units at `out`: how
+// many there are.
+std::size_t WidenAscii(std::string_view bytes, char16_t* out);
+
 // Appending forms, for callers that build one buffer from many pieces.
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);

@@ -9,6 +9,7 @@
 #include "format/read_bounds.h"
 #include "platform/bstr.h"
 #include "platform/growing_read.h"
+#include "platform/paged_text.h"
 #include "session/error_reporting.h"
 #include "session/io_session_core.h"
 #include "session/timeout_guard.h"
@@ -140,15 +141,19 @@ HRESULT CIoSession::ReadBytes(char* ch, int32_t timeout) { return PollAfter(Read
 HRESULT CIoSession::ReadStringNoPoll(std::string* text, int32_t timeout) {
   if (!IsOpen()) return NotConnected();
   if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pstrResult", "");
+  growing_read::TextStorage storage(text);
+  return ReadWholeReply(storage, timeout);
+}
+
+HRESULT CIoSession::ReadWholeReply(growing_read::Storage& storage, int32_t timeout) {
   CTimeoutGuard guard(this, timeout);
   // One byte past the limit tells a reply that goes beyond it.
-  growing_read::TextStorage storage(text);
   const HRESULT hr = ReadReply(storage, read_bounds::kMaxTextBytes + 1);
   if (hr == E_OUTOFMEMORY) return Reporter()->ReportOutOfMemory("Couldn't allocate temporary buffer.");
   return RefusePastTextLimit(storage, hr);
 }
 
-HRESULT CIoSession::ReadReply(growing_read::TextStorage& storage, int64_t limit) {
+HRESULT CIoSession::ReadReply(growing_read::Storage& storage, int64_t limit) {
   return growing_read::Read(
       storage, limit, growing_read::kPiece, IO_S_MORE_DATA,
       [&](char* dest, int32_t count, int32_t* got) { return buffer_->Read(dest, count, got, false); });
@@ -158,11 +163,12 @@ HRESULT CIoSession::ReadStringNoPoll(BSTR* text, int32_t timeout) {
   if (!IsOpen()) return NotConnected();
   if (text == nullptr) return Reporter()->ReportCurrentNullPointer("pbstrResult", "");
   *text = nullptr;
-  std::string narrow;
-  const HRESULT hr = ReadStringNoPoll(&narrow, timeout);
+  // The reply lands widened, as the string's own storage.
+  growing_read::PagedText storage;
+  const HRESULT hr = ReadWholeReply(storage, timeout);
   if (FAILED(hr)) return hr;
-  *text = SysAllocStringUtf8(narrow);
-  if (*text == nullptr && !narrow.empty()) return Reporter()->ReportOutOfMemory("Could not allocate BSTR memory.");
+  *text = storage.TakeAsBstr();
+  if (*text == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate BSTR memory.");
   return hr;
 }
 

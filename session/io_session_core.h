@@ -170,13 +170,16 @@ class CIoSession : public virtual IIoSession,
   template <class Storage>
   HRESULT RefusePastTextLimit(Storage& storage, HRESULT hr) {
     if (FAILED(hr) || static_cast<int64_t>(storage.Size()) <= read_bounds::kMaxTextBytes) return hr;
-    storage.Resize(0);
+    storage.Clear();
     return RefuseReply(IO_E_REPLY_OVER_LIMIT);
   }
   // The formatted reply's data bytes, at most `limit`, into `storage`,
   // which grows with them; the status of the last read (E_OUTOFMEMORY
   // unreported).
-  HRESULT ReadReply(growing_read::TextStorage& storage, int64_t limit);
+  HRESULT ReadReply(growing_read::Storage& storage, int64_t limit);
+  // The whole reply into `storage` by `timeout`, refused past the text
+  // limit; a failure reported.
+  HRESULT ReadWholeReply(growing_read::Storage& storage, int32_t timeout);
   CInstrBuffer* Buffer() const { return buffer_.get(); }
 
  private:

@@ -161,6 +161,9 @@ class CVisaComSession : public CVisaSession,
   // At most `count` bytes of raw transfers in a new byte array that grows
   // with them, by `timeout`; the status of the last piece.
   HRESULT ReadNewArray(int32_t count, int32_t timeout, SAFEARRAY** bytes, bool report = true);
+  // At most `count` bytes of raw transfers into `storage` by `timeout`; a
+  // negative count refused with message 8.
+  HRESULT ReadCount(growing_read::Storage& storage, int32_t count, int32_t timeout);
   // The whole next message into `storage`, at most
   // read_bounds::kMaxTextBytes (message 23 beyond it), by the running
   // operation's deadline.

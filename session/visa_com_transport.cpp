@@ -4,6 +4,7 @@
 
 #include "platform/bstr.h"
 #include "platform/growing_read.h"
+#include "platform/paged_text.h"
 #include "platform/text_codec.h"
 #include "platform/visa/visa_constants.h"
 #include "platform/visa/visa_error.h"
@@ -236,20 +237,25 @@ HRESULT CVisaComSession::LowLevelReadStringNoPoll(BSTR* text, int32_t count, int
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pbstrBuf", "");
   *text = nullptr;
-  std::string narrow;
-  const HRESULT hr = LowLevelReadStringNoPoll(&narrow, count, timeout);
+  // The bytes land widened, as the string's own storage.
+  growing_read::PagedText storage;
+  const HRESULT hr = ReadCount(storage, count, timeout);
   if (FAILED(hr)) return hr;
-  *text = SysAllocStringUtf8(narrow);
-  if (*text == nullptr && !narrow.empty()) return Reporter()->ReportOutOfMemory("Could not allocate BSTR memory.");
+  *text = storage.TakeAsBstr();
+  if (*text == nullptr) return Reporter()->ReportOutOfMemory("Could not allocate BSTR memory.");
   return hr;
 }
 
 HRESULT CVisaComSession::LowLevelReadStringNoPoll(std::string* text, int32_t count, int32_t timeout) {
   if (const HRESULT hr = CheckTransport(); FAILED(hr)) return hr;
   if (text == nullptr) return Reporter()->ReportNullPointer("LowLevelReadStringNoPoll", "pstrBuf", "");
+  growing_read::TextStorage storage(text);
+  return ReadCount(storage, count, timeout);
+}
+
+HRESULT CVisaComSession::ReadCount(growing_read::Storage& storage, int32_t count, int32_t timeout) {
   if (count < 0) return Reporter()->ReportCurrentInvalidValueInteger("lCount", count, "%d", "");
   CTimeoutGuard guard(this, timeout);
-  growing_read::TextStorage storage(text);
   return ReadPieces(storage, count);
 }
 

@@ -334,15 +334,9 @@ HRESULT SocketSession::ReadGrowing(growing_read::Storage& storage, int64_t limit
         *got = static_cast<int32_t>(received);
         return piece;
       });
-  if (FAILED(hr)) {
-    // No byte a caller did not receive is lost: the next read starts with
-    // them. Growing bytes on pages become the stream's, without a copy.
-    if (GrowingBytes* bytes = storage.Bytes(); bytes != nullptr)
-      stream_.PutBack(std::move(*bytes));
-    else
-      stream_.PutBack(storage.Data(), storage.Size());
-    storage.Resize(0);
-  }
+  // No byte a caller did not receive is lost: the next read starts with
+  // them. Growing bytes on pages become the stream's, without a copy.
+  if (FAILED(hr)) stream_.PutBack(storage.TakeBytes());
   return hr;
 }
 

@@ -411,13 +411,29 @@ TEST_F(SocketIo, WritesSendExactlyTheBytesGiven) {
   EXPECT_EQ(emulator.received()[1].bytes, "VOLT? \xC2\xB5\n");
 }
 
-TEST_F(SocketIo, ReadStringKeepsUtf8Text) {
-  emulator.add_fault(fault::raw_reply("*IDN?", "\xC2\xB5V\n"));
+TEST_F(SocketIo, ReadStringDecodesUtf8AndOneThatFailsLeavesEveryByte) {
+  // Two- and four-byte characters, a byte never allowed, a character cut
+  // short by the line feed.
+  const std::string reply = "\xC2\xB5V \xF0\x9F\x98\x80 \xFF\xE2\x82\n";
+  emulator.add_fault(fault::raw_reply("*IDN?", reply));
   ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
   BSTR text = nullptr;
   EXPECT_EQ(message->ReadString(100, &text), VISA_S_TERM_CHAR);
-  EXPECT_EQ(BstrToUtf8(text), "\xC2\xB5V\n");
+  EXPECT_EQ(BstrView(text), u"\u00B5V \U0001F600 \uFFFD\uFFFD\n");
   SysFreeString(text);
+
+  // Termination off and a count never reached: the read times out, hands
+  // nothing over, and the next read gets the bytes as they came.
+  session->put_Timeout(300);
+  message->put_TerminationCharacterEnabled(VARIANT_FALSE);
+  emulator.add_fault(fault::raw_reply("*IDN?", reply));
+  ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+  text = nullptr;
+  EXPECT_EQ(message->ReadString(100, &text), VISA_E_TMO);
+  EXPECT_EQ(text, nullptr);
+  const ReadResult kept = ReadBytes(message, static_cast<LONG>(reply.size()));
+  EXPECT_EQ(kept.hr, VISA_S_MAX_CNT);
+  EXPECT_EQ(kept.bytes, reply);
 }
 
 TEST_F(SocketIo, LongRepliesComeInCountedPieces) {
