@@ -51,7 +51,8 @@ char* NewPages(std::size_t bytes, std::size_t* mapped, bool huge) {
     }
   }
   if (base == nullptr) {
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Pages untouched cost nothing: a reservation is not counted as taken.
+    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pages == MAP_FAILED) return nullptr;
     base = static_cast<char*>(pages);
     *mapped = bytes;
@@ -99,7 +100,9 @@ bool GrowingBytes::Resize(std::size_t size) {
       // Onto pages of their own, the few bytes so far copied once.
       const std::size_t want = RoundUpToPages(room);
       if (want < room) return false;  // past the address space
-      base = NewPages(want, &mapped, huge_);
+      const std::size_t reserve = RoundUpToPages(reserve_);
+      base = reserve > want ? NewPages(reserve, &mapped, huge_) : nullptr;
+      if (base == nullptr) base = NewPages(want, &mapped, huge_);
       if (base == nullptr) return false;
       if (size_ > 0) std::memcpy(base, base_, size_);
       std::free(base_);

@@ -31,6 +31,11 @@ class GrowingBytes {
   // on x86-64) where the system has them: a long text's pages are touched
   // first with a fault each, and a huge page is one fault for 512.
   void PreferHugePages() { huge_ = true; }
+  // Address space for `bytes` is taken at once when the storage goes onto
+  // pages, so that it never moves as it grows: on some systems a page that
+  // moved costs a fault again where it is next touched. Pages still cost
+  // memory only where bytes are written.
+  void ReserveForUpTo(std::size_t bytes) { reserve_ = bytes; }
 
   char* Data() const { return base_; }
   std::size_t Size() const { return size_; }
@@ -64,6 +69,7 @@ class GrowingBytes {
     std::swap(room_, other.room_);
     std::swap(mapped_, other.mapped_);
     std::swap(huge_, other.huge_);
+    std::swap(reserve_, other.reserve_);
   }
 
   char* base_ = nullptr;
@@ -71,4 +77,5 @@ class GrowingBytes {
   std::size_t room_ = 0;    // bytes the storage holds
   std::size_t mapped_ = 0;  // on pages: the bytes mapped (room_); 0 on the heap
   bool huge_ = false;
+  std::size_t reserve_ = 0;
 };

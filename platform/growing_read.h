@@ -25,6 +25,8 @@ constexpr int32_t kPiece = 64 << 10;
 class Storage {
  public:
   virtual size_t Size() const = 0;
+  // The most bytes the read may bring, told before its first Room.
+  virtual void Expect(size_t /*most*/) {}
   // Where the next `count` bytes go; null when the storage cannot grow.
   virtual char* Room(size_t count) = 0;
   // The first `count` bytes put at the last Room are held from now on.
@@ -117,6 +119,7 @@ class ByteArrayStorage final : public Storage {
 template <class Storage, class ReadPiece>
 HRESULT Read(Storage& storage, int64_t limit, int32_t piece, HRESULT more, ReadPiece&& read) {
   HRESULT hr = more;
+  storage.Expect(static_cast<size_t>(std::max<int64_t>(limit, 0)));
   while (hr == more && static_cast<int64_t>(storage.Size()) < limit) {
     const auto count =
         static_cast<int32_t>(std::min<int64_t>(piece, limit - static_cast<int64_t>(storage.Size())));

@@ -10,6 +10,10 @@
 
 namespace growing_read {
 
+void PagedText::Expect(size_t most) {
+  if (most <= (SIZE_MAX - kHeader - 3) / 2) block_.ReserveForUpTo(kHeader + 2 * most + 3);
+}
+
 char* PagedText::Room(size_t count) {
   if (!block_.Resize(kHeader + 2 * (size_ + count))) return nullptr;
   if (count > pieceRoom_) {
@@ -47,10 +51,8 @@ GrowingBytes PagedText::TakeBytes() {
     Clear();
     return GrowingBytes();
   }
-  // Each byte lands before the unit it is taken from.
-  char* bytes = block_.Data();
-  const char16_t* units = Units();
-  for (size_t k = 0; k < size_; ++k) bytes[k] = static_cast<char>(units[k]);
+  // The bytes land at the storage's start, before the units they come from.
+  NarrowBytes(Units(), size_, block_.Data());
   block_.Trim(size_);
   GrowingBytes taken = std::move(block_);
   Clear();
@@ -70,7 +72,7 @@ BSTR PagedText::TakeAsBstr() {
     char16_t* out = units + firstOutside_;
     for (size_t i = firstOutside_; i < size_;) {
       const size_t n = std::min(size_ - i, window + 3);
-      for (size_t k = 0; k < n; ++k) piece_[k] = static_cast<char>(units[i + k]);
+      NarrowBytes(units + i, n, piece_.get());
       size_t decoded = 0;
       out = DecodeUtf8Part(std::string_view(piece_.get(), n), decoded, std::min(n, window), out);
       i += decoded;

@@ -23,6 +23,8 @@ class PagedText final : public Storage {
  public:
   PagedText() { block_.PreferHugePages(); }
   size_t Size() const override { return size_; }
+  // The units of the most bytes: the block never moves as it grows.
+  void Expect(size_t most) override;
   char* Room(size_t count) override;
   void Commit(size_t count) override;
   void Clear() override;

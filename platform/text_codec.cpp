@@ -217,6 +217,18 @@ std::size_t WidenAscii(std::string_view bytes, char16_t* out) {
   return AsciiBytes<true>(bytes.data(), bytes.size(), out);
 }
 
+void NarrowBytes(const char16_t* units, std::size_t count, char* out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; count - i >= 16; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < count; ++i) out[i] = static_cast<char>(units[i]);
+}
+
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8) {
   out.reserve(out.size() + utf8.size());
   // A character that starts in a chunk may end three bytes past it, and

@@ -22,6 +22,11 @@ char16_t* DecodeUtf8Part(std::string_view utf8, std::size_t& i, std::size_t unti
 // many there are.
 std::size_t WidenAscii(std::string_view bytes, char16_t* out);
 
+// Units that each hold a byte (0 to 255) as those bytes at `out`, which
+// may lie at or before `units` in the same storage: no byte is stored
+// before the units it covers were loaded.
+void NarrowBytes(const char16_t* units, std::size_t count, char* out);
+
 // Appending forms, for callers that build one buffer from many pieces.
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view utf8);
 void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);
