@@ -4,19 +4,23 @@
 // by the minimal server in its own process, read in turns: through the
 // system interface's WriteString and ReadString, through the session's
 // WriteStringNoPoll and ReadStringNoPoll into a BSTR (which leaves the line
-// feed out), and through the
-// anchor, a raw client that receives the whole reply into a fresh buffer
-// and widens it into a fresh UTF-16 string in a plain loop (the least the
-// call does). Each side reads into fresh storage and frees it before the
-// next read, over several connections in turns; page faults are counted.
+// feed out), and through the anchor, a raw client that receives the whole
+// reply into a buffer it keeps and widens it into a fresh UTF-16 string in
+// a plain loop, the string's pages asked for huge as the driver asks for
+// its own (the least the call does). Each side's string is fresh and freed
+// before the next read, over several connections in turns; page faults are
+// counted.
+// Every side reads a unit of each page of what it got, as a caller reads
+// it: a cost the storage leaves for its first use counts.
 //
 // The endless reply: 2^29 bytes of a reply that never ends, read by count
 // through the IO object of the direct I/O members as a string (ReadString)
 // and, the anchor, as bytes (Read), in turns, unpinned: pinned, the peer's
 // sending shares the client's CPU. The timeout is 10 s, so that a loaded
 // machine still brings the bytes within it; a read ends by its count
-// either way.
+// either way. Both read a byte of each page of what they got.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 
 #include <cstdint>
@@ -41,32 +45,66 @@ constexpr auto kReplyBytes = static_cast<size_t>(kTextBytes) + 1;
 enum SideIndex : size_t { kSystem, kSession, kRaw };
 constexpr int kSets = 3;
 
-// The anchor: the query, the whole reply received into a fresh buffer,
-// then widened into a fresh string.
-bool RawTextRead(int fd, const std::string& command, std::unique_ptr<char16_t[]>& text) {
+// A fresh string's units on pages of their own, asked for huge as the
+// driver asks for a long text's pages.
+class FreshUnits {
+ public:
+  FreshUnits() = default;
+  FreshUnits(const FreshUnits&) = delete;
+  FreshUnits& operator=(const FreshUnits&) = delete;
+  ~FreshUnits() {
+    if (units_ != nullptr) ::munmap(units_, bytes_);
+  }
+  bool Make(size_t count) {
+    bytes_ = count * sizeof(char16_t);
+    void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return false;
+    ::madvise(pages, bytes_, MADV_HUGEPAGE);
+    units_ = static_cast<char16_t*>(pages);
+    return true;
+  }
+  char16_t& operator[](size_t i) { return units_[i]; }
+
+ private:
+  char16_t* units_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+// The anchor, the least the call does: the query, the whole reply
+// received into a buffer kept for it, then widened into a fresh string.
+bool RawTextRead(int fd, const std::string& command, std::vector<char>& bytes, FreshUnits& text) {
   if (!bench::SendWhole(fd, command.data(), command.size())) return false;
-  const auto bytes = std::make_unique_for_overwrite<char[]>(kReplyBytes);
   size_t got = 0;
   while (got == 0 || bytes[got - 1] != '\n') {
-    if (got == kReplyBytes) return false;
-    const ssize_t n = ::recv(fd, bytes.get() + got, kReplyBytes - got, 0);
+    if (got == bytes.size()) return false;
+    const ssize_t n = ::recv(fd, bytes.data() + got, bytes.size() - got, 0);
     if (n <= 0) return false;
     got += static_cast<size_t>(n);
   }
-  text.reset();
-  text = std::make_unique_for_overwrite<char16_t[]>(got);
+  if (got != kReplyBytes || !text.Make(got)) return false;
   for (size_t i = 0; i < got; ++i) text[i] = static_cast<unsigned char>(bytes[i]);
-  return got == kReplyBytes;
+  return true;
 }
 
-// n reads, the i-th read(i, text) into fresh Text freed after it.
+// A byte of each page of `bytes` bytes at `data`, summed.
+size_t ReadEachPage(const void* data, size_t bytes) {
+  size_t sum = 0;
+  for (size_t at = 0; at < bytes; at += 4096) sum += static_cast<const unsigned char*>(data)[at];
+  return sum;
+}
+
+// n reads, the i-th read(i, text) into fresh Text freed after it, each
+// page of it read once.
 template <class Text, class Read>
-bench::Batch FreshReads(Read read) {
-  return bench::Timed([read](int n) {
+bench::Batch FreshReads(Read read, size_t units) {
+  return bench::Timed([read, units](int n) {
+    size_t sum = 0;
     for (int i = 0; i < n; ++i) {
       Text text;
       if (!read(i, text)) return false;
+      sum += ReadEachPage(&text[0], units * sizeof(char16_t));
     }
+    benchmark::DoNotOptimize(sum);
     return true;
   });
 }
@@ -95,29 +133,30 @@ void TextReplyRow(benchmark::State& state, bool pinned) {
     return SUCCEEDED(session->WriteStringNoPoll(query, true, 10000)) &&
            SUCCEEDED(session->ReadStringNoPoll(text.Receive(), 10000)) && text.Length() == kTextBytes;
   };
-  const auto raw = [&](int i, std::unique_ptr<char16_t[]>& text) {
-    return RawTextRead(sets[size_t(i % kSets)]->raw.fd(), command, text);
+  std::vector<char> received(kReplyBytes, '\0');
+  const auto raw = [&](int i, FreshUnits& text) {
+    return RawTextRead(sets[size_t(i % kSets)]->raw.fd(), command, received, text);
   };
   {
     BStr fromSystem, fromSession;
-    std::unique_ptr<char16_t[]> fromRaw;
+    FreshUnits fromRaw;
     if (!system(0, fromSystem) || !noPoll(0, fromSession) || !raw(0, fromRaw) ||
-        fromSystem.View() != std::u16string_view(fromRaw.get(), kReplyBytes) ||
+        fromSystem.View() != std::u16string_view(&fromRaw[0], kReplyBytes) ||
         fromSession.View() != fromSystem.View().substr(0, kTextBytes))
       return state.SkipWithError("the first reads failed or differ");
   }
 
   bench::Interleaving turns(
       {
-          {"system", FreshReads<BStr>(system)},
-          {"session", FreshReads<BStr>(noPoll)},
-          {"raw", FreshReads<std::unique_ptr<char16_t[]>>(raw)},
+          {"system", FreshReads<BStr>(system, kReplyBytes)},
+          {"session", FreshReads<BStr>(noPoll, kTextBytes)},
+          {"raw", FreshReads<FreshUnits>(raw, kReplyBytes)},
       },
       kSets);
   if (!bench::RunRounds(state, turns, 2)) return;
   state.SetBytesProcessed(state.iterations() * kSets * kTextBytes);
 
-  const char* anchor = "raw recv of the whole reply into a fresh buffer + plain widening loop into a fresh string";
+  const char* anchor = "raw recv of the whole reply into a kept buffer + plain widening loop into a fresh string";
   const auto figure = [&](SideIndex ours) {
     return bench_table::TimesAndFaults(turns.WallRatio(ours, kRaw), turns.Faults(ours), turns.Faults(kRaw), "read");
   };
@@ -156,6 +195,7 @@ void EndlessReplyRow(benchmark::State& state, bool pinned) {
     LONG written = 0;
     return SUCCEEDED(io->WriteString(command, &written));
   };
+  size_t sum = 0;
   std::vector<bench::Side> sides{
       {"read_string", bench::Timed([&](int n) {
          for (int i = 0; i < n; ++i) {
@@ -163,6 +203,7 @@ void EndlessReplyRow(benchmark::State& state, bool pinned) {
            if (!ask() || io->ReadString(kEndlessCount, text.Receive()) != VISA_S_MAX_CNT ||
                text.Length() != static_cast<UINT>(kEndlessCount))
              return false;
+           sum += ReadEachPage(text.Get(), SysStringByteLen(text));
          }
          return true;
        })},
@@ -172,12 +213,14 @@ void EndlessReplyRow(benchmark::State& state, bool pinned) {
            if (!ask() || io->Read(kEndlessCount, bytes.Receive()) != VISA_S_MAX_CNT ||
                SafeArrayElementCount(bytes) != static_cast<ULONGLONG>(kEndlessCount))
              return false;
+           sum += ReadEachPage(bytes.Get()->pvData, static_cast<size_t>(kEndlessCount));
          }
          return true;
        })},
   };
   bench::Interleaving turns(std::move(sides), 1);
   if (!bench::RunRounds(state, turns, 1)) return;
+  benchmark::DoNotOptimize(sum);
   char figure[128];
   std::snprintf(figure, sizeof figure, "%s [s: %.2f ours, %.2f anchor]",
                 bench_table::Times(turns.WallRatio(0, 1)).c_str(), turns.Wall(0), turns.Wall(1));
