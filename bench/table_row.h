@@ -76,6 +76,15 @@ inline std::string TimesAndFaults(double ratio, double ours, double anchor, cons
   return text;
 }
 
+// "1.04x [ns a byte: 0.061 ours, 0.059 anchor]": the ratio with the
+// nanoseconds a byte of both sides, each taking `seconds` for `bytes`.
+inline std::string TimesAndNsAByte(double ratio, double oursSeconds, double anchorSeconds, double bytes) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2fx [ns a byte: %.3f ours, %.3f anchor]", ratio,
+                oursSeconds * 1e9 / bytes, anchorSeconds * 1e9 / bytes);
+  return text;
+}
+
 // The figure (ours/anchor, "1.04x" or as WallAndCpu writes it) of one
 // pinning of a comparison row.
 inline void SetRatio(const std::string& path, const std::string& anchor, const std::string& target,

@@ -12,7 +12,8 @@
 namespace bench {
 
 inline std::string AsciiText(size_t bytes) {
-  static constexpr char kPrintable[] = "0123456789,.+-E ;:ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static constexpr char kPrintable[] =
+      "0123456789,.+-E ;:ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   std::string text(bytes, ' ');
   for (size_t i = 0; i < bytes; ++i) text[i] = kPrintable[(i * 7 + i / 97) % (sizeof kPrintable - 1)];
   return text;

@@ -52,7 +52,8 @@ char* NewPages(std::size_t bytes, std::size_t* mapped, bool huge) {
   }
   if (base == nullptr) {
     // Pages untouched cost nothing: a reservation is not counted as taken.
-    void* pages = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* pages =
+        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (pages == MAP_FAILED) return nullptr;
     base = static_cast<char*>(pages);
     *mapped = bytes;

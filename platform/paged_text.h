@@ -39,8 +39,8 @@ class PagedText final : public Storage {
   static constexpr size_t kHeader = kBstrHeaderBytes;
   char16_t* Units() { return reinterpret_cast<char16_t*>(block_.Data() + kHeader); }
 
-  GrowingBytes block_;  // the string's header, then a unit a byte
-  std::unique_ptr<char[]> piece_;       // where the bytes land
+  GrowingBytes block_;             // the string's header, then a unit a byte
+  std::unique_ptr<char[]> piece_;  // where the bytes land
   size_t pieceRoom_ = 0;
   size_t size_ = 0;
   size_t firstOutside_ = SIZE_MAX;  // the first byte outside ASCII

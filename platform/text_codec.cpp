@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -85,7 +86,8 @@ char* PutUtf8(char* out, char32_t cp) {
 [[gnu::always_inline]] inline char32_t DecodeUtf16(std::u16string_view s, std::size_t& i) {
   char32_t cp = s[i++];
   if (cp >= 0xD800 && cp <= 0xDBFF) {
-    if (i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF) return 0x10000 + ((cp - 0xD800) << 10) + (s[i++] - 0xDC00);
+    if (i < s.size() && s[i] >= 0xDC00 && s[i] <= 0xDFFF)
+      return 0x10000 + ((cp - 0xD800) << 10) + (s[i++] - 0xDC00);
     return kReplacement;
   }
   return cp >= 0xDC00 && cp <= 0xDFFF ? kReplacement : cp;
@@ -95,92 +97,107 @@ char* PutUtf8(char* out, char32_t cp) {
 // in text outside ASCII runs are short, and cost no vector setup.
 constexpr std::size_t kProbe = 16;
 
-// The ASCII runs: how many of the first `count` bytes at `in` are ASCII,
-// and, with `out`, those bytes widened there. After the probe a vector
-// register a step where there is one, a machine word a step elsewhere;
-// loads never reach past `count`.
-template <bool kWiden>
-[[gnu::always_inline]] inline std::size_t AsciiBytes(const char* in, std::size_t count, char16_t* out) {
+// A run of ASCII at `in`, of at most `count` bytes or UTF-16 units: its
+// length, `put(k)` called for each of its units. The probe's units one by
+// one, then `steps(i, count)` (the vector steps from i, which move i past
+// the blocks they take and may cut count to where a unit outside ASCII
+// stands; none where there are no vector registers, and machine words
+// instead), then the rest one by one. Loads never reach past `count`.
+template <class Unit, class Put, class Steps>
+[[gnu::always_inline]] inline std::size_t AsciiRun(const Unit* in, std::size_t count, Put put, Steps steps) {
+  const auto ascii = [in](std::size_t k) { return static_cast<std::make_unsigned_t<Unit>>(in[k]) < 0x80; };
   std::size_t i = 0;
   for (const std::size_t probe = std::min(count, kProbe); i < probe; ++i) {
-    if (static_cast<unsigned char>(in[i]) >= 0x80) return i;
-    if constexpr (kWiden) out[i] = static_cast<unsigned char>(in[i]);
+    if (!ascii(i)) return i;
+    put(i);
   }
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  const auto widen = [&](std::size_t at, __m128i v) {
-    if constexpr (kWiden) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(v, zero));
-    }
-  };
-  const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
-  for (; count - i >= 64; i += 64) {
-    const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
-    widen(i, a), widen(i + 16, b), widen(i + 32, c), widen(i + 48, d);
-  }
-  for (; count - i >= 16; i += 16) {
-    const __m128i v = load(i);
-    if (const int outside = _mm_movemask_epi8(v); outside != 0) {
-      count = i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(outside)));
-      break;
-    }
-    widen(i, v);
-  }
-#else
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
-  for (; count - i >= 8; i += 8) {
+  steps(i, count);
+#if !defined(__SSE2__)
+  constexpr std::size_t kPerWord = sizeof(uint64_t) / sizeof(Unit);
+  constexpr uint64_t kHighBits = sizeof(Unit) == 1 ? 0x8080808080808080u : 0xFF80FF80FF80FF80u;
+  for (; count - i >= kPerWord; i += kPerWord) {
     uint64_t word;
     std::memcpy(&word, in + i, sizeof word);
     if (word & kHighBits) break;
-    if constexpr (kWiden)
-      for (std::size_t k = 0; k < 8; ++k) out[i + k] = static_cast<unsigned char>(in[i + k]);
+    for (std::size_t k = i; k < i + kPerWord; ++k) put(k);
   }
 #endif
-  for (; i < count && static_cast<unsigned char>(in[i]) < 0x80; ++i)
-    if constexpr (kWiden) out[i] = static_cast<unsigned char>(in[i]);
+  for (; i < count && ascii(i); ++i) put(i);
   return i;
 }
 
-// The same for UTF-16: how many of the first `count` units at `in` are
-// ASCII, and those narrowed at `out`.
-[[gnu::always_inline]] inline std::size_t AsciiUnits(const char16_t* in, std::size_t count, char* out) {
-  std::size_t i = 0;
-  for (const std::size_t probe = std::min(count, kProbe); i < probe; ++i) {
-    if (in[i] >= 0x80) return i;
-    out[i] = static_cast<char>(in[i]);
-  }
+// How many of the first `count` bytes at `in` are ASCII, and, with kWiden,
+// those bytes widened at `out`: 64 bytes a step, then 16.
+template <bool kWiden>
+[[gnu::always_inline]] inline std::size_t AsciiBytes(const char* in, std::size_t count, char16_t* out) {
+  const auto put = [&](std::size_t k) {
+    if constexpr (kWiden) out[k] = static_cast<unsigned char>(in[k]);
+  };
 #if defined(__SSE2__)
-  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
-  const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at)); };
-  for (; count - i >= 32; i += 32) {
-    const __m128i a = load(i), b = load(i + 8), c = load(i + 16), d = load(i + 24);
-    const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, high), _mm_setzero_si128())) != 0xFFFF) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), _mm_packus_epi16(c, d));
-  }
-  for (; count - i >= 8; i += 8) {
-    const __m128i v = load(i);
-    const auto ascii = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())));
-    if (ascii != 0xFFFF) {
-      count = i + static_cast<std::size_t>(std::countr_one(ascii)) / 2;
-      break;
+  const auto steps = [&](std::size_t& i, std::size_t& end) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [&](std::size_t at, __m128i v) {
+      if constexpr (kWiden) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(v, zero));
+      }
+    };
+    const auto load = [&](std::size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    };
+    for (; end - i >= 64; i += 64) {
+      const __m128i a = load(i), b = load(i + 16), c = load(i + 32), d = load(i + 48);
+      if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+      widen(i, a), widen(i + 16, b), widen(i + 32, c), widen(i + 48, d);
     }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
-  }
+    for (; end - i >= 16; i += 16) {
+      const __m128i v = load(i);
+      if (const int outside = _mm_movemask_epi8(v); outside != 0) {
+        end = i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(outside)));
+        return;
+      }
+      widen(i, v);
+    }
+  };
 #else
-  constexpr uint64_t kHighBits = 0xFF80FF80FF80FF80u;
-  for (; count - i >= 4; i += 4) {
-    uint64_t word;
-    std::memcpy(&word, in + i, sizeof word);
-    if (word & kHighBits) break;
-    for (std::size_t k = 0; k < 4; ++k) out[i + k] = static_cast<char>(in[i + k]);
-  }
+  const auto steps = [](std::size_t&, std::size_t&) {};
 #endif
-  for (; i < count && in[i] < 0x80; ++i) out[i] = static_cast<char>(in[i]);
-  return i;
+  return AsciiRun(in, count, put, steps);
+}
+
+// How many of the first `count` units at `in` are ASCII, and those
+// narrowed at `out`: 32 units a step, then 8.
+[[gnu::always_inline]] inline std::size_t AsciiUnits(const char16_t* in, std::size_t count, char* out) {
+  const auto put = [in, out](std::size_t k) { out[k] = static_cast<char>(in[k]); };
+#if defined(__SSE2__)
+  const auto steps = [&](std::size_t& i, std::size_t& end) {
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const auto load = [&](std::size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+    };
+    const auto asciiMask = [&](__m128i v) {
+      return static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high), _mm_setzero_si128())));
+    };
+    for (; end - i >= 32; i += 32) {
+      const __m128i a = load(i), b = load(i + 8), c = load(i + 16), d = load(i + 24);
+      if (asciiMask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0xFFFF) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), _mm_packus_epi16(c, d));
+    }
+    for (; end - i >= 8; i += 8) {
+      const __m128i v = load(i);
+      if (const unsigned ascii = asciiMask(v); ascii != 0xFFFF) {
+        end = i + static_cast<std::size_t>(std::countr_one(ascii)) / 2;
+        return;
+      }
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+  };
+#else
+  const auto steps = [](std::size_t&, std::size_t&) {};
+#endif
+  return AsciiRun(in, count, put, steps);
 }
 
 // Units (or bytes) converted a chunk at a time, through a buffer on the

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,13 +72,10 @@ void FeedRow(benchmark::State& state, const Row& row) {
   bench::Interleaving turns(std::move(sides), 1);
   if (!bench::RunRounds(state, turns, 1)) return;
   benchmark::DoNotOptimize(sink);
-  const double perByte = 1e9 / static_cast<double>(kBytes);
-  char figure[96];
-  std::snprintf(figure, sizeof figure, "%s [ns a byte: %.3f ours, %.3f anchor]",
-                bench_table::Times(turns.WallRatio(0, 1)).c_str(), turns.Wall(0) * perByte,
-                turns.Wall(1) * perByte);
   bench_table::SetRatio(std::string("query detector over 64 MiB of ") + row.content.name,
-                        "memchr for every line feed", row.target, true, figure);
+                        "memchr for every line feed", row.target, true,
+                        bench_table::TimesAndNsAByte(turns.WallRatio(0, 1), turns.Wall(0), turns.Wall(1),
+                                                     static_cast<double>(kBytes)));
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

@@ -12,7 +12,7 @@
 #include <malloc.h>
 
 #include <cstddef>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,74 +43,70 @@ const Text kTexts[] = {
     {"one character in ten outside ASCII", bench::MixedText, "-"},
 };
 
-void Report(const bench::Interleaving& turns, const std::string& path, const char* anchor, const char* target,
-            std::size_t utf8Bytes) {
-  const double perByte = 1e9 / static_cast<double>(utf8Bytes);
-  char figure[96];
-  std::snprintf(figure, sizeof figure, "%s [ns a byte: %.3f ours, %.3f anchor]",
-                bench_table::Times(turns.WallRatio(0, 1)).c_str(), turns.Wall(0) * perByte,
-                turns.Wall(1) * perByte);
-  bench_table::SetRatio(path, anchor, target, true, figure);
+// A conversion of the text: false when it failed, else a unit or byte of
+// what it made added to `sink`, so that no side is work without an effect.
+using Conversion = std::function<bool(std::size_t& sink)>;
+
+// One row, `ours` and the anchor's `plain` in turns.
+void ConversionRow(benchmark::State& state, const std::string& path, const char* anchor, const char* target,
+                   std::size_t utf8Bytes, const Conversion& ours, const Conversion& plain) {
+  std::size_t sink = 0;
+  const auto batch = [&](const Conversion& convert) {
+    return bench::Timed([&](int n) {
+      for (int i = 0; i < n; ++i)
+        if (!convert(sink)) return false;
+      return true;
+    });
+  };
+  bench::Interleaving turns({{"ours", batch(ours)}, {"anchor", batch(plain)}}, 4);
+  if (!bench::RunRounds(state, turns, 1)) return;
+  benchmark::DoNotOptimize(sink);
+  bench_table::SetRatio(path, anchor, target, true,
+                        bench_table::TimesAndNsAByte(turns.WallRatio(0, 1), turns.Wall(0), turns.Wall(1),
+                                                     static_cast<double>(utf8Bytes)));
 }
 
 void Utf8ToBstrRow(benchmark::State& state, const Text& text) {
   KeepBlocksOnTheHeap();
   const std::string utf8 = text.make(kBytes);
-  std::size_t sink = 0;
-  std::vector<bench::Side> sides;
-  sides.push_back({"SysAllocStringUtf8", bench::Timed([&](int n) {
-                     for (int i = 0; i < n; ++i) {
-                       const BSTR bstr = SysAllocStringUtf8(utf8);
-                       if (bstr == nullptr) return false;
-                       sink += bstr[SysStringLen(bstr) / 2];
-                       SysFreeString(bstr);
-                     }
-                     return true;
-                   })});
-  sides.push_back({"widen", bench::Timed([&](int n) {
-                     for (int i = 0; i < n; ++i) {
-                       const auto units = std::make_unique_for_overwrite<char16_t[]>(utf8.size() + 1);
-                       for (std::size_t k = 0; k < utf8.size(); ++k) units[k] = static_cast<unsigned char>(utf8[k]);
-                       units[utf8.size()] = 0;
-                       sink += units[utf8.size() / 2];
-                     }
-                     return true;
-                   })});
-  bench::Interleaving turns(std::move(sides), 4);
-  if (!bench::RunRounds(state, turns, 1)) return;
-  benchmark::DoNotOptimize(sink);
-  Report(turns, std::string("UTF-8 to UTF-16 of 16 MiB, ") + text.name + ", as a BSTR (SysAllocStringUtf8)",
-         "a new block and a plain widening loop", text.target, utf8.size());
+  ConversionRow(
+      state, std::string("UTF-8 to UTF-16 of 16 MiB, ") + text.name + ", as a BSTR (SysAllocStringUtf8)",
+      "a new block and a plain widening loop", text.target, utf8.size(),
+      [&](std::size_t& sink) {
+        const BSTR bstr = SysAllocStringUtf8(utf8);
+        if (bstr == nullptr) return false;
+        sink += bstr[SysStringLen(bstr) / 2];
+        SysFreeString(bstr);
+        return true;
+      },
+      [&](std::size_t& sink) {
+        const auto units = std::make_unique_for_overwrite<char16_t[]>(utf8.size() + 1);
+        for (std::size_t k = 0; k < utf8.size(); ++k) units[k] = static_cast<unsigned char>(utf8[k]);
+        units[utf8.size()] = 0;
+        sink += units[utf8.size() / 2];
+        return true;
+      });
 }
 
 void Utf16ToUtf8Row(benchmark::State& state, const Text& text) {
   KeepBlocksOnTheHeap();
   const std::string utf8 = text.make(kBytes);
   const std::u16string utf16 = Utf8ToUtf16(utf8);
-  std::size_t sink = 0;
-  std::vector<bench::Side> sides;
-  sides.push_back({"Utf16ToUtf8", bench::Timed([&](int n) {
-                     for (int i = 0; i < n; ++i) {
-                       const std::string back = Utf16ToUtf8(utf16);
-                       if (back.size() != utf8.size()) return false;
-                       sink += static_cast<unsigned char>(back[back.size() / 2]);
-                     }
-                     return true;
-                   })});
-  sides.push_back({"narrow", bench::Timed([&](int n) {
-                     for (int i = 0; i < n; ++i) {
-                       const auto bytes = std::make_unique_for_overwrite<char[]>(utf16.size() + 1);
-                       for (std::size_t k = 0; k < utf16.size(); ++k) bytes[k] = static_cast<char>(utf16[k]);
-                       bytes[utf16.size()] = 0;
-                       sink += static_cast<unsigned char>(bytes[utf16.size() / 2]);
-                     }
-                     return true;
-                   })});
-  bench::Interleaving turns(std::move(sides), 4);
-  if (!bench::RunRounds(state, turns, 1)) return;
-  benchmark::DoNotOptimize(sink);
-  Report(turns, std::string("UTF-16 to UTF-8 of 16 MiB, ") + text.name + " (Utf16ToUtf8)",
-         "a new block and a plain narrowing loop", text.target, utf8.size());
+  ConversionRow(
+      state, std::string("UTF-16 to UTF-8 of 16 MiB, ") + text.name + " (Utf16ToUtf8)",
+      "a new block and a plain narrowing loop", text.target, utf8.size(),
+      [&](std::size_t& sink) {
+        const std::string back = Utf16ToUtf8(utf16);
+        sink += static_cast<unsigned char>(back[back.size() / 2]);
+        return back.size() == utf8.size();
+      },
+      [&](std::size_t& sink) {
+        const auto bytes = std::make_unique_for_overwrite<char[]>(utf16.size() + 1);
+        for (std::size_t k = 0; k < utf16.size(); ++k) bytes[k] = static_cast<char>(utf16[k]);
+        bytes[utf16.size()] = 0;
+        sink += static_cast<unsigned char>(bytes[utf16.size() / 2]);
+        return true;
+      });
 }
 
 [[maybe_unused]] const bool kRegistered = [] {

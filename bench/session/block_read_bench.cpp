@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fresh_reads.h"
 #include "bench/interleave.h"
 #include "bench/raw_block.h"
 #include "bench/session/peer_clients.h"
@@ -39,18 +40,6 @@ bool SameValues(SAFEARRAY* array, const bench::Int16Block& block) {
 }
 
 constexpr int kSets = 3;
-
-// n reads, the i-th read(i, array) into a fresh Array freed after it.
-template <class Array, class Read>
-bench::Batch FreshReads(Read read) {
-  return bench::Timed([read](int n) {
-    for (int i = 0; i < n; ++i) {
-      Array array;
-      if (!read(i, array)) return false;
-    }
-    return true;
-  });
-}
 
 void BlockRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
@@ -89,11 +78,12 @@ void BlockRow(benchmark::State& state, bool pinned) {
 
   bench::Interleaving turns(
       {
-          {"member", FreshReads<SafeArray>(member)},
-          {"session", FreshReads<SafeArray>(noPoll)},
-          {"raw", FreshReads<bench::Int16Block>([&](int i, bench::Int16Block& b) { return raw(i, b, SIZE_MAX); })},
-          {"raw_256k",
-           FreshReads<bench::Int16Block>([&](int i, bench::Int16Block& b) { return raw(i, b, size_t{256} << 10); })},
+          {"member", bench::FreshReads<SafeArray>(member)},
+          {"session", bench::FreshReads<SafeArray>(noPoll)},
+          {"raw", bench::FreshReads<bench::Int16Block>(
+                      [&](int i, bench::Int16Block& b) { return raw(i, b, SIZE_MAX); })},
+          {"raw_256k", bench::FreshReads<bench::Int16Block>(
+                           [&](int i, bench::Int16Block& b) { return raw(i, b, size_t{256} << 10); })},
       },
       kSets);
   // Every connection's receive window grows on its first 32 MiB.

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fresh_reads.h"
 #include "bench/interleave.h"
 #include "bench/raw_socket.h"
 #include "bench/session/peer_clients.h"
@@ -93,22 +94,6 @@ size_t ReadEachPage(const void* data, size_t bytes) {
   return sum;
 }
 
-// n reads, the i-th read(i, text) into fresh Text freed after it, each
-// page of it read once.
-template <class Text, class Read>
-bench::Batch FreshReads(Read read, size_t units) {
-  return bench::Timed([read, units](int n) {
-    size_t sum = 0;
-    for (int i = 0; i < n; ++i) {
-      Text text;
-      if (!read(i, text)) return false;
-      sum += ReadEachPage(&text[0], units * sizeof(char16_t));
-    }
-    benchmark::DoNotOptimize(sum);
-    return true;
-  });
-}
-
 void TextReplyRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
   const auto sets = session_bench::ClientSets(kSets);
@@ -146,24 +131,34 @@ void TextReplyRow(benchmark::State& state, bool pinned) {
       return state.SkipWithError("the first reads failed or differ");
   }
 
+  // Each page of a string read once, as a caller reads it.
+  size_t sum = 0;
+  const auto readPages = [&sum](size_t units) {
+    return [&sum, units](auto& text) { sum += ReadEachPage(&text[0], units * sizeof(char16_t)); };
+  };
   bench::Interleaving turns(
       {
-          {"system", FreshReads<BStr>(system, kReplyBytes)},
-          {"session", FreshReads<BStr>(noPoll, kTextBytes)},
-          {"raw", FreshReads<FreshUnits>(raw, kReplyBytes)},
+          {"system", bench::FreshReads<BStr>(system, readPages(kReplyBytes))},
+          {"session", bench::FreshReads<BStr>(noPoll, readPages(kTextBytes))},
+          {"raw", bench::FreshReads<FreshUnits>(raw, readPages(kReplyBytes))},
       },
       kSets);
   if (!bench::RunRounds(state, turns, 2)) return;
+  benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(state.iterations() * kSets * kTextBytes);
 
-  const char* anchor = "raw recv of the whole reply into a kept buffer + plain widening loop into a fresh string";
+  const char* anchor =
+      "raw recv of the whole reply into a kept buffer + plain widening loop into a fresh string";
   const auto figure = [&](SideIndex ours) {
-    return bench_table::TimesAndFaults(turns.WallRatio(ours, kRaw), turns.Faults(ours), turns.Faults(kRaw), "read");
+    return bench_table::TimesAndFaults(turns.WallRatio(ours, kRaw), turns.Faults(ours), turns.Faults(kRaw),
+                                       "read");
   };
-  bench_table::SetRatio("text reply of 64 MiB, ASCII, read as a string through the system interface (ReadString)",
-                        anchor, "<= 1.3x", pinned, figure(kSystem));
   bench_table::SetRatio(
-      "text reply of 64 MiB, ASCII, read as a string through the session (WriteStringNoPoll + ReadStringNoPoll)",
+      "text reply of 64 MiB, ASCII, read as a string through the system interface (ReadString)", anchor,
+      "<= 1.3x", pinned, figure(kSystem));
+  bench_table::SetRatio(
+      "text reply of 64 MiB, ASCII, read as a string through the session (WriteStringNoPoll + "
+      "ReadStringNoPoll)",
       anchor, "<= 1.3x", pinned, figure(kSession));
 }
 BENCHMARK_CAPTURE(TextReplyRow, pinned, true)->Iterations(8)->Unit(benchmark::kMillisecond);
@@ -224,9 +219,10 @@ void EndlessReplyRow(benchmark::State& state, bool pinned) {
   char figure[128];
   std::snprintf(figure, sizeof figure, "%s [s: %.2f ours, %.2f anchor]",
                 bench_table::Times(turns.WallRatio(0, 1)).c_str(), turns.Wall(0), turns.Wall(1));
-  bench_table::SetRatio("2^29 bytes of an endless reply read by count as a string (ReadString of the IO object, "
-                        "timeout 10 s), ASCII",
-                        "Read of the same bytes", "<= 1.5x and <= 2.5 s", pinned, figure);
+  bench_table::SetRatio(
+      "2^29 bytes of an endless reply read by count as a string (ReadString of the IO object, "
+      "timeout 10 s), ASCII",
+      "Read of the same bytes", "<= 1.5x and <= 2.5 s", pinned, figure);
 }
 BENCHMARK_CAPTURE(EndlessReplyRow, unpinned, false)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -38,9 +38,10 @@ std::string Hex(std::string_view bytes) {
 // Valid characters of two to four bytes among ASCII, then malformed ones:
 // truncated, overlong, a surrogate, above U+10FFFF, bytes never allowed.
 std::string MixedText(size_t size, unsigned seed) {
-  static const std::string kPieces[] = {"a",          "\xC3\xA9",         "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
-                                        "\xE2\x82",   "\xC0\xAF",         "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                        "\xF0\x9F\x98", "\xFF",           "\x80",         "VOLT 1.5;"};
+  static const std::string kPieces[] = {
+      "a",        "\xC3\xA9",     "\xE2\x82\xAC",     "\xF0\x9F\x98\x80", "\xE2\x82",
+      "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98",     "\xFF",
+      "\x80",     "VOLT 1.5;"};
   std::mt19937 rng(seed);
   std::string text;
   while (text.size() < size) text += kPieces[rng() % std::size(kPieces)];
@@ -62,7 +63,8 @@ TEST(PagedText, DecodesAsTheReferenceAcrossEveryEdge) {
   // Pieces of one byte and of a few put every character across a piece's
   // edge and across the edge of a decode window, which is a piece's room.
   for (const Case& c : cases) {
-    for (const size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{growing_read::kPiece}}) {
+    for (const size_t piece :
+         {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{growing_read::kPiece}}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
       growing_read::PagedText storage;
       Fill(storage, c.text, piece);
@@ -74,8 +76,9 @@ TEST(PagedText, DecodesAsTheReferenceAcrossEveryEdge) {
   }
   // Decode windows of a full piece, from the first byte outside ASCII on:
   // each sequence across the edge of the second window, and cut there.
-  const std::string sequences[] = {"\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xED\xA0\x80",
-                                   "\xE0\x80\xAF", "\xF0\x9F\x98", "\x80",             "\xFF"};
+  const std::string sequences[] = {"\xC3\xA9",     "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                   "\xED\xA0\x80", "\xE0\x80\xAF", "\xF0\x9F\x98",
+                                   "\x80",         "\xFF"};
   const std::string base = "\xC3\xA9" + std::string(3 * growing_read::kPiece, 'w');
   for (const std::string& sequence : sequences) {
     for (size_t at = growing_read::kPiece - sequence.size(); at <= growing_read::kPiece + 2; ++at) {
@@ -86,7 +89,8 @@ TEST(PagedText, DecodesAsTheReferenceAcrossEveryEdge) {
         growing_read::PagedText storage;
         Fill(storage, std::string_view(text).substr(0, size));
         BStr decoded = BStr::Attaching(storage.TakeAsBstr());
-        EXPECT_TRUE(decoded.View() == vatolbo::test::reference::Utf8ToUtf16(std::string_view(text).substr(0, size)));
+        EXPECT_TRUE(decoded.View() ==
+                    vatolbo::test::reference::Utf8ToUtf16(std::string_view(text).substr(0, size)));
       }
     }
   }

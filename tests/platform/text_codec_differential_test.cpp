@@ -100,7 +100,8 @@ TEST(TextCodecAgainstReference, EdgeBytesInEveryShortSequence) {
 TEST(TextCodecAgainstReference, EdgeUnitsInEveryShortSequence) {
   std::vector<std::u16string> sequences;
   for (int length = 1; length <= 3; ++length)
-    for (std::u16string& s : Combinations<std::u16string>(kEdgeUnits, length)) sequences.push_back(std::move(s));
+    for (std::u16string& s : Combinations<std::u16string>(kEdgeUnits, length))
+      sequences.push_back(std::move(s));
   std::u16string text;
   for (std::size_t k = 0; k < sequences.size(); ++k) {
     const std::u16string spacer((k * 5) % 41, static_cast<char16_t>(u'a' + k % 26));
@@ -166,10 +167,16 @@ std::u16string RandomUtf16(std::mt19937& rng, std::size_t size) {
   std::u16string text;
   while (text.size() < size) {
     switch (rng() % 6) {
-      case 0: case 1: text.append(rng() % 40, static_cast<char16_t>(0x20 + rng() % 0x5F)); break;
+      case 0:
+      case 1: text.append(rng() % 40, static_cast<char16_t>(0x20 + rng() % 0x5F)); break;
       case 2: text += static_cast<char16_t>(0x80 + rng() % 0xD780); break;
-      case 3: text += {static_cast<char16_t>(0xD800 + rng() % 0x400), static_cast<char16_t>(0xDC00 + rng() % 0x400)}; break;
-      case 4: text += static_cast<char16_t>(0xD800 + rng() % 0x800); break;  // a lone surrogate of either kind
+      case 3:
+        text +=
+            {static_cast<char16_t>(0xD800 + rng() % 0x400), static_cast<char16_t>(0xDC00 + rng() % 0x400)};
+        break;
+      case 4:
+        text += static_cast<char16_t>(0xD800 + rng() % 0x800);
+        break;  // a lone surrogate of either kind
       default: text += static_cast<char16_t>(rng()); break;
     }
   }
