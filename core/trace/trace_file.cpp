@@ -17,6 +17,21 @@ std::string Because(const char* what, int error) {
   return std::string(what) + " (" + std::strerror(error) + ")";
 }
 
+// Why a file whose writer's lock was refused is not written.
+std::string Refusal(os::WriterLock lock, pid_t holder) {
+  if (lock == os::WriterLock::kHeldByWriter) return "is being written by another session";
+  // A record lock of another program, a reader's most likely.
+  if (holder == 0) return "is locked by another program";
+  return "is locked by another program (process " + std::to_string(holder) + ")";
+}
+
+// Lets a file of this process go: its writer's lock first, so that no copy
+// of the descriptor a child forked meanwhile keeps it held.
+void LetGo(int fd) {
+  os::ReleaseWriterLock(fd);
+  ::close(fd);
+}
+
 // A descriptor open for the trace, with what went wrong when there is none.
 struct OpenedFile {
   int fd = -1;
@@ -80,11 +95,11 @@ OpenedFile OpenInPlace(const std::string& path, std::string_view first, std::str
     if (fd < 0 && !notRegular) return Failure("cannot be created", errno);
   }
   if (notRegular) return Failure(E_ACCESSDENIED, "is not a regular file");
-  if (os::TakeWriterLock(fd) == os::WriterLock::kHeldElsewhere) {
-    ::close(fd);  // nothing of it changed
-    return Failure(HRESULT_FROM_WIN32(kErrorSharingViolation), "is being written by another session");
-  }
-  return {fd, false, false, S_OK, {}};
+  pid_t holder = 0;
+  const os::WriterLock lock = os::TakeWriterLock(fd, &holder);
+  if (lock == os::WriterLock::kTaken) return {fd, false, false, S_OK, {}};
+  ::close(fd);  // nothing of it changed
+  return Failure(HRESULT_FROM_WIN32(kErrorSharingViolation), Refusal(lock, holder));
 }
 
 }  // namespace
@@ -140,7 +155,7 @@ HRESULT CTraceFile::Create(const std::string& path, os::CreateMode mode, std::st
         ::unlink(path.c_str());
       else if (hr != E_ABORT)
         (void)::ftruncate(fd, 0);
-      ::close(fd);
+      LetGo(fd);
     }
     return hr;
   }
@@ -183,8 +198,11 @@ void CTraceFile::Close() {
   if (fd_ < 0) return;
   const cancellation::CHeldOff heldOff;
   const trace_at_exit::CListingHeld listing;
-  slot_->Free();
-  ::close(fd_);
+  // In a forked child the file is the parent's: its lock stays.
+  if (slot_->Free())
+    LetGo(fd_);
+  else
+    ::close(fd_);
   fd_ = -1;
   slot_ = nullptr;
 }

@@ -26,8 +26,10 @@ class CTraceFile {
   // (through a symbolic link, keeping its mode, owner and links); should
   // the process exit meanwhile, it holds `first` and `end` at least.
   // The file's writer's lock is taken before anything of it changes: a
-  // file another session writes, in this process or another, is refused
-  // and left as it is (HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)). A name
+  // file another session writes, in this process or another, or that
+  // another program holds a record lock on, is refused and left as it is
+  // (HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)); the lock is released
+  // whenever the file is let go (Close, a failed Create). A name
   // that denotes anything but a regular file is refused with
   // E_ACCESSDENIED; once the process began to exit nothing is created
   // (E_ABORT). *problem says why on failure ("is not a regular file").

@@ -137,9 +137,9 @@ void FileSlot::Release() {
   state_.compare_exchange_strong(state, kIdle);
 }
 
-void FileSlot::Free() {
+bool FileSlot::Free() {
   // A slot of the parent of this forked process is not the child's.
-  if (process_.load() != ThisProcess()) return;
+  if (process_.load() != ThisProcess()) return false;
   const uintptr_t self = Self();
   for (;;) {
     uintptr_t state = state_.load();
@@ -153,7 +153,7 @@ void FileSlot::Free() {
     // still ends the file as it stands.
     fd_.store(-1);
     state = self;
-    if (state_.compare_exchange_strong(state, kFree)) return;
+    if (state_.compare_exchange_strong(state, kFree)) return true;
   }
 }
 
@@ -205,6 +205,9 @@ void FileSlot::EndHeld(bool takenOver) {
     if (own >= 0 && TurnAway(fd)) fd = own;
   }
   (void)WriteEndTo(fd);
+  // Free for another session at once, whatever children forked before
+  // still hold a copy of the descriptor.
+  if (fd >= 0) os::ReleaseWriterLock(fd);
   if (own >= 0) ::close(own);
   state_.store(kEnded);
 }

@@ -17,8 +17,10 @@
 //
 // A forked child gets none of its parent's files: every descriptor of a
 // trace file is listed in its slot whenever a fork can see it, and the
-// child turns each away from its file, so that it neither writes them nor
-// keeps their writer's lock (os::TakeWriterLock) held.
+// child turns each away from its file, so that it never writes them. Their
+// writer's lock (os::TakeWriterLock) is the open file's, which the child
+// shares until then: the parent releases it itself as it lets a file go,
+// here and in its writer.
 #pragma once
 
 #include <atomic>
@@ -42,8 +44,9 @@ class FileSlot {
   bool HeldHere() const;
   // Lets a held slot go (nothing when exit took it meanwhile).
   void Release();
-  // Gives the slot up, held or ended; its writer closes the descriptor.
-  void Free();
+  // Gives the slot up, held or ended; its writer lets the file go. False
+  // in a forked child for a slot of its parent, which stays as it is.
+  bool Free();
 
   // While held: the file's descriptor.
   void SetDescriptor(int fd) { fd_.store(fd); }

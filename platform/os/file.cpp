@@ -194,18 +194,59 @@ int LinkUnnamedFile(int fd, const std::string& path) {
   return error;
 }
 
-WriterLock TakeWriterLock(int fd) {
+namespace {
+
+struct flock WholeFile(short type) {
   struct flock whole {};
-  whole.l_type = F_WRLCK;
+  whole.l_type = type;
   whole.l_whence = SEEK_SET;
+  return whole;
+}
+
+// What holds the lock that refused ours: another writer's lock (an
+// exclusive lock of an open file over the whole file, as TakeWriterLock
+// takes), or a lock of another kind. F_UNLCK when it went meanwhile.
+WriterLock HolderOf(int fd, pid_t* holder, bool* gone) {
+  struct flock met = WholeFile(F_WRLCK);
+  *gone = false;
+  if (::fcntl(fd, F_OFD_GETLK, &met) != 0) return WriterLock::kHeldByWriter;
+  if (met.l_type == F_UNLCK) {
+    *gone = true;
+    return WriterLock::kTaken;
+  }
+  // A lock of an open file reports no process.
+  const bool writers = met.l_type == F_WRLCK && met.l_pid == -1 && met.l_start == 0 && met.l_len == 0;
+  if (writers) return WriterLock::kHeldByWriter;
+  if (holder != nullptr) *holder = met.l_pid > 0 ? met.l_pid : 0;
+  return WriterLock::kHeldByOther;
+}
+
+}  // namespace
+
+WriterLock TakeWriterLock(int fd, pid_t* holder) {
+  if (holder != nullptr) *holder = 0;
   // A lock of the open file, not of the process: another open file of this
-  // process is refused too, and a forked child's copy of the descriptor
-  // shares it.
-  if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return WriterLock::kTaken;
-  if (errno == EAGAIN || errno == EACCES) return WriterLock::kHeldElsewhere;
-  if (errno == EINVAL && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-    return WriterLock::kHeldElsewhere;
-  return WriterLock::kTaken;
+  // process is refused too.
+  constexpr int kAttempts = 8;  // the lock met may go between two looks
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    struct flock whole = WholeFile(F_WRLCK);
+    if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return WriterLock::kTaken;
+    if (errno == EINVAL) {
+      // No locks of open files: flock's, which only writers that take them meet.
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return WriterLock::kHeldByWriter;
+      return WriterLock::kTaken;
+    }
+    if (errno != EAGAIN && errno != EACCES) return WriterLock::kTaken;  // no locks kept here
+    bool gone = false;
+    const WriterLock held = HolderOf(fd, holder, &gone);
+    if (!gone) return held;
+  }
+  return WriterLock::kHeldByWriter;
+}
+
+void ReleaseWriterLock(int fd) {
+  struct flock whole = WholeFile(F_UNLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && errno == EINVAL) (void)::flock(fd, LOCK_UN);
 }
 
 std::string FreshNameBeside(const std::string& path) {

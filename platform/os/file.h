@@ -2,6 +2,8 @@
 // writes, creation rules.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -58,14 +60,23 @@ int OpenUnnamedFile(const std::string& path);
 int LinkUnnamedFile(int fd, const std::string& path);
 
 enum class WriterLock {
-  kTaken,          // this open file holds it, or the file system keeps no locks
-  kHeldElsewhere,  // another open file of the same file holds it
+  kTaken,           // this open file holds it, or the file system keeps no locks
+  kHeldByWriter,    // another open file of the same file holds it: another writer
+  kHeldByOther,     // a lock of another kind meets it: a reader's record lock
 };
 // Takes the writer's lock of the file open for writing as `fd`, without
 // waiting: one open file at a time holds it, in this process or another.
-// It goes with the open file's last descriptor (its close, the end of its
-// process), and only writers that take it are refused: readers never are.
-WriterLock TakeWriterLock(int fd);
+// It is an exclusive lock of the open file over the whole file, so it
+// meets the POSIX record locks of other programs (fcntl, lockf) on the
+// file: one of those held, the lock is refused as kHeldByOther, and
+// *holder is its process when known (0 otherwise). flock locks and plain
+// readers never meet it. A forked child's copy of the descriptor shares
+// the lock: ReleaseWriterLock lets it go whatever copies remain.
+WriterLock TakeWriterLock(int fd, pid_t* holder = nullptr);
+// Lets the writer's lock taken through `fd` go, for the open file and
+// every copy of its descriptor (those of a forked child included). Only
+// system calls: safe in a signal's handler and at exit.
+void ReleaseWriterLock(int fd);
 
 // A name beside `path` that no file is likely to have: `path` with ".tmp",
 // the process id and a random number after it. An existing one (planted or

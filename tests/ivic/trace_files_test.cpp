@@ -1,7 +1,7 @@
 // Trace files of C sessions: one whose folder fills goes on with its calls
 // and ends well-formed at close (a file size limit stands for the full
 // folder; each session runs in a child process of its own), and a file is
-// written by one session at a time.
+// written by one session at a time, free for the next the moment it closes.
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <signal.h>
@@ -120,6 +120,17 @@ TEST(TraceFileSharing, ASecondSessionNamingTheFileIsRefusedUntilTheFirstCloses) 
   ASSERT_EQ(open(&second), VI_SUCCESS) << "free again once the first closed";
   EXPECT_EQ(vatolbo_close(second), VI_SUCCESS);
   std::filesystem::remove_all(folder);
+}
+
+// A session closed right after a fork, whose child lives on, leaves its file
+// free for the next session at once, whether or not the child has run its
+// fork step yet: a program of its own, round after round.
+TEST(TraceFileSharing, TheNextSessionOpensTheFileTheMomentOneClosesAfterAFork) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "free-after-fork-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const auto end = vatolbo::test::RunProgram({VATOLBO_TRACE_FREE_AFTER_FORK, pattern, "200"}, 100s);
+  EXPECT_TRUE(end.ExitedWith(0)) << end.Describe() << " (2: a session was refused)";
+  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace

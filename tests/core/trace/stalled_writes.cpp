@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace trace_test {
@@ -12,11 +14,21 @@ namespace trace_test {
 namespace {
 
 constinit thread_local std::chrono::milliseconds::rep t_stallMs = 0;
+constinit thread_local bool t_held = false;
 std::atomic<bool> g_stalled{false};
 
+std::mutex g_holdLock;
+std::condition_variable g_letGo;
+bool g_heldGo = false;
+
 void StallIfArmed() {
-  if (t_stallMs == 0) return;
+  if (t_stallMs == 0 && !t_held) return;
   g_stalled = true;
+  if (t_held) {
+    std::unique_lock<std::mutex> lock(g_holdLock);
+    g_letGo.wait(lock, [] { return g_heldGo; });
+    return;
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(t_stallMs));
 }
 
@@ -30,6 +42,14 @@ Function Next(const char* name) {
 void StallWritesOfThisThread(std::chrono::milliseconds stall) { t_stallMs = stall.count(); }
 
 bool AWriteIsStalled() { return g_stalled.load(); }
+
+void HoldWritesOfThisThread() { t_held = true; }
+
+void LetHeldWritesGo() {
+  const std::lock_guard<std::mutex> lock(g_holdLock);
+  g_heldGo = true;
+  g_letGo.notify_all();
+}
 
 }  // namespace trace_test
 

@@ -11,5 +11,8 @@ namespace trace_test {
 void StallWritesOfThisThread(std::chrono::milliseconds stall);
 // Whether a stalled write has begun to wait, in any thread.
 bool AWriteIsStalled();
+// Every later write of the calling thread waits until LetHeldWritesGo.
+void HoldWritesOfThisThread();
+void LetHeldWritesGo();
 
 }  // namespace trace_test

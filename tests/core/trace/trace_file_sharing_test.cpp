@@ -4,12 +4,18 @@
 // free again once its writer lets it go, whatever becomes of the process.
 // A new file appears with its empty trace already in it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -210,6 +216,226 @@ TEST(OneWritingSession, TheFileIsFreeAgainOnceItsWriterLetsItGo) {
     next.Record("next");
     next.writer.Stop();
     EXPECT_TRUE(HoldsRecords(ReadFile(folder.File("trace.xml")), {"next"}));
+  }
+}
+
+// A pipe children block on: they live until its writing end closes, which
+// the test process holds.
+class Lifeline {
+ public:
+  Lifeline() { EXPECT_EQ(::pipe2(ends_, O_CLOEXEC), 0); }
+  ~Lifeline() {
+    End();
+    ::close(ends_[0]);
+  }
+  Lifeline(const Lifeline&) = delete;
+  Lifeline& operator=(const Lifeline&) = delete;
+  void End() {
+    if (ends_[1] >= 0) ::close(ends_[1]);
+    ends_[1] = -1;
+  }
+  // In a child: closes its copy of the writing end, then waits for the end.
+  [[noreturn]] void LiveOn() const {
+    char none;
+    ::syscall(SYS_close, ends_[1]);
+    ::syscall(SYS_read, ends_[0], &none, 1);
+    ::syscall(SYS_exit_group, 0);
+    __builtin_unreachable();
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+// How a child that keeps the descriptors of the fork comes to be: by fork(),
+// which runs the library's fork step in it (at once, or when the child is
+// first scheduled), or by the bare system call, which runs no fork handler:
+// a child still short of its fork step, for as long as it lives.
+enum class ChildKind { kForked, kShortOfItsForkStep };
+
+pid_t ForkLivingOn(ChildKind kind, const Lifeline& line) {
+  const pid_t pid = kind == ChildKind::kForked ? ::fork()
+                                               : static_cast<pid_t>(::syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0));
+  if (pid == 0) line.LiveOn();
+  EXPECT_GT(pid, 0);
+  return pid;
+}
+
+struct ChildCase {
+  ChildKind kind;
+  const char* what;
+};
+const ChildCase kChildCases[] = {
+    {ChildKind::kForked, "a child forked before lives on"},
+    {ChildKind::kShortOfItsForkStep, "a child forked before has not run its fork step"},
+};
+
+bool EndedWithZero(pid_t process) {
+  int status = 0;
+  return ::waitpid(process, &status, 0) == process && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// However the session lets the file go, the file is free for another
+// session at that moment, though a child forked before still holds a copy
+// of its descriptor, at any stage of its start.
+TEST(OneWritingSession, TheFileIsFreeTheMomentItsSessionLetsGoWhateverChildrenForkedBefore) {
+  struct Case {
+    const char* what;
+    // Holds the folder's "trace", forks a child living on `line`, lets the
+    // file go; false when it could not.
+    std::function<bool(const TempFolder&, ChildKind, const Lifeline& line)> letGo;
+    // Rounds with a child by fork(), whose fork step races the test (one
+    // that exits runs the leak check: fewer). A child short of its fork
+    // step is refused every time without the release: a few rounds.
+    int forkedRounds = 100;
+  };
+  const Case cases[] = {
+      {"its session closes",
+       [](const TempFolder& f, ChildKind kind, const Lifeline& line) {
+         Session first(f.File("trace"));
+         ForkLivingOn(kind, line);
+         first.writer.Stop();
+         return first.started == S_OK;
+       }},
+      {"its session starts a file of its own past the size limit",
+       [](const TempFolder& f, ChildKind kind, const Lifeline& line) {
+         Session first(f.File("trace"));
+         ForkLivingOn(kind, line);
+         first.writer.SetTraceSizeMax(0);
+         first.writer.SetTraceSaveInterval(0);
+         first.Record("past the limit");
+         first.writer.CheckSaveInterval();
+         first.writer.SetTraceName(f.File("next"));
+         return first.started == S_OK && first.writer.Start("VarndelTolbo") == S_OK;
+       }},
+      {"its process exits",
+       [](const TempFolder& f, ChildKind kind, const Lifeline& line) {
+         const pid_t process = ::fork();
+         if (process == 0) {
+           Session first(f.File("trace"));
+           ForkLivingOn(kind, line);
+           std::exit(first.started == S_OK ? 0 : 1);  // the exit handler lets the file go
+         }
+         return EndedWithZero(process);
+       },
+       20},
+      {"its start fails after it took the file's lock",
+       [](const TempFolder& f, ChildKind kind, const Lifeline& line) {
+         // The file is there: it is written over in place, and its first
+         // write is held until the child is forked, then fails past the
+         // file size limit.
+         { Session(f.File("trace")).writer.Stop(); }
+         const pid_t process = ::fork();
+         if (process == 0) {
+           const rlimit oneByte{1, RLIM_INFINITY};
+           ::setrlimit(RLIMIT_FSIZE, &oneByte);
+           HRESULT started = S_OK;
+           std::thread starting([&] {
+             trace_test::HoldWritesOfThisThread();
+             started = Session(f.File("trace")).started;
+           });
+           while (!trace_test::AWriteIsStalled()) std::this_thread::sleep_for(1ms);
+           ForkLivingOn(kind, line);
+           trace_test::LetHeldWritesGo();
+           starting.join();
+           std::_Exit(FAILED(started) ? 0 : 1);
+         }
+         return EndedWithZero(process);
+       },
+       50},
+  };
+  for (const Case& c : cases) {
+    for (const ChildCase& child : kChildCases) {
+      SCOPED_TRACE(std::string(c.what) + " while " + child.what);
+      const int rounds = child.kind == ChildKind::kForked ? c.forkedRounds : 3;
+      int refused = 0;
+      for (int round = 0; round < rounds; ++round) {
+        TempFolder folder;
+        Lifeline line;
+        ASSERT_TRUE(c.letGo(folder, child.kind, line)) << "round " << round;
+        // Every child forked above still lives: the line has not ended.
+        Session next(folder.File("trace"));
+        if (next.started != S_OK) ++refused;
+        if (next.started != S_OK) continue;
+        next.Record("next");
+        next.writer.Stop();
+        EXPECT_TRUE(HoldsRecords(ReadFile(folder.File("trace.xml")), {"next"}));
+        line.End();
+        while (::waitpid(-1, nullptr, 0) > 0) {
+        }
+      }
+      EXPECT_EQ(refused, 0) << "of " << rounds << " rounds";
+    }
+  }
+}
+
+int SharedRecordLock(int fd, int command) {
+  struct flock shared {};
+  shared.l_type = F_RDLCK;
+  shared.l_whence = SEEK_SET;
+  return ::fcntl(fd, command, &shared);
+}
+
+// A reader's lock on the file: a POSIX record lock (fcntl, lockf) meets the
+// writer's lock, which refuses the session and says by whom; a lock of
+// flock's never meets it.
+TEST(OneWritingSession, AReadersLockMeetsTheWritersLockOnlyWhenItIsARecordLock) {
+  struct Reader {
+    const char* what;
+    int (*lock)(int fd);  // 0 when taken
+    bool meetsTheWriter;  // a session starting is refused, a writing one refuses it
+    bool namesItsProcess;
+  };
+  const Reader readers[] = {
+      {"a POSIX record lock (fcntl F_SETLK, lockf)", [](int fd) { return SharedRecordLock(fd, F_SETLK); }, true,
+       true},
+      {"a record lock of its open file (F_OFD_SETLK)", [](int fd) { return SharedRecordLock(fd, F_OFD_SETLK); },
+       true, false},
+      {"a shared flock", [](int fd) { return ::flock(fd, LOCK_SH | LOCK_NB); }, false, false},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.what);
+    TempFolder folder;
+    const std::string file = folder.File("trace.xml");
+    { Session(folder.File("trace")).writer.Stop(); }
+
+    // Held by the reader first: a session starting on the file. (Taken
+    // after the snapshot: closing any descriptor of the file lets go the
+    // process's POSIX locks on it.)
+    {
+      const Snapshot before(file);
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(reader.lock(fd), 0);
+      Session session(folder.File("trace"));
+      if (reader.meetsTheWriter) {
+        EXPECT_EQ(session.started, kSharingViolation);
+        const std::string by = reader.namesItsProcess ? " (process " + std::to_string(::getpid()) + ")" : "";
+        EXPECT_EQ(session.writer.GetStartProblem(), "The trace file '" + file + "' is locked by another program" + by + ".");
+      } else {
+        EXPECT_EQ(session.started, S_OK);
+      }
+      ::close(fd);
+      if (reader.meetsTheWriter) {
+        EXPECT_TRUE(Snapshot(file) == before) << ReadFile(file);
+      }
+    }
+    // Held by a session first: the reader asking for its lock.
+    {
+      Session session(folder.File("trace"));
+      ASSERT_EQ(session.started, S_OK);
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      if (reader.meetsTheWriter) {
+        EXPECT_EQ(reader.lock(fd), -1);
+        EXPECT_TRUE(errno == EAGAIN || errno == EACCES) << std::strerror(errno);
+      } else {
+        EXPECT_EQ(reader.lock(fd), 0);
+      }
+      session.writer.Stop();
+      EXPECT_EQ(reader.lock(fd), 0) << "free once the session closed";
+      ::close(fd);
+    }
   }
 }
 
