@@ -45,9 +45,13 @@ char* NewPages(std::size_t bytes, std::size_t* mapped, bool huge) {
     std::memcpy(mapped, base, sizeof *mapped);
     if (*mapped < bytes) {
       void* grown = ::mremap(base, *mapped, bytes, MREMAP_MAYMOVE);
-      if (grown == MAP_FAILED) ::munmap(base, *mapped);
-      base = grown == MAP_FAILED ? nullptr : static_cast<char*>(grown);
-      *mapped = bytes;
+      if (grown == MAP_FAILED) {
+        ::munmap(base, *mapped);
+        base = nullptr;
+      } else {
+        base = static_cast<char*>(grown);
+        *mapped = bytes;
+      }
     }
   }
   if (base == nullptr) {
