@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,11 @@ namespace {
 // smaller ones. Its size is kept in its first bytes.
 constexpr std::size_t kKeptAtMost = std::size_t{32} << 20;
 std::atomic<char*> kept{nullptr};
+
+// MADV_POPULATE_WRITE, which older headers lack. A system that refuses it
+// is not asked again.
+constexpr int kPopulateWrite = 23;
+std::atomic<bool> populateRefused{false};
 
 std::size_t PageSize() {
   static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -39,7 +45,7 @@ void Unmap(char* base) {
 
 // Pages for at least `bytes` (whole pages): the kept mapping, grown in
 // place when it is short, else new ones; null without memory.
-char* NewPages(std::size_t bytes, std::size_t* mapped, bool huge) {
+char* NewPages(std::size_t bytes, std::size_t* mapped) {
   char* base = kept.exchange(nullptr);
   if (base != nullptr) {
     std::memcpy(mapped, base, sizeof *mapped);
@@ -62,7 +68,6 @@ char* NewPages(std::size_t bytes, std::size_t* mapped, bool huge) {
     base = static_cast<char*>(pages);
     *mapped = bytes;
   }
-  if (huge) ::madvise(base, *mapped, MADV_HUGEPAGE);  // a system without them says no
   return base;
 }
 
@@ -106,8 +111,8 @@ bool GrowingBytes::Resize(std::size_t size) {
       const std::size_t want = RoundUpToPages(room);
       if (want < room) return false;  // past the address space
       const std::size_t reserve = RoundUpToPages(reserve_);
-      base = reserve > want ? NewPages(reserve, &mapped, huge_) : nullptr;
-      if (base == nullptr) base = NewPages(want, &mapped, huge_);
+      base = reserve > want ? NewPages(reserve, &mapped) : nullptr;
+      if (base == nullptr) base = NewPages(want, &mapped);
       if (base == nullptr) return false;
       if (size_ > 0) std::memcpy(base, base_, size_);
       std::free(base_);
@@ -119,6 +124,21 @@ bool GrowingBytes::Resize(std::size_t size) {
     room_ = mapped > 0 ? mapped : room;
   }
   size_ = size;
+  return true;
+}
+
+bool GrowingBytes::ResizeToWrite(std::size_t size) {
+  const std::size_t from = size_;
+  if (!Resize(size)) return false;
+  if (mapped_ > 0 && size > from) {
+    // Whole pages only: a page partly held is present already.
+    const std::size_t page = PageSize();
+    const std::size_t first = (from + page - 1) / page * page;
+    const std::size_t end = RoundUpToPages(size);
+    if (end > first && !populateRefused.load(std::memory_order_relaxed) &&
+        ::madvise(base_ + first, end - first, kPopulateWrite) != 0 && errno == EINVAL)
+      populateRefused.store(true, std::memory_order_relaxed);  // the writes fault as before
+  }
   return true;
 }
 

@@ -27,10 +27,6 @@ class GrowingBytes {
   GrowingBytes(const GrowingBytes&) = delete;
   GrowingBytes& operator=(const GrowingBytes&) = delete;
 
-  // The pages the storage goes onto from now on are asked for huge (2 MiB
-  // on x86-64) where the system has them: a long text's pages are touched
-  // first with a fault each, and a huge page is one fault for 512.
-  void PreferHugePages() { huge_ = true; }
   // Address space for `bytes` is taken at once when the storage goes onto
   // pages, so that it never moves as it grows: on some systems a page that
   // moved costs a fault again where it is next touched. Pages still cost
@@ -44,6 +40,10 @@ class GrowingBytes {
   // `size` bytes; room that must grow at least doubles. Bytes added are
   // not set. False without memory, the bytes as they were.
   bool Resize(std::size_t size);
+  // Resize for bytes about to be written: on pages, those behind the bytes
+  // added are made present in one call first, where the system can, where
+  // each page's first write would cost a fault of its own.
+  bool ResizeToWrite(std::size_t size);
   // Pages behind the first `size` bytes go back, and the size is at most
   // that.
   void Trim(std::size_t size);
@@ -68,7 +68,6 @@ class GrowingBytes {
     std::swap(size_, other.size_);
     std::swap(room_, other.room_);
     std::swap(mapped_, other.mapped_);
-    std::swap(huge_, other.huge_);
     std::swap(reserve_, other.reserve_);
   }
 
@@ -76,6 +75,5 @@ class GrowingBytes {
   std::size_t size_ = 0;
   std::size_t room_ = 0;    // bytes the storage holds
   std::size_t mapped_ = 0;  // on pages: the bytes mapped (room_); 0 on the heap
-  bool huge_ = false;
   std::size_t reserve_ = 0;
 };

@@ -13,6 +13,7 @@
 
 #include "platform/growing_bytes.h"
 #include "platform/safearray.h"
+#include "platform/taken_bytes.h"
 
 namespace growing_read {
 
@@ -33,10 +34,10 @@ class Storage {
   virtual void Commit(size_t count) = 0;
   // Drops the bytes held.
   virtual void Clear() = 0;
-  // The bytes held, handed over as growing bytes, whose storage the taker
-  // may keep whole; the storage left empty. What a read that fails gives
-  // back. Throws std::bad_alloc without memory for them.
-  virtual GrowingBytes TakeBytes() = 0;
+  // The bytes held, handed over whole (platform/taken_bytes.h); the
+  // storage left empty. What a read that fails gives back, at once: no
+  // pass over the bytes. Throws std::bad_alloc without memory for them.
+  virtual TakenBytes TakeBytes() = 0;
 
  protected:
   ~Storage() = default;
@@ -63,12 +64,12 @@ class TextStorage final : public Storage {
     text_->clear();
     held_ = 0;
   }
-  GrowingBytes TakeBytes() override {
+  TakenBytes TakeBytes() override {
     GrowingBytes bytes;
     if (!bytes.Resize(held_)) throw std::bad_alloc();
     if (held_ > 0) std::memcpy(bytes.Data(), text_->data(), held_);
     Clear();
-    return bytes;
+    return TakenBytes(std::move(bytes));
   }
 
  private:
@@ -85,7 +86,7 @@ class TextStorage final : public Storage {
 class ByteArrayStorage final : public Storage {
  public:
   size_t Size() const override { return held_; }
-  char* Room(size_t count) override { return bytes_.Resize(held_ + count) ? bytes_.Data() + held_ : nullptr; }
+  char* Room(size_t count) override { return bytes_.ResizeToWrite(held_ + count) ? bytes_.Data() + held_ : nullptr; }
   void Commit(size_t count) override {
     held_ += count;
     bytes_.Resize(held_);
@@ -94,10 +95,10 @@ class ByteArrayStorage final : public Storage {
     held_ = 0;
     bytes_.Resize(0);
   }
-  GrowingBytes TakeBytes() override {
+  TakenBytes TakeBytes() override {
     bytes_.Resize(held_);
     held_ = 0;
-    return std::move(bytes_);
+    return TakenBytes(std::move(bytes_));
   }
   // The array of the bytes that came; null without memory.
   SAFEARRAY* Detach() {

@@ -15,7 +15,7 @@ void PagedText::Expect(size_t most) {
 }
 
 char* PagedText::Room(size_t count) {
-  if (!block_.Resize(kHeader + 2 * (size_ + count))) return nullptr;
+  if (!block_.ResizeToWrite(kHeader + 2 * (size_ + count))) return nullptr;
   if (count > pieceRoom_) {
     // Three bytes more: TakeAsBstr decodes a window of the piece's room and
     // the three bytes a character may run past it.
@@ -41,20 +41,12 @@ void PagedText::Commit(size_t count) {
 
 void PagedText::Clear() {
   block_ = GrowingBytes();
-  block_.PreferHugePages();
   size_ = 0;
   firstOutside_ = SIZE_MAX;
 }
 
-GrowingBytes PagedText::TakeBytes() {
-  if (size_ == 0) {
-    Clear();
-    return GrowingBytes();
-  }
-  // The bytes land at the storage's start, before the units they come from.
-  NarrowBytes(Units(), size_, block_.Data());
-  block_.Trim(size_);
-  GrowingBytes taken = std::move(block_);
+TakenBytes PagedText::TakeBytes() {
+  TakenBytes taken(std::move(block_), kHeader, size_);
   Clear();
   return taken;
 }

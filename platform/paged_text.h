@@ -6,7 +6,8 @@
 // copy), and a read refused at its limit holds no more than the limit.
 // Making the string decodes the UTF-8 in place, from the first byte outside
 // ASCII on (a character's units never outnumber its bytes): plain ASCII
-// costs no pass at all.
+// costs no pass at all. A read that fails hands the units back as they
+// are (platform/taken_bytes.h), so it ends without a pass either.
 #pragma once
 
 #include <cstddef>
@@ -21,15 +22,14 @@ namespace growing_read {
 
 class PagedText final : public Storage {
  public:
-  PagedText() { block_.PreferHugePages(); }
   size_t Size() const override { return size_; }
   // The units of the most bytes: the block never moves as it grows.
   void Expect(size_t most) override;
   char* Room(size_t count) override;
   void Commit(size_t count) override;
   void Clear() override;
-  // The bytes again, narrowed in place.
-  GrowingBytes TakeBytes() override;
+  // The bytes, still widened: narrowed in place when next read.
+  TakenBytes TakeBytes() override;
 
   // The bytes read as UTF-8 into a new BSTR (an empty one for no bytes),
   // the storage emptied; null when there is no memory for it.

@@ -17,6 +17,7 @@
 #include "bench/initialized_driver.h"
 #include "bench/interleave.h"
 #include "bench/raw_socket.h"
+#include "bench/session/first_read.h"
 #include "bench/session/pyvisa_client.h"
 #include "bench/session/session_peers.h"
 #include "bench/session/standalone_session.h"
@@ -116,6 +117,7 @@ BENCHMARK(EmulatorAnswer)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMic
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (session_bench::IsOneRead(argc, argv)) return session_bench::RunOneRead(argv);
   // The peers first, before any thread exists.
   if (session_bench::MinimalPeer().port() == 0 || session_bench::EndlessPeer().port() == 0 ||
       session_bench::EmulatorPeer().port() == 0) {

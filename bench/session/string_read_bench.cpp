@@ -1,17 +1,17 @@
 // Replies read as strings, the bytes widened to UTF-16 on the way.
 //
 // A text reply of 64 MiB of printable ASCII and its line feed, sent at once
-// by the minimal server in its own process, read in turns: through the
-// system interface's WriteString and ReadString, through the session's
-// WriteStringNoPoll and ReadStringNoPoll into a BSTR (which leaves the line
-// feed out), and through the anchor, a raw client that receives the whole
-// reply into a buffer it keeps and widens it into a fresh UTF-16 string in
-// a plain loop, the string's pages asked for huge as the driver asks for
-// its own (the least the call does). Each side's string is fresh and freed
-// before the next read, over several connections in turns; page faults are
-// counted.
-// Every side reads a unit of each page of what it got, as a caller reads
-// it: a cost the storage leaves for its first use counts.
+// by the minimal server in its own process, read back to back in turns:
+// through the system interface's WriteString and ReadString, through the
+// session's WriteStringNoPoll and ReadStringNoPoll into a BSTR (which
+// leaves the line feed out), and through the anchor, a raw client that
+// widens each piece it receives into a fresh string whose memory is plain
+// or on huge pages (bench/session/raw_text_read.h), the faster of the two.
+// Each side's string is fresh and freed before the next read, over several
+// connections in turns; page faults are counted. Every side reads a unit
+// of each page of what it got, as a caller reads it: a cost the storage
+// leaves for its first use counts. The first read of a fresh process is
+// bench/session/first_read_bench.cpp.
 //
 // The endless reply: 2^29 bytes of a reply that never ends, read by count
 // through the IO object of the direct I/O members as a string (ReadString)
@@ -19,20 +19,26 @@
 // sending shares the client's CPU. The timeout is 10 s, so that a loaded
 // machine still brings the bytes within it; a read ends by its count
 // either way. Both read a byte of each page of what they got.
+//
+// The deadline: the same reads of Count 2^29 at a timeout of 20 ms and of
+// 100 ms, which they meet, the peer sending without end: how long past its
+// deadline the string read ends, against the byte read. The query is sent
+// (on a new connection: a read that timed out leaves its line suspect)
+// before the read's clock starts.
 #include <benchmark/benchmark.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/fresh_reads.h"
 #include "bench/interleave.h"
-#include "bench/raw_socket.h"
+#include "bench/session/direct_io.h"
 #include "bench/session/peer_clients.h"
+#include "bench/session/raw_text_read.h"
 #include "bench/table_row.h"
 #include "platform/bstr.h"
 #include "platform/safearray.h"
@@ -41,58 +47,13 @@
 
 namespace {
 
+using session_bench::FreshUnits;
 using session_bench::kTextBytes;
+using session_bench::ReadEachPage;
+using session_bench::UnitMemory;
 constexpr auto kReplyBytes = static_cast<size_t>(kTextBytes) + 1;
-enum SideIndex : size_t { kSystem, kSession, kRaw };
+enum SideIndex : size_t { kSystem, kSession, kRawPlain, kRawHuge };
 constexpr int kSets = 3;
-
-// A fresh string's units on pages of their own, asked for huge as the
-// driver asks for a long text's pages.
-class FreshUnits {
- public:
-  FreshUnits() = default;
-  FreshUnits(const FreshUnits&) = delete;
-  FreshUnits& operator=(const FreshUnits&) = delete;
-  ~FreshUnits() {
-    if (units_ != nullptr) ::munmap(units_, bytes_);
-  }
-  bool Make(size_t count) {
-    bytes_ = count * sizeof(char16_t);
-    void* pages = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) return false;
-    ::madvise(pages, bytes_, MADV_HUGEPAGE);
-    units_ = static_cast<char16_t*>(pages);
-    return true;
-  }
-  char16_t& operator[](size_t i) { return units_[i]; }
-
- private:
-  char16_t* units_ = nullptr;
-  size_t bytes_ = 0;
-};
-
-// The anchor, the least the call does: the query, the whole reply
-// received into a buffer kept for it, then widened into a fresh string.
-bool RawTextRead(int fd, const std::string& command, std::vector<char>& bytes, FreshUnits& text) {
-  if (!bench::SendWhole(fd, command.data(), command.size())) return false;
-  size_t got = 0;
-  while (got == 0 || bytes[got - 1] != '\n') {
-    if (got == bytes.size()) return false;
-    const ssize_t n = ::recv(fd, bytes.data() + got, bytes.size() - got, 0);
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-  }
-  if (got != kReplyBytes || !text.Make(got)) return false;
-  for (size_t i = 0; i < got; ++i) text[i] = static_cast<unsigned char>(bytes[i]);
-  return true;
-}
-
-// A byte of each page of `bytes` bytes at `data`, summed.
-size_t ReadEachPage(const void* data, size_t bytes) {
-  size_t sum = 0;
-  for (size_t at = 0; at < bytes; at += 4096) sum += static_cast<const unsigned char*>(data)[at];
-  return sum;
-}
 
 void TextReplyRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
@@ -118,14 +79,17 @@ void TextReplyRow(benchmark::State& state, bool pinned) {
     return SUCCEEDED(session->WriteStringNoPoll(query, true, 10000)) &&
            SUCCEEDED(session->ReadStringNoPoll(text.Receive(), 10000)) && text.Length() == kTextBytes;
   };
-  std::vector<char> received(kReplyBytes, '\0');
-  const auto raw = [&](int i, FreshUnits& text) {
-    return RawTextRead(sets[size_t(i % kSets)]->raw.fd(), command, received, text);
+  std::vector<char> piece(64 << 10);
+  const auto raw = [&](UnitMemory memory) {
+    return [&, memory](int i, FreshUnits& text) {
+      return session_bench::RawTextRead(sets[size_t(i % kSets)]->raw.fd(), command, kReplyBytes, piece, memory,
+                                        text);
+    };
   };
   {
     BStr fromSystem, fromSession;
     FreshUnits fromRaw;
-    if (!system(0, fromSystem) || !noPoll(0, fromSession) || !raw(0, fromRaw) ||
+    if (!system(0, fromSystem) || !noPoll(0, fromSession) || !raw(UnitMemory::kPlain)(0, fromRaw) ||
         fromSystem.View() != std::u16string_view(&fromRaw[0], kReplyBytes) ||
         fromSession.View() != fromSystem.View().substr(0, kTextBytes))
       return state.SkipWithError("the first reads failed or differ");
@@ -140,18 +104,25 @@ void TextReplyRow(benchmark::State& state, bool pinned) {
       {
           {"system", bench::FreshReads<BStr>(system, readPages(kReplyBytes))},
           {"session", bench::FreshReads<BStr>(noPoll, readPages(kTextBytes))},
-          {"raw", bench::FreshReads<FreshUnits>(raw, readPages(kReplyBytes))},
+          {"raw_plain", bench::FreshReads<FreshUnits>(raw(UnitMemory::kPlain), readPages(kReplyBytes))},
+          {"raw_huge", bench::FreshReads<FreshUnits>(raw(UnitMemory::kHuge), readPages(kReplyBytes))},
       },
       kSets);
   if (!bench::RunRounds(state, turns, 2)) return;
   benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(state.iterations() * kSets * kTextBytes);
 
-  const char* anchor =
-      "raw recv of the whole reply into a kept buffer + plain widening loop into a fresh string";
+  const session_bench::FasterAnchor faster = session_bench::Faster(turns, kRawPlain, kRawHuge);
+  const std::string anchor =
+      std::string("raw client widening each piece into a fresh string, ") + faster.memory + " (the faster)";
   const auto figure = [&](SideIndex ours) {
-    return bench_table::TimesAndFaults(turns.WallRatio(ours, kRaw), turns.Faults(ours), turns.Faults(kRaw),
-                                       "read");
+    char other[64];
+    const size_t slower = faster.side == kRawPlain ? kRawHuge : kRawPlain;
+    std::snprintf(other, sizeof other, "; against %s %.2fx", slower == kRawPlain ? "plain memory" : "huge pages",
+                  turns.WallRatio(ours, slower));
+    return bench_table::TimesAndFaults(turns.WallRatio(ours, faster.side), turns.Faults(ours),
+                                       turns.Faults(faster.side), "read") +
+           other;
   };
   bench_table::SetRatio(
       "text reply of 64 MiB, ASCII, read as a string through the system interface (ReadString)", anchor,
@@ -166,24 +137,10 @@ BENCHMARK_CAPTURE(TextReplyRow, unpinned, false)->Iterations(8)->Unit(benchmark:
 
 constexpr LONG kEndlessCount = LONG{1} << 29;
 
-// The IO object of the direct I/O members of a driver on the endless peer,
-// its timeout 10 s.
-ComPtr<IMessage> EndlessIo(bench::InitializedDriver& driver) {
-  const ComPtr<IVarndelTolboSystem> system = driver.Root<IVarndelTolboSystem>();
-  ComPtr<IFormattedIO488> formatted;
-  ComPtr<IMessage> io;
-  ComPtr<IVisaSession> visa;
-  if (!system || FAILED(system->get_DirectIO(formatted.ReleaseAndGetAddressOf())) || !formatted ||
-      FAILED(formatted->get_IO(io.ReleaseAndGetAddressOf())) || !io || FAILED(io.As(&visa)) ||
-      FAILED(visa->put_Timeout(10000)))
-    return nullptr;
-  return io;
-}
-
 void EndlessReplyRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
   bench::InitializedDriver driver(session_bench::EndlessPeer().resource());
-  const ComPtr<IMessage> io = driver.ok() ? EndlessIo(driver) : nullptr;
+  const ComPtr<IMessage> io = driver.ok() ? session_bench::DirectIoOf(driver, 10000) : nullptr;
   if (!io) return state.SkipWithError("no IO object");
   const BStr command = BStr::FromUtf8(std::string(session_bench::kEndlessQuery) + "\n");
   const auto ask = [&] {
@@ -225,5 +182,56 @@ void EndlessReplyRow(benchmark::State& state, bool pinned) {
       "Read of the same bytes", "<= 1.5x and <= 2.5 s", pinned, figure);
 }
 BENCHMARK_CAPTURE(EndlessReplyRow, unpinned, false)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A batch of reads that each meet their deadline: the query is sent
+// untimed, then `read()` is timed and must time out.
+bench::Batch ReadsToTheDeadline(const std::function<bool()>& ask, const std::function<HRESULT()>& read) {
+  return [=](int count, bench::BatchTimes& times) {
+    times.wall = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!ask()) return false;
+      const double start = bench::WallSeconds();
+      const HRESULT hr = read();
+      times.wall += bench::WallSeconds() - start;
+      if (hr != VISA_E_TMO) return false;
+    }
+    return true;
+  };
+}
+
+void DeadlineRow(benchmark::State& state, LONG timeoutMs) {
+  bench::PinningScope pinning(false);
+  bench::InitializedDriver driver(session_bench::EndlessPeer().resource());
+  const ComPtr<IMessage> io = driver.ok() ? session_bench::DirectIoOf(driver, timeoutMs) : nullptr;
+  if (!io) return state.SkipWithError("no IO object");
+  const BStr command = BStr::FromUtf8(std::string(session_bench::kEndlessQuery) + "\n");
+  const auto ask = [&] {
+    LONG written = 0;
+    return SUCCEEDED(io->WriteString(command, &written));
+  };
+  bench::Interleaving turns({{"read_string", ReadsToTheDeadline(ask,
+                                                                [&] {
+                                                                  BStr text;
+                                                                  return io->ReadString(kEndlessCount,
+                                                                                        text.Receive());
+                                                                })},
+                             {"read", ReadsToTheDeadline(ask,
+                                                         [&] {
+                                                           SafeArray bytes;
+                                                           return io->Read(kEndlessCount, bytes.Receive());
+                                                         })}},
+                            1);
+  if (!bench::RunRounds(state, turns, 1)) return;
+  const double deadline = timeoutMs * 1e-3;
+  char figure[128];
+  std::snprintf(figure, sizeof figure, "%s [ms past the deadline: %.1f ours, %.1f anchor]",
+                bench_table::Times(turns.WallRatio(0, 1)).c_str(), (turns.Wall(0) - deadline) * 1e3,
+                (turns.Wall(1) - deadline) * 1e3);
+  bench_table::SetRatio("string read that fails at its deadline of " + std::to_string(timeoutMs) +
+                            " ms, a reply without end (ReadString of the IO object, Count 2^29), ASCII",
+                        "Read of the same reply", "within 3 ms past the deadline of the anchor's", false, figure);
+}
+BENCHMARK_CAPTURE(DeadlineRow, unpinned_20ms, 20)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DeadlineRow, unpinned_100ms, 100)->Iterations(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,6 +9,7 @@ void ReceiveStream::Grow(std::size_t size) {
 }
 
 char* ReceiveStream::Room(std::size_t count) {
+  Settle();
   // Keep one byte before the head, the last one taken.
   const std::size_t keep = head_ > 0 ? head_ - 1 : 0;
   if (keep > 0 && (head_ == tail_ || keep * 2 >= bytes_.Size() || bytes_.Size() - tail_ < count)) {
@@ -21,6 +22,7 @@ char* ReceiveStream::Room(std::size_t count) {
 }
 
 void ReceiveStream::PutBack(const char* bytes, std::size_t count) {
+  Settle();
   if (count == 0) return;
   if (head_ < count) {
     // Room before the head: the held bytes move up.
@@ -35,14 +37,35 @@ void ReceiveStream::PutBack(const char* bytes, std::size_t count) {
   ++changes_;
 }
 
-void ReceiveStream::PutBack(GrowingBytes&& taken) {
+void ReceiveStream::PutBack(TakenBytes&& taken) {
+  Settle();
+  if (taken.Count() == 0) return;
+  if (!taken.OnPages()) {
+    const GrowingBytes bytes = std::move(taken).Narrow();
+    return PutBack(bytes.Data(), bytes.Size());  // a few bytes: copied
+  }
+  if (!taken.Reserve(taken.Count() + size())) throw std::bad_alloc();
+  if (taken.Widened()) {
+    front_ = std::move(taken);
+  } else {
+    Adopt(std::move(taken).Narrow());
+  }
+  ++changes_;
+}
+
+void ReceiveStream::SettleFront() {
+  // The room was taken when the bytes came back: this needs no memory,
+  // and the bytes held stay the same.
+  Adopt(std::move(front_).Narrow());
+}
+
+void ReceiveStream::Adopt(GrowingBytes&& taken) {
   const std::size_t count = taken.Size();
-  if (!taken.OnPages()) return PutBack(taken.Data(), count);  // a few bytes: copied
-  const std::size_t held = size();
-  if (!taken.Resize(count + held)) throw std::bad_alloc();
+  const std::size_t held = tail_ - head_;
+  taken.Resize(count + held);
   if (held > 0) std::memcpy(taken.Data() + count, bytes_.Data() + head_, held);
+  taken.Trim(count + held);
   bytes_ = std::move(taken);
   head_ = 0;
   tail_ = count + held;
-  ++changes_;
 }

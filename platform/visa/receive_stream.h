@@ -3,6 +3,9 @@
 // head (the driver's formatted reads parse the held bytes in place), the
 // connection appends at its tail, and a new command drops it all. Storage
 // grows with what arrives, as growing bytes (platform/growing_bytes.h).
+// What a failed string read gives back may wait in front, still widened:
+// it becomes bytes when the stream is next looked at, so that a read ends
+// at its deadline without a pass over what it took.
 #pragma once
 
 #include <cstddef>
@@ -11,22 +14,28 @@
 #include <string_view>
 
 #include "platform/growing_bytes.h"
+#include "platform/taken_bytes.h"
 
 class ReceiveStream {
  public:
   // The bytes held, oldest first; valid until the next append or drop.
-  std::string_view Held() const { return {bytes_.Data() + head_, tail_ - head_}; }
-  std::size_t size() const { return tail_ - head_; }
-  bool empty() const { return tail_ == head_; }
+  std::string_view Held() {
+    Settle();
+    return {bytes_.Data() + head_, tail_ - head_};
+  }
+  std::size_t size() const { return front_.Count() + tail_ - head_; }
+  bool empty() const { return size() == 0; }
 
   // Takes the first `count` held bytes (at most what is held).
   void Take(std::size_t count) {
+    Settle();
     head_ += count < size() ? count : size();
     ++changes_;
   }
   // Copies the first `count` held bytes (at most what is held) into `dest`
   // and takes them.
   void TakeInto(char* dest, std::size_t count) {
+    Settle();
     if (count > size()) count = size();
     if (count > 0) std::memcpy(dest, bytes_.Data() + head_, count);
     Take(count);
@@ -34,6 +43,7 @@ class ReceiveStream {
   // Gives back the last byte taken, while it is still here: true when it
   // was.
   bool GiveBack() {
+    Settle();
     if (head_ == 0) return false;
     --head_;
     ++changes_;
@@ -42,11 +52,14 @@ class ReceiveStream {
   // Puts `count` bytes, the last ones taken, back before the held ones:
   // a read that failed gives back what it took.
   void PutBack(const char* bytes, std::size_t count);
-  // The same for growing bytes: storage on pages becomes the stream's, so
-  // only the held bytes are copied, behind them.
-  void PutBack(GrowingBytes&& taken);
+  // The same for what a read hands back: storage on pages becomes the
+  // stream's, so only the held bytes are copied, behind them, and widened
+  // bytes there are narrowed only when the stream is next looked at.
+  // Throws std::bad_alloc without room for them.
+  void PutBack(TakenBytes&& taken);
   // Drops every byte held.
   void Clear() {
+    front_ = TakenBytes();
     head_ = tail_ = 0;
     ++changes_;
   }
@@ -72,7 +85,15 @@ class ReceiveStream {
   // The storage's size is its room; a stream that cannot grow throws
   // std::bad_alloc.
   void Grow(std::size_t size);
+  // Bytes waiting in front become the held bytes' storage.
+  void Settle() {
+    if (front_.Count() > 0) SettleFront();
+  }
+  void SettleFront();
+  // Storage on pages becomes the stream's, the held bytes copied behind.
+  void Adopt(GrowingBytes&& taken);
 
+  TakenBytes front_;  // before the held bytes, with room for them behind
   GrowingBytes bytes_;
   std::size_t head_ = 0;
   std::size_t tail_ = 0;

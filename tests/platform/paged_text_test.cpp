@@ -114,7 +114,7 @@ TEST(PagedText, AReadThatFailsGetsBackTheBytesThatCame) {
     text.resize(size);
     growing_read::PagedText storage;
     Fill(storage, text);
-    GrowingBytes bytes = storage.TakeBytes();
+    const GrowingBytes bytes = storage.TakeBytes().Narrow();
     EXPECT_EQ(std::string_view(bytes.Data(), bytes.Size()), text);
     EXPECT_EQ(storage.Size(), 0u);
     // The storage serves the next read as a new one.
