@@ -28,6 +28,10 @@ class Storage {
   virtual size_t Size() const = 0;
   // The most bytes the read may bring, told before its first Room.
   virtual void Expect(size_t /*most*/) {}
+  // A byte takes more room here than as a byte (a string's code units): a
+  // read past its deadline gathers what is ready as bytes first, and lands
+  // it here only if it completes the read.
+  virtual bool Widens() const { return false; }
   // Where the next `count` bytes go; null when the storage cannot grow.
   virtual char* Room(size_t count) = 0;
   // The first `count` bytes put at the last Room are held from now on.

@@ -25,6 +25,7 @@ class PagedText final : public Storage {
   size_t Size() const override { return size_; }
   // The units of the most bytes: the block never moves as it grows.
   void Expect(size_t most) override;
+  bool Widens() const override { return true; }
   char* Room(size_t count) override;
   void Commit(size_t count) override;
   void Clear() override;

@@ -45,27 +45,20 @@ void ReceiveStream::PutBack(TakenBytes&& taken) {
     return PutBack(bytes.Data(), bytes.Size());  // a few bytes: copied
   }
   if (!taken.Reserve(taken.Count() + size())) throw std::bad_alloc();
-  if (taken.Widened()) {
-    front_ = std::move(taken);
-  } else {
-    Adopt(std::move(taken).Narrow());
-  }
+  front_ = std::move(taken);
   ++changes_;
 }
 
 void ReceiveStream::SettleFront() {
   // The room was taken when the bytes came back: this needs no memory,
   // and the bytes held stay the same.
-  Adopt(std::move(front_).Narrow());
-}
-
-void ReceiveStream::Adopt(GrowingBytes&& taken) {
-  const std::size_t count = taken.Size();
+  GrowingBytes bytes = std::move(front_).Narrow();
+  const std::size_t count = bytes.Size();
   const std::size_t held = tail_ - head_;
-  taken.Resize(count + held);
-  if (held > 0) std::memcpy(taken.Data() + count, bytes_.Data() + head_, held);
-  taken.Trim(count + held);
-  bytes_ = std::move(taken);
+  bytes.Resize(count + held);
+  if (held > 0) std::memcpy(bytes.Data() + count, bytes_.Data() + head_, held);
+  bytes.Trim(count + held);
+  bytes_ = std::move(bytes);
   head_ = 0;
   tail_ = count + held;
 }

@@ -3,9 +3,10 @@
 // head (the driver's formatted reads parse the held bytes in place), the
 // connection appends at its tail, and a new command drops it all. Storage
 // grows with what arrives, as growing bytes (platform/growing_bytes.h).
-// What a failed string read gives back may wait in front, still widened:
-// it becomes bytes when the stream is next looked at, so that a read ends
-// at its deadline without a pass over what it took.
+// What a failed read gives back on pages waits in front, as it is (a
+// string read's still widened): it becomes the stream's storage when the
+// stream is next looked at, so that a read ends at its deadline without a
+// pass over what it took, and the bytes a new command drops cost nothing.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +54,8 @@ class ReceiveStream {
   // a read that failed gives back what it took.
   void PutBack(const char* bytes, std::size_t count);
   // The same for what a read hands back: storage on pages becomes the
-  // stream's, so only the held bytes are copied, behind them, and widened
-  // bytes there are narrowed only when the stream is next looked at.
+  // stream's, when the stream is next looked at, so only the held bytes
+  // are copied, behind them, then, and widened bytes narrowed then.
   // Throws std::bad_alloc without room for them.
   void PutBack(TakenBytes&& taken);
   // Drops every byte held.
@@ -89,9 +90,9 @@ class ReceiveStream {
   void Settle() {
     if (front_.Count() > 0) SettleFront();
   }
+  // The storage in front becomes the stream's, the held bytes copied
+  // behind.
   void SettleFront();
-  // Storage on pages becomes the stream's, the held bytes copied behind.
-  void Adopt(GrowingBytes&& taken);
 
   TakenBytes front_;  // before the held bytes, with room for them behind
   GrowingBytes bytes_;

@@ -326,8 +326,20 @@ HRESULT SocketSession::ReadGrowing(growing_read::Storage& storage, int64_t limit
                                    bool stopAtTermChar, BYTE termChar) {
   if (const HRESULT hr = CheckReadable(); FAILED(hr)) return hr;
   if (limit < 0) return VisaFail(VISA_E_INV_PARAMETER, "negative read count");
+  bool gathered = false;
   const HRESULT hr = growing_read::Read(
       storage, limit, growing_read::kPiece, VISA_S_MAX_CNT, [&](char* dest, int32_t n, int32_t* got) {
+        *got = 0;
+        if (clock.readyLeft >= 0 && !gathered && storage.Widens()) {
+          // Past its deadline the read ends unless what is ready completes
+          // it: that is gathered in the stream first, as bytes, so that a
+          // read that fails lands no more in its storage.
+          gathered = true;
+          const SocketConnection::ReadRule rest{static_cast<std::size_t>(limit) - storage.Size(), stopAtTermChar,
+                                                termChar};
+          std::size_t ready = 0;
+          if (const HRESULT look = connection_->Fill(stream_, rest, clock, &ready); FAILED(look)) return look;
+        }
         std::size_t received = 0;
         const SocketConnection::ReadRule rule{static_cast<std::size_t>(n), stopAtTermChar, termChar};
         const HRESULT piece = connection_->ReadInto(stream_, rule, clock, dest, received);

@@ -57,12 +57,14 @@ class LongReads : public OneBytePath {
     Open([this](std::string_view line) -> std::vector<Piece> {
       int row = -1;
       if (!line.starts_with("LONG? ")) return {};
+      // The pieces' times count from the line's arrival, before the reply
+      // is made (which a loaded machine takes long over).
+      answeredAt = std::chrono::steady_clock::now();
       std::from_chars(line.data() + 6, line.data() + line.size(), row);
       const Reply& reply = kReplies[row];
       std::vector<Piece> pieces = {{0ms, std::string(static_cast<size_t>(reply.bytes), 'a')}};
       for (int i = 1; i <= reply.trickles; ++i) pieces.push_back({reply.gap * i, std::string(1024, 'b')});
       pieces.push_back({reply.gap * reply.trickles + reply.lateEnd, "\n"});
-      answeredAt = std::chrono::steady_clock::now();
       answered = true;
       return pieces;
     });
@@ -92,7 +94,7 @@ class LongReads : public OneBytePath {
   }
 
   std::atomic<bool> answered{false};
-  std::chrono::steady_clock::time_point answeredAt;  // written before `answered`
+  std::chrono::steady_clock::time_point answeredAt;  // the line's arrival, written before `answered`
   std::vector<ViByte> buffer;
 };
 

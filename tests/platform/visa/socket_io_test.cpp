@@ -439,46 +439,50 @@ TEST_F(SocketIo, ReadStringDecodesUtf8AndOneThatFailsLeavesEveryByte) {
 }
 
 // A long string read that times out (its count never reached) hands its
-// units back as they came, and the next reads, of bytes in parts or of the
-// text, get exactly the reply: bytes outside ASCII, malformed UTF-8 and
-// line feeds fall across every piece of the failed read and its pages.
+// units back as they came, before the bytes it gathered past its deadline
+// (at a timeout of 0 all it takes but its first piece), and the next reads,
+// of bytes in parts or of the text, get exactly the reply: bytes outside
+// ASCII, malformed UTF-8 and line feeds fall across every piece of the
+// failed read and its pages.
 TEST_F(SocketIo, ALongStringReadThatFailsLeavesEveryByteForTheNextReads) {
   std::string reply((size_t{2} << 20) + 5, '\0');
   for (size_t i = 0; i < reply.size(); ++i) reply[i] = static_cast<char>(i * 7 + i / 256);
   message->put_TerminationCharacterEnabled(VARIANT_FALSE);
-  const struct {
-    const char* name;
-    std::function<void()> readNext;
-  } nexts[] = {
-      {"bytes in parts",
-       [&] {
-         std::string gathered;
-         for (size_t part = 1; gathered.size() < reply.size(); part = part * 3 + 1) {
-           const ReadResult piece =
-               ReadBytes(message, static_cast<LONG>(std::min(part, reply.size() - gathered.size())));
-           ASSERT_EQ(piece.hr, VISA_S_MAX_CNT);
-           gathered += piece.bytes;
-         }
-         EXPECT_TRUE(gathered == reply);
-       }},
-      {"the text",
-       [&] {
-         BSTR text = nullptr;
-         EXPECT_EQ(message->ReadString(static_cast<LONG>(reply.size()), &text), VISA_S_MAX_CNT);
-         EXPECT_TRUE(BstrView(text) == vatolbo::test::reference::Utf8ToUtf16(reply));
-         SysFreeString(text);
-       }},
+  const std::function<void()> nexts[] = {
+      [&] {
+        SCOPED_TRACE("bytes in parts");
+        std::string gathered;
+        for (size_t part = 1; gathered.size() < reply.size(); part = part * 3 + 1) {
+          const ReadResult piece =
+              ReadBytes(message, static_cast<LONG>(std::min(part, reply.size() - gathered.size())));
+          ASSERT_EQ(piece.hr, VISA_S_MAX_CNT);
+          gathered += piece.bytes;
+        }
+        EXPECT_TRUE(gathered == reply);
+      },
+      [&] {
+        SCOPED_TRACE("the text");
+        BSTR text = nullptr;
+        EXPECT_EQ(message->ReadString(static_cast<LONG>(reply.size()), &text), VISA_S_MAX_CNT);
+        EXPECT_TRUE(BstrView(text) == vatolbo::test::reference::Utf8ToUtf16(reply));
+        SysFreeString(text);
+      },
   };
-  for (const auto& next : nexts) {
-    SCOPED_TRACE(next.name);
-    session->put_Timeout(300);
-    emulator.add_fault(fault::raw_reply("*IDN?", reply));
-    ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
-    BSTR text = nullptr;
-    EXPECT_EQ(message->ReadString(static_cast<LONG>(reply.size()) + 1, &text), VISA_E_TMO);
-    EXPECT_EQ(text, nullptr);
-    session->put_Timeout(20000);  // whatever of the reply was late comes behind
-    next.readNext();
+  for (const LONG timeout : {300, 0}) {
+    for (const auto& readNext : nexts) {
+      SCOPED_TRACE(timeout);
+      emulator.add_fault(fault::raw_reply("*IDN?", reply));
+      session->put_Timeout(20000);
+      ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
+      // At a timeout of 0 the read finds what came by then.
+      if (timeout == 0) std::this_thread::sleep_for(200ms);
+      session->put_Timeout(timeout);
+      BSTR text = nullptr;
+      EXPECT_EQ(message->ReadString(static_cast<LONG>(reply.size()) + 1, &text), VISA_E_TMO);
+      EXPECT_EQ(text, nullptr);
+      session->put_Timeout(20000);  // whatever of the reply was late comes behind
+      readNext();
+    }
   }
 }
 
