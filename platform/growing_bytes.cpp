@@ -44,16 +44,21 @@ void Unmap(char* base) {
 }
 
 // Pages for at least `bytes` (whole pages): the kept mapping, grown in
-// place when it is short, else new ones; null without memory.
-char* NewPages(std::size_t bytes, std::size_t* mapped) {
+// place when it is short, else new ones; null without memory. `present`:
+// the bytes from the start whose pages are there already (the kept
+// mapping's, which its last owner wrote).
+char* NewPages(std::size_t bytes, std::size_t* mapped, std::size_t* present) {
+  *present = 0;
   char* base = kept.exchange(nullptr);
   if (base != nullptr) {
     std::memcpy(mapped, base, sizeof *mapped);
+    *present = *mapped;
     if (*mapped < bytes) {
       void* grown = ::mremap(base, *mapped, bytes, MREMAP_MAYMOVE);
       if (grown == MAP_FAILED) {
         ::munmap(base, *mapped);
         base = nullptr;
+        *present = 0;
       } else {
         base = static_cast<char*>(grown);
         *mapped = bytes;
@@ -111,11 +116,13 @@ bool GrowingBytes::Resize(std::size_t size) {
       const std::size_t want = RoundUpToPages(room);
       if (want < room) return false;  // past the address space
       const std::size_t reserve = RoundUpToPages(reserve_);
-      base = reserve > want ? NewPages(reserve, &mapped) : nullptr;
-      if (base == nullptr) base = NewPages(want, &mapped);
+      std::size_t present = 0;
+      base = reserve > want ? NewPages(reserve, &mapped, &present) : nullptr;
+      if (base == nullptr) base = NewPages(want, &mapped, &present);
       if (base == nullptr) return false;
       if (size_ > 0) std::memcpy(base, base_, size_);
       std::free(base_);
+      present_ = std::max(present, size_);
     } else if (!ResizeStorage(&base, &mapped, room)) {
       return false;
     }
@@ -128,17 +135,15 @@ bool GrowingBytes::Resize(std::size_t size) {
 }
 
 bool GrowingBytes::ResizeToWrite(std::size_t size) {
-  const std::size_t from = size_;
   if (!Resize(size)) return false;
-  if (mapped_ > 0 && size > from) {
-    // Whole pages only: a page partly held is present already.
-    const std::size_t page = PageSize();
-    const std::size_t first = (from + page - 1) / page * page;
-    const std::size_t end = RoundUpToPages(size);
-    if (end > first && !populateRefused.load(std::memory_order_relaxed) &&
-        ::madvise(base_ + first, end - first, kPopulateWrite) != 0 && errno == EINVAL)
-      populateRefused.store(true, std::memory_order_relaxed);  // the writes fault as before
-  }
+  if (mapped_ == 0 || size <= present_) return true;
+  // Whole pages past those present: a page partly written is there already.
+  const std::size_t first = RoundUpToPages(present_);
+  const std::size_t end = RoundUpToPages(size);
+  if (end > first && !populateRefused.load(std::memory_order_relaxed) &&
+      ::madvise(base_ + first, end - first, kPopulateWrite) != 0 && errno == EINVAL)
+    populateRefused.store(true, std::memory_order_relaxed);  // the writes fault as before
+  present_ = size;  // about to be written either way
   return true;
 }
 
@@ -150,4 +155,5 @@ void GrowingBytes::Trim(std::size_t size) {
   if (!ResizeStorage(&base, &mapped, size)) return;  // the room stays
   base_ = base;
   room_ = mapped_ = mapped;
+  present_ = std::min(present_, mapped);
 }

@@ -40,9 +40,10 @@ class GrowingBytes {
   // `size` bytes; room that must grow at least doubles. Bytes added are
   // not set. False without memory, the bytes as they were.
   bool Resize(std::size_t size);
-  // Resize for bytes about to be written: on pages, those behind the bytes
-  // added are made present in one call first, where the system can, where
-  // each page's first write would cost a fault of its own.
+  // Resize for bytes about to be written: on pages, the pages behind them
+  // not there yet (neither written nor kept from the last storage freed)
+  // are made present in one call first, where the system can, where each
+  // page's first write would cost a fault of its own.
   bool ResizeToWrite(std::size_t size);
   // Pages behind the first `size` bytes go back, and the size is at most
   // that.
@@ -52,7 +53,7 @@ class GrowingBytes {
   // `*mapped` (0 for heap storage).
   char* TakeStorage(std::size_t* mapped) {
     *mapped = std::exchange(mapped_, 0);
-    size_ = room_ = 0;
+    size_ = room_ = present_ = 0;
     return std::exchange(base_, nullptr);
   }
   // Frees what TakeStorage handed over.
@@ -68,6 +69,7 @@ class GrowingBytes {
     std::swap(size_, other.size_);
     std::swap(room_, other.room_);
     std::swap(mapped_, other.mapped_);
+    std::swap(present_, other.present_);
     std::swap(reserve_, other.reserve_);
   }
 
@@ -75,5 +77,6 @@ class GrowingBytes {
   std::size_t size_ = 0;
   std::size_t room_ = 0;    // bytes the storage holds
   std::size_t mapped_ = 0;  // on pages: the bytes mapped (room_); 0 on the heap
+  std::size_t present_ = 0;  // on pages: the bytes from the start whose pages are there
   std::size_t reserve_ = 0;
 };
