@@ -12,22 +12,13 @@
 
 #include "platform/bstr.h"
 #include "platform/paged_text.h"
+#include "tests/support/paged_text_fill.h"
 #include "tests/support/reference_text_codec.h"
 #include "tests/support/resident_memory.h"
 
 namespace {
 
-// Fills the storage as a growing read does, `piece` bytes at a time.
-void Fill(growing_read::PagedText& storage, std::string_view text, size_t piece = growing_read::kPiece) {
-  for (size_t at = 0; at < text.size(); at += piece) {
-    const size_t n = std::min(piece, text.size() - at);
-    char* room = storage.Room(piece);
-    ASSERT_NE(room, nullptr);
-    std::memcpy(room, text.data() + at, n);
-    storage.Commit(n);
-  }
-  ASSERT_EQ(storage.Size(), text.size());
-}
+using vatolbo::test::FillAsARead;
 
 std::string Hex(std::string_view bytes) {
   std::string text;
@@ -67,7 +58,7 @@ TEST(PagedText, DecodesAsTheReferenceAcrossEveryEdge) {
          {size_t{1}, size_t{2}, size_t{3}, size_t{7}, size_t{64}, size_t{growing_read::kPiece}}) {
       SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
       growing_read::PagedText storage;
-      Fill(storage, c.text, piece);
+      FillAsARead(storage, c.text, piece);
       BStr text = BStr::Attaching(storage.TakeAsBstr());
       ASSERT_NE(text.Get(), nullptr);
       EXPECT_TRUE(text.View() == vatolbo::test::reference::Utf8ToUtf16(c.text));
@@ -87,7 +78,7 @@ TEST(PagedText, DecodesAsTheReferenceAcrossEveryEdge) {
       for (const size_t size : {text.size(), at + sequence.size() - 1}) {
         SCOPED_TRACE(Hex(sequence) + " at " + std::to_string(at) + ", " + std::to_string(size) + " bytes");
         growing_read::PagedText storage;
-        Fill(storage, std::string_view(text).substr(0, size));
+        FillAsARead(storage, std::string_view(text).substr(0, size));
         BStr decoded = BStr::Attaching(storage.TakeAsBstr());
         EXPECT_TRUE(decoded.View() ==
                     vatolbo::test::reference::Utf8ToUtf16(std::string_view(text).substr(0, size)));
@@ -97,7 +88,7 @@ TEST(PagedText, DecodesAsTheReferenceAcrossEveryEdge) {
   // Past the first MiB, on pages of its own: the string takes them over.
   const std::string large = std::string(3u << 20, 'x') + MixedText((1u << 20) + 5, 3);
   growing_read::PagedText storage;
-  Fill(storage, large);
+  FillAsARead(storage, large);
   BStr text = BStr::Attaching(storage.TakeAsBstr());
   EXPECT_TRUE(text.View() == vatolbo::test::reference::Utf8ToUtf16(large));
   BStr copy = text;  // a copy of a string on pages is an ordinary one
@@ -113,12 +104,12 @@ TEST(PagedText, AReadThatFailsGetsBackTheBytesThatCame) {
     while (text.size() < size) text += every;
     text.resize(size);
     growing_read::PagedText storage;
-    Fill(storage, text);
+    FillAsARead(storage, text);
     const GrowingBytes bytes = storage.TakeBytes().Narrow();
     EXPECT_EQ(std::string_view(bytes.Data(), bytes.Size()), text);
     EXPECT_EQ(storage.Size(), 0u);
     // The storage serves the next read as a new one.
-    Fill(storage, "ok");
+    FillAsARead(storage, "ok");
     EXPECT_EQ(BStr::Attaching(storage.TakeAsBstr()).View(), u"ok");
   }
 }

@@ -15,9 +15,12 @@
 #include "platform/bstr.h"
 #include "platform/paged_text.h"
 #include "platform/visa/receive_stream.h"
+#include "tests/support/paged_text_fill.h"
 #include "tests/support/resident_memory.h"
 
 namespace {
+
+using vatolbo::test::FillAsARead;
 
 TEST(ReceiveStream, BytesAreTakenInOrderAndTheLastCanBeGivenBack) {
   ReceiveStream stream;
@@ -82,19 +85,6 @@ std::string EveryByte(size_t size) {
   return text;
 }
 
-// Fills a string read's storage as a read does, `piece` bytes a room, the
-// last room filled only in part as a read cut by its deadline.
-void FillAsARead(growing_read::PagedText& storage, std::string_view text, size_t piece) {
-  storage.Expect(text.size() + piece);
-  for (size_t at = 0; at < text.size(); at += piece) {
-    const size_t n = std::min(piece, text.size() - at);
-    char* room = storage.Room(piece);
-    ASSERT_NE(room, nullptr);
-    std::memcpy(room, text.data() + at, n);
-    storage.Commit(n);
-  }
-}
-
 // Reads the whole stream in turns of `part` bytes.
 std::string TakeAll(ReceiveStream& stream, size_t part) {
   std::string got;
@@ -153,6 +143,7 @@ TEST(ReceiveStream, WhatAFailedStringReadTookIsReadNextExactlyAsItCame) {
         stream.Take(2);
         stream.Append("held", 4);  // came behind what the read took
         growing_read::PagedText storage;
+        storage.Expect(text.size() + piece);  // as a read cut by its deadline
         FillAsARead(storage, text, piece);
         TakenBytes taken = storage.TakeBytes();
         EXPECT_EQ(storage.Size(), 0u);
@@ -172,7 +163,7 @@ TEST(ReceiveStream, WhatAFailedStringReadTookIsReadNextExactlyAsItCame) {
         }
         EXPECT_TRUE(TakeAll(stream, 1000) == expected);
         // The storage serves the next read as a new one.
-        FillAsARead(storage, "ok", 64);
+        FillAsARead(storage, "ok");
         EXPECT_EQ(BStr::Attaching(storage.TakeAsBstr()).View(), u"ok");
       }
     }
