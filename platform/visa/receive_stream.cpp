@@ -55,7 +55,7 @@ void ReceiveStream::SettleFront() {
   GrowingBytes bytes = std::move(front_).Narrow();
   const std::size_t count = bytes.Size();
   const std::size_t held = tail_ - head_;
-  bytes.Resize(count + held);
+  if (!bytes.Resize(count + held)) throw std::bad_alloc();  // never: the room is there
   if (held > 0) std::memcpy(bytes.Data() + count, bytes_.Data() + head_, held);
   bytes.Trim(count + held);
   bytes_ = std::move(bytes);
