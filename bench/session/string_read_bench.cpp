@@ -137,16 +137,31 @@ BENCHMARK_CAPTURE(TextReplyRow, unpinned, false)->Iterations(8)->Unit(benchmark:
 
 constexpr LONG kEndlessCount = LONG{1} << 29;
 
+// A driver on the endless peer, its IO object at a timeout, and the query
+// that starts the reply.
+class EndlessIo {
+ public:
+  explicit EndlessIo(LONG timeoutMs)
+      : driver_(session_bench::EndlessPeer().resource()),
+        io_(driver_.ok() ? session_bench::DirectIoOf(driver_, timeoutMs) : nullptr) {}
+  IMessage* io() const { return io_.Get(); }
+  bool Ask() const {
+    LONG written = 0;
+    return SUCCEEDED(io_->WriteString(command_, &written));
+  }
+
+ private:
+  bench::InitializedDriver driver_;
+  ComPtr<IMessage> io_;
+  BStr command_ = BStr::FromUtf8(std::string(session_bench::kEndlessQuery) + "\n");
+};
+
 void EndlessReplyRow(benchmark::State& state, bool pinned) {
   bench::PinningScope pinning(pinned);
-  bench::InitializedDriver driver(session_bench::EndlessPeer().resource());
-  const ComPtr<IMessage> io = driver.ok() ? session_bench::DirectIoOf(driver, 10000) : nullptr;
+  const EndlessIo endless(10000);
+  IMessage* const io = endless.io();
   if (!io) return state.SkipWithError("no IO object");
-  const BStr command = BStr::FromUtf8(std::string(session_bench::kEndlessQuery) + "\n");
-  const auto ask = [&] {
-    LONG written = 0;
-    return SUCCEEDED(io->WriteString(command, &written));
-  };
+  const auto ask = [&] { return endless.Ask(); };
   size_t sum = 0;
   std::vector<bench::Side> sides{
       {"read_string", bench::Timed([&](int n) {
@@ -201,14 +216,10 @@ bench::Batch ReadsToTheDeadline(const std::function<bool()>& ask, const std::fun
 
 void DeadlineRow(benchmark::State& state, LONG timeoutMs) {
   bench::PinningScope pinning(false);
-  bench::InitializedDriver driver(session_bench::EndlessPeer().resource());
-  const ComPtr<IMessage> io = driver.ok() ? session_bench::DirectIoOf(driver, timeoutMs) : nullptr;
+  const EndlessIo endless(timeoutMs);
+  IMessage* const io = endless.io();
   if (!io) return state.SkipWithError("no IO object");
-  const BStr command = BStr::FromUtf8(std::string(session_bench::kEndlessQuery) + "\n");
-  const auto ask = [&] {
-    LONG written = 0;
-    return SUCCEEDED(io->WriteString(command, &written));
-  };
+  const auto ask = [&] { return endless.Ask(); };
   bench::Interleaving turns({{"read_string", ReadsToTheDeadline(ask,
                                                                 [&] {
                                                                   BStr text;
