@@ -41,7 +41,7 @@ test: deps
 	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) cmake --build $(ASAN_DIR) --target ivic_cancel_storm_release
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --timeout 120
+	  ctest --test-dir $(ASAN_DIR) -j $(JOBS) --output-on-failure --timeout 300
 	$(MAKE) clang
 	bash scripts/fuzz.sh $(CLANG_DIR) $(FUZZ_SMOKE_TIME)
 

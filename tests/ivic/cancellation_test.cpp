@@ -245,7 +245,7 @@ vatolbo::test::ChildEnd RunCancelStorm(const char* plan, const char* caller, uns
                                        const std::string& resource = {}) {
   std::vector<std::string> argv = {VATOLBO_CANCEL_STORM, plan, caller, std::to_string(seed)};
   if (!resource.empty()) argv.push_back(resource);
-  return vatolbo::test::RunProgram(argv, 120s);
+  return vatolbo::test::RunProgram(argv);
 }
 
 std::string DescribeStormEnd(const vatolbo::test::ChildEnd& end) {
@@ -273,29 +273,37 @@ TEST_F(IvicCancellation, AThreadWithAsynchronousCancellationCancelledWhileItCall
 // instructions included: a caller of each kind
 // (tests/ivic/cancel_storm/cancel_storm_callers.c) on a simulated session
 // is cancelled 0 to 200 us after it started, 3000 times, each kind in a
-// process of its own. Each ends cancelled, the lock of its session is free
-// and the session answers, and the heap does not grow; a frame that cannot
-// be unwound from where the cancellation landed would end the process with
-// SIGABRT, and a lock a cancelled thread left held (the session's, the C
-// library's) would hang it.
-TEST_F(IvicCancellation, AsynchronousCancellationsAtAnyInstantOfACallEndTheCallerOnly) {
+// process of its own and a test of its own. Each ends cancelled, the lock
+// of its session is free and the session answers, and the heap does not
+// grow; a frame that cannot be unwound from where the cancellation landed
+// would end the process with SIGABRT, and a lock a cancelled thread left
+// held (the session's, the C library's) would hang it.
+struct StormKind {
+  const char* name;
+  const char* caller;
+  unsigned seed;
+};
+void PrintTo(const StormKind& kind, std::ostream* os) { *os << kind.name; }
+
+class CancelStorm : public IvicCancellation, public testing::WithParamInterface<StormKind> {};
+
+TEST_P(CancelStorm, AsynchronousCancellationsAtAnyInstantOfACallEndTheCallerOnly) {
   if (!kStormProgramBuilt) GTEST_SKIP() << "built without the storm program";
-  const struct {
-    const char* name;
-    const char* caller;
-  } kinds[] = {
-      {"set", "set"},
-      {"get", "get"},
-      {"LockSession and UnlockSession in the cleanup handler", "lock_unlock"},
-      {"refused set and GetError", "refused_get_error"},
-      {"error_message", "error_message"},
-      {"simulated init and close", "init_close"},
-  };
-  unsigned seed = 1;
-  for (const auto& kind : kinds) {
-    const vatolbo::test::ChildEnd end = RunCancelStorm("storm", kind.caller, seed++);
-    EXPECT_TRUE(end.ExitedWith(0)) << kind.name << ": " << DescribeStormEnd(end);
-  }
+  const vatolbo::test::ChildEnd end = RunCancelStorm("storm", GetParam().caller, GetParam().seed);
+  EXPECT_TRUE(end.ExitedWith(0)) << DescribeStormEnd(end);
 }
+
+INSTANTIATE_TEST_SUITE_P(Callers, CancelStorm,
+                         testing::Values(StormKind{"Set", "set", 1}, StormKind{"Get", "get", 2},
+                                         // LockSession, and UnlockSession in the cleanup handler
+                                         StormKind{"LockUnlock", "lock_unlock", 3},
+                                         // a refused set, then GetError
+                                         StormKind{"RefusedSetGetError", "refused_get_error", 4},
+                                         StormKind{"ErrorMessage", "error_message", 5},
+                                         // simulated init and close
+                                         StormKind{"InitClose", "init_close", 6}),
+                         [](const testing::TestParamInfo<StormKind>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

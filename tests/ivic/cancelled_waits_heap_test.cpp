@@ -177,7 +177,7 @@ TEST_P(CancelledWaits, KeepNoMemory) {
   emulator->add_fault(stall);
   const std::string resource = wait == Wait::kConnect ? listener.resource() : emulator.resource();
 
-  const auto end = child.Run(resource, 240s);
+  const auto end = child.Run(resource);
   emulator->resume_reading();
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe() << " (1: the heap grew; 2-4: a step failed)";
 }

@@ -50,7 +50,7 @@ TEST_P(ExitWhileCalling, EveryRunEndsWithItsOwnExitStatus) {
     std::vector<std::string> argv = {VATOLBO_EXIT_WHILE_CALLING, "calls",
                                      std::to_string(runs % (kLongestDelayMs + 1))};
     if (emulator) argv.push_back(emulator->resource());
-    const ChildEnd end = RunProgram(argv, 30s);
+    const ChildEnd end = RunProgram(argv);
     if (!end.ExitedWith(0)) failures.push_back("run " + std::to_string(runs) + ": " + end.Describe());
   }
   EXPECT_TRUE(failures.empty()) << failures.size() << " of " << runs
@@ -67,7 +67,7 @@ TEST(ExitRegistrations, OnlyTheTraceFilesHandlerIsRegisteredToRunAtExit) {
   const std::string traceName =
       (std::filesystem::temp_directory_path() / ("exit-registrations-" + std::to_string(::getpid())))
           .string();
-  const ChildEnd end = RunProgram({VATOLBO_EXIT_WHILE_CALLING, "registrations", traceName}, 300s);
+  const ChildEnd end = RunProgram({VATOLBO_EXIT_WHILE_CALLING, "registrations", traceName});
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe();
 }
 

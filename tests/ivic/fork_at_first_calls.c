@@ -10,8 +10,8 @@
  *     header by id through the C API (on the driver and on an item of each
  *     kind). Four threads fork ten times each once the sessions are open, 0
  *     to 2 ms apart. Each child makes the same calls on a session of its
- *     own; one that has not ended 30 s after its fork is killed (the stacks
- *     of the first such are printed, when gdb is there).
+ *     own; one that has not run at all for VATOLBO_HANG_SECONDS is hung and
+ *     killed (the stacks of the first such are printed, when gdb is there).
  *
  * Exit status 0 when every child ended well; 3 when a child hung, 4 when a
  * child's calls failed, 5 when too few children counted (under a sanitizer,
@@ -33,10 +33,10 @@
 #include <unistd.h>
 
 #include "test_program.h"
+#include "tests/support/process_tree.h"
 #include "vatolbo.h"
 
 enum { kCallers = 8, kForkers = 4, kForksEach = 10, kChildren = kForkers * kForksEach };
-static const double kChildLimitSeconds = 30.0;
 
 static int Fail(const char* what) { return FailIn("fork_at_first_calls", what); }
 
@@ -180,6 +180,7 @@ static int g_callerFailures = 0;
 typedef struct {
   pid_t pid;
   struct timespec forkedAt;
+  IdleWatch idle;
   int sanitizerLooks; /* looks in a row that found it waiting on the sanitizer */
   int done;
 } Child;
@@ -230,6 +231,7 @@ static void* Forker(void* argument) {
     } else {
       g_children[g_childCount].pid = pid;
       g_children[g_childCount].forkedAt = now;
+      StartIdleWatch(&g_children[g_childCount].idle, pid);
       ++g_childCount;
     }
     pthread_cond_broadcast(&g_forked);
@@ -290,17 +292,6 @@ static int InSanitizerCode(pid_t pid, int* ended, int* status) {
   return *ended ? -1 : found;
 }
 
-/* The stacks of a child's threads on stderr, when gdb is there to read
- * them. */
-static void PrintStacks(pid_t pid) {
-  char command[256];
-  if (access("/usr/bin/gdb", X_OK) != 0) return;
-  snprintf(command, sizeof command,
-           "timeout 60 /usr/bin/gdb -p %d -batch -nx -ex 'thread apply all bt 24' 2>/dev/null | grep -E '^(Thread|#)' >&2",
-           (int)pid);
-  if (system(command) != 0) fprintf(stderr, "fork_at_first_calls: no stacks of child %d\n", (int)pid);
-}
-
 static double SecondsSince(const struct timespec* start) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -324,7 +315,8 @@ static void Ended(int index, int status, Counts* counts) {
 }
 
 /* Looks at a child that had not ended (every 10 ms; at the tenth round
- * inside it as well): 1 once it is done with. */
+ * inside it as well, at the hundredth at what it ran): 1 once it is done
+ * with. */
 static int Watch(int index, int round, Counts* counts) {
   Child* child = &g_children[index];
   int status = 0;
@@ -347,12 +339,13 @@ static int Watch(int index, int round, Counts* counts) {
   child->sanitizerLooks = look == 1 ? child->sanitizerLooks + 1 : 0;
   if (child->sanitizerLooks == 5) {
     ++counts->sanitizerLocked;
-  } else if (age <= kChildLimitSeconds) {
+  } else if (round % 100 != 99 || SecondsIdle(&child->idle) < VATOLBO_HANG_SECONDS) {
     return 0;
   } else {
-    fprintf(stderr, "fork_at_first_calls: child %d did not end within %.0f s%s\n", index, kChildLimitSeconds,
+    fprintf(stderr, "fork_at_first_calls: child %d did not run for %d s%s\n", index, VATOLBO_HANG_SECONDS,
             counts->hung == 0 ? "; its threads:" : "");
-    if (counts->hung++ == 0) PrintStacks(child->pid);
+    if (counts->hung++ == 0 && !WriteStacks(child->pid, STDERR_FILENO, 60))
+      fprintf(stderr, "fork_at_first_calls: no stacks of child %d\n", (int)child->pid);
   }
   kill(child->pid, SIGKILL);
   waitpid(child->pid, &status, 0);

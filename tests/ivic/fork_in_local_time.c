@@ -8,10 +8,11 @@
  *     later another thread is started that opens the FIFO for writing
  *     500 ms on, which lets the first go; the main thread forks at once.
  *     The child opens a traced session of its own (<folder>/child), sets a
- *     voltage and closes it; the parent waits 20 s for it at most.
+ *     voltage and closes it; the parent waits for it until it ends or has
+ *     not run for VATOLBO_HANG_SECONDS.
  *
- * Exit status 0 when the child's calls all succeeded; 3 when the child did
- * not end (it is killed), 4 when its calls failed, 5 when the first thread
+ * Exit status 0 when the child's calls all succeeded; 3 when the child
+ * hung (it is killed), 4 when its calls failed, 5 when the first thread
  * was not held (the run proves nothing), 1 on other failures. */
 #define _POSIX_C_SOURCE 200809L
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include "test_program.h"
+#include "tests/support/process_tree.h"
 #include "vatolbo.h"
 
 static const char* g_fifo;
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   pid_t child;
   int status = 0;
   int waited;
+  int ended;
+  IdleWatch idle;
   if (argc != 3) return Fail("usage: fork_in_local_time <fifo> <folder>");
   g_fifo = argv[1];
   g_folder = argv[2];
@@ -81,11 +85,12 @@ int main(int argc, char** argv) {
   child = fork();
   if (child < 0) return Fail("fork");
   if (child == 0) _exit(TracedCalls("child") == 0 ? 0 : 4);
-  for (waited = 0; waited < 20000; waited += 10) {
-    if (waitpid(child, &status, WNOHANG) == child) break;
+  StartIdleWatch(&idle, child);
+  for (waited = 0; !(ended = waitpid(child, &status, WNOHANG) == child); waited += 10) {
+    if (waited % 1000 == 990 && SecondsIdle(&idle) >= VATOLBO_HANG_SECONDS) break;
     SleepMs(10);
   }
-  if (waited >= 20000) {
+  if (!ended) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     return 3;

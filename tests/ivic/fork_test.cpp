@@ -94,7 +94,7 @@ int ForkWhileThreadsCall() {
   int result = 0;
   for (int i = 0; i < kForks && result == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-    const ChildEnd end = RunInChild([&] { return InTheChild(inherited); }, 60s);
+    const ChildEnd end = RunInChild([&] { return InTheChild(inherited); });
     if (end.sanitizerLocked) continue;
     ++counted;
     if (!end.ExitedWith(0)) {
@@ -113,7 +113,7 @@ int ForkWhileThreadsCall() {
 TEST(Fork, AFreshSessionWorksInAChildForkedWhileOtherThreadsCall) {
   if (!vatolbo::test::SanitizerWaitsRecognised())
     GTEST_SKIP() << "a child left waiting by the sanitizer's runtime would count as hung";
-  const ChildEnd end = RunInChild(ForkWhileThreadsCall, 600s);
+  const ChildEnd end = RunInChild(ForkWhileThreadsCall);
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe()
                                  << " (1: a child failed; 2, 3: the runner's own calls failed; 4: too few forks counted)";
 }
@@ -128,7 +128,7 @@ TEST(Fork, AChildForkedWhileALibraryThreadIsInTheLocalTimeCodeTracesItsCalls) {
   const std::string folder = pattern;
   const std::string fifo = folder + "/zone";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const ChildEnd end = RunProgram({VATOLBO_FORK_IN_LOCAL_TIME, fifo, folder}, 60s);
+  const ChildEnd end = RunProgram({VATOLBO_FORK_IN_LOCAL_TIME, fifo, folder});
   std::filesystem::remove_all(folder);
   EXPECT_TRUE(end.ExitedWith(0))
       << end.Describe() << " (3: the child hung; 4: its calls failed; 5: the thread was not held there)";
@@ -164,7 +164,7 @@ int ForkWithHandlersThatCall() {
   g_handlerCalls.inherited = OpenSimulated();
   if (g_handlerCalls.inherited == VI_NULL) return 2;
   if (pthread_atfork(PrepareCalls, ParentCalls, ChildCalls) != 0) return 3;
-  const ChildEnd child = WaitForChild(fork(), 60s);
+  const ChildEnd child = WaitForChild(fork());
   if (!child.ExitedWith(0)) {
     std::fprintf(stderr, "the child: %s\n", child.Describe().c_str());
     return 4;
@@ -174,7 +174,7 @@ int ForkWithHandlersThatCall() {
 }
 
 TEST(Fork, HandlersRegisteredAfterTheLibraryMayCallIt) {
-  const ChildEnd end = RunInChild(ForkWithHandlersThatCall, 120s);
+  const ChildEnd end = RunInChild(ForkWithHandlersThatCall);
   EXPECT_TRUE(end.ExitedWith(0))
       << end.Describe()
       << " (4: the child or its handler failed or hung; 5: prepare or parent failed; "

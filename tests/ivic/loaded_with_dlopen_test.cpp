@@ -4,7 +4,6 @@
 // Each case runs in a program of its own.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,16 +11,15 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using vatolbo::test::RunProgram;
 
 TEST(LoadedWithDlopen, AThreadThatUsedItEndsAfterDlcloseAndReloadingTakesNoKeys) {
-  const auto end = RunProgram({VATOLBO_DLOPEN_USER, "unload", VATOLBO_SHARED_LIBRARY, "200"}, 300s);
+  const auto end = RunProgram({VATOLBO_DLOPEN_USER, "unload", VATOLBO_SHARED_LIBRARY, "200"});
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe();
 }
 
 TEST(LoadedWithDlopen, AnErrorOnVINullIsKeptWhenNoThreadKeyIsLeft) {
-  const auto end = RunProgram({VATOLBO_DLOPEN_USER, "no-keys", VATOLBO_SHARED_LIBRARY}, 120s);
+  const auto end = RunProgram({VATOLBO_DLOPEN_USER, "no-keys", VATOLBO_SHARED_LIBRARY});
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe();
 }
 

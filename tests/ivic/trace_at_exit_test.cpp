@@ -126,7 +126,7 @@ TEST(TraceAtExit, ExitWhileATracedCallWaitsOnTheInstrumentEndsAtOnce) {
   const std::string exitTime = (folder.path / "exit-time").string();
 
   const ChildEnd end =
-      RunProgram({VATOLBO_EXIT_WITH_TRACES, "waiting", silent.resource(), name, exitTime}, 60s);
+      RunProgram({VATOLBO_EXIT_WITH_TRACES, "waiting", silent.resource(), name, exitTime});
   const int64_t endedAt = MonotonicNs();
   ASSERT_TRUE(end.ExitedWith(0)) << end.Describe();
 
@@ -176,7 +176,7 @@ TEST_P(ExitWhileSessionsOpenAndClose, EveryRunEndsAndEveryFileIsWellFormed) {
                                      std::to_string(runs % 21), folder.path.string()};
     if (churn.bySignal) argv.push_back("signal");
     // A run takes well under a second; one that hangs is killed.
-    const ChildEnd end = RunProgram(argv, 20s, churn.bySignal ? environment : std::vector<std::string>{});
+    const ChildEnd end = RunProgram(argv, churn.bySignal ? environment : std::vector<std::string>{});
     if (end.sanitizerLocked) {
       ++inSanitizer;
       continue;

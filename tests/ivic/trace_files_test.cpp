@@ -71,8 +71,7 @@ TEST(TraceFolderFills, TheCallsGoOnAndTheClosedFileIsWellFormed) {
             ::signal(SIGXFSZ, disposition);
             const rlimit size{limit, limit};
             return ::setrlimit(RLIMIT_FSIZE, &size) == 0 ? TracedSession(name) : 1;
-          },
-          60s);
+          });
       EXPECT_TRUE(end.ExitedWith(0)) << what << ": " << end.Describe()
                                      << " (2: init failed; 3: a call failed; 4: close failed)";
       const std::string text = ReadText(name + ".xml");
@@ -128,7 +127,7 @@ TEST(TraceFileSharing, ASecondSessionNamingTheFileIsRefusedUntilTheFirstCloses) 
 TEST(TraceFileSharing, TheNextSessionOpensTheFileTheMomentOneClosesAfterAFork) {
   std::string pattern = (std::filesystem::temp_directory_path() / "free-after-fork-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const auto end = vatolbo::test::RunProgram({VATOLBO_TRACE_FREE_AFTER_FORK, pattern, "200"}, 100s);
+  const auto end = vatolbo::test::RunProgram({VATOLBO_TRACE_FREE_AFTER_FORK, pattern, "200"});
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe() << " (2: a session was refused)";
   std::filesystem::remove_all(pattern);
 }

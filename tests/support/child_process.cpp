@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -21,6 +23,8 @@ extern char** environ;
 
 namespace vatolbo::test {
 namespace {
+
+constexpr int kStacksSeconds = 60;
 
 struct CodeRange {
   uintptr_t begin = 0, end = 0;
@@ -74,15 +78,14 @@ bool AllWaitOnSanitizerLocks(int pid) {
 
 // The stacks of the threads of `pid`, read by gdb; empty without it.
 std::string StacksOf(int pid) {
-  if (::access("/usr/bin/gdb", X_OK) != 0) return {};
-  const std::string command = "timeout 60 /usr/bin/gdb -p " + std::to_string(pid) +
-                              " -batch -nx -ex 'thread apply all bt 16' 2>/dev/null | grep -E '^(Thread|#)'";
-  FILE* out = ::popen(command.c_str(), "r");
-  if (out == nullptr) return {};
+  const int fd = ::memfd_create("stacks", MFD_CLOEXEC);
+  if (fd < 0) return {};
   std::string text;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
-  ::pclose(out);
+  if (WriteStacks(pid, fd, kStacksSeconds) && ::lseek(fd, 0, SEEK_SET) == 0) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return text;
 }
 
@@ -107,48 +110,76 @@ bool ChildEnd::ExitedWith(int code) const { return ended && WIFEXITED(status) &&
 std::string ChildEnd::Describe() const {
   if (!started) return "not started";
   if (sanitizerLocked) return "waited on a lock of the sanitizer's runtime held at the fork";
-  if (!ended) return "no end within the limit" + (stacks.empty() ? "" : "; its threads:\n" + stacks);
+  if (!ended)
+    return "hung: neither it nor a process under it ran for " + std::to_string(hang.count()) + " s" +
+           (stacks.empty() ? "" : "; its threads:\n" + stacks);
   if (WIFEXITED(status)) return "exit " + std::to_string(WEXITSTATUS(status));
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "status " + std::to_string(status);
 }
 
-ChildEnd WaitForChild(int pid, std::chrono::milliseconds limit) {
+enum class Look { kRunning, kEnded, kNoChild };
+
+// Waits a tenth of a second, or less when `pid` ends (`pidfd` tells, when
+// the system gives one); *status says how it ended.
+Look WaitATenth(int pidfd, int pid, int* status) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  do {
+    if (pidfd >= 0) {
+      pollfd child{pidfd, POLLIN, 0};
+      ::poll(&child, 1, 100);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const pid_t done = ::waitpid(pid, status, WNOHANG);
+    if (done < 0) return Look::kNoChild;
+    if (done == pid) return Look::kEnded;
+  } while (pidfd < 0 && std::chrono::steady_clock::now() < until);
+  return Look::kRunning;
+}
+
+ChildEnd WaitForChild(int pid, std::chrono::seconds hang) {
   ChildEnd end;
   if (pid <= 0) return end;
   end.started = true;
   const auto start = std::chrono::steady_clock::now();
-  const auto deadline = start + limit;
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  IdleWatch watch;
+  StartIdleWatch(&watch, pid);
   int sanitizerWaits = 0;
-  for (int round = 0;; ++round) {
-    const pid_t done = ::waitpid(pid, &end.status, WNOHANG);
-    if (done == pid) {
-      end.ended = true;
-      return end;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (done < 0) break;
-    if (now >= deadline) {
-      end.stacks = StacksOf(pid);
-      break;
-    }
-    // Seen waiting there at several looks 100 ms apart: it waits for good.
-    if (round % 20 == 19 && now - start > std::chrono::milliseconds(500)) {
+  for (int tenth = 1;; ++tenth) {
+    const Look look = WaitATenth(pidfd, pid, &end.status);
+    end.ended = look == Look::kEnded;
+    if (look != Look::kRunning) break;
+    // Seen waiting there at several looks: it waits for good.
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500)) {
       sanitizerWaits = AllWaitOnSanitizerLocks(pid) ? sanitizerWaits + 1 : 0;
       if (sanitizerWaits == 3) {
         end.sanitizerLocked = true;
         break;
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (tenth % 10 == 0 && SecondsIdle(&watch) >= static_cast<double>(hang.count())) {
+      end.hang = hang;
+      end.stacks = StacksOf(pid);
+      break;
+    }
   }
-  ::kill(pid, SIGKILL);
-  int ignored = 0;
-  ::waitpid(pid, &ignored, 0);
+  if (pidfd >= 0) ::close(pidfd);
+  if (!end.ended) {
+    // The processes under it as well: they might hold what the caller
+    // waits on, such as the end of its output.
+    int under[256];
+    const int count = ProcessesUnder(pid, under, 256);
+    ::kill(pid, SIGKILL);
+    for (int i = 0; i < count && i < 256; ++i) ::kill(under[i], SIGKILL);
+    int ignored = 0;
+    ::waitpid(pid, &ignored, 0);
+  }
   return end;
 }
 
-ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds limit) {
+ChildEnd RunInChild(const std::function<int()>& body, std::chrono::seconds hang) {
   SanitizerCode();  // read before the fork
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
@@ -157,11 +188,10 @@ ChildEnd RunInChild(const std::function<int()>& body, std::chrono::milliseconds 
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
     ::_exit(body());
   }
-  return WaitForChild(pid, limit);
+  return WaitForChild(pid, hang);
 }
 
-ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit,
-                    const std::vector<std::string>& environment) {
+ChildEnd RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -178,7 +208,7 @@ ChildEnd RunProgram(const std::vector<std::string>& argv, std::chrono::milliseco
   variables.push_back(nullptr);
   pid_t pid = -1;
   if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), variables.data()) != 0) return {};
-  return WaitForChild(pid, limit);
+  return WaitForChild(pid);
 }
 
 ForkedChild::ForkedChild(std::function<int(const std::string&)> body) {
@@ -204,11 +234,11 @@ ForkedChild::~ForkedChild() {
   if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
 }
 
-ChildEnd ForkedChild::Run(const std::string& text, std::chrono::milliseconds limit) {
+ChildEnd ForkedChild::Run(const std::string& text) {
   if (pid_ <= 0 || toChild_ < 0) return {};
   const bool sent = ::write(toChild_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   ::close(std::exchange(toChild_, -1));
-  ChildEnd end = WaitForChild(std::exchange(pid_, -1), limit);
+  ChildEnd end = WaitForChild(std::exchange(pid_, -1));
   if (!sent) end.started = false;
   return end;
 }

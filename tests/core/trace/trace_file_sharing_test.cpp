@@ -120,7 +120,7 @@ TEST(OneWritingSession, ASecondSessionOnTheFileIsRefusedAndChangesNothing) {
         return refused.writer.IsRecording() ? 4 : 0;
       };
       if (inAnotherProcess) {
-        const auto end = RunInChild(second, 60s);
+        const auto end = RunInChild(second);
         EXPECT_TRUE(end.ExitedWith(0)) << end.Describe() << " (2: not refused; 3: other text; 4: recording)";
       } else {
         EXPECT_EQ(second(), 0) << "2: not refused; 3: other text; 4: recording";
@@ -479,7 +479,7 @@ TEST(NewTraceFile, AppearsWithItsEmptyTraceInIt) {
     Kill(pid);
     EXPECT_TRUE(files().empty()) << files()[0] << " is left by the killed process";
 
-    const auto end = RunInChild(traced, 60s);
+    const auto end = RunInChild(traced);
     ASSERT_TRUE(end.ExitedWith(0)) << end.Describe();
     ASSERT_EQ(files().size(), 1u);
     EXPECT_TRUE(HoldsRecords(ReadFile(folder.File(files()[0])), {}));

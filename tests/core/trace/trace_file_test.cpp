@@ -166,8 +166,7 @@ TEST(TraceFileInPlace, AWritableFileInAFolderTheProcessCannotWrite) {
           return 4;
         }
         return 0;
-      },
-      60s);
+      });
   ASSERT_TRUE(end.ExitedWith(0)) << end.Describe() << " (3: the folder is writable; 4: the trace failed)";
   EXPECT_TRUE(HoldsTheRecord(ReadFile(file)));
   ::chmod(locked.c_str(), 0755);
@@ -195,8 +194,7 @@ TEST(TraceFileInPlace, AFileThatCannotBeOpenedForWritingIsRefusedAsSuch) {
           return 4;
         }
         return 0;
-      },
-      60s);
+      });
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe() << " (3: not refused; 4: another text)";
   EXPECT_EQ(ReadFile(file), kOldText);
 }
@@ -256,8 +254,7 @@ TEST(TraceFileFull, AFileWhoseFolderFillsEndsWellFormedWhereItStood) {
           WriteRecords(writer);
           writer.Stop();
           return 0;
-        },
-        60s);
+        });
     ASSERT_TRUE(end.ExitedWith(0)) << "limit " << limit << ": " << end.Describe();
     const std::string text = ReadFile(name + ".xml");
     EXPECT_LE(static_cast<off_t>(text.size()), limit);
@@ -283,8 +280,7 @@ TEST(TraceFileFull, AFileWhoseEmptyTraceDoesNotFitIsNotStarted) {
         std::string problem;
         if (SUCCEEDED(TraceOneRecord(name, &problem))) return 3;
         return problem.find("cannot be written (File too large)") != std::string::npos ? 0 : 4;
-      },
-      60s);
+      });
   EXPECT_TRUE(end.ExitedWith(0)) << end.Describe();
 }
 

@@ -1,0 +1,184 @@
+#define _GNU_SOURCE
+#include "tests/support/process_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/prctl.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef struct {
+  int pid;
+  int ppid;
+  unsigned long long ticks;
+} ProcessEntry;
+
+/* One process's line of /proc/<pid>/stat: its parent and its processor
+ * ticks, its reaped children's included; 0 when it is gone. */
+static int ReadEntry(int pid, ProcessEntry* entry) {
+  char path[64];
+  char text[1024];
+  const char* fields;
+  FILE* file;
+  size_t got;
+  char state;
+  unsigned long long utime, stime;
+  long long cutime, cstime;
+  snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  file = fopen(path, "r");
+  if (file == NULL) return 0;
+  got = fread(text, 1, sizeof text - 1, file);
+  fclose(file);
+  text[got] = '\0';
+  /* The name in parentheses may hold spaces and parentheses of its own. */
+  fields = strrchr(text, ')');
+  if (fields == NULL ||
+      sscanf(fields + 1, " %c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu %lld %lld", &state, &entry->ppid,
+             &utime, &stime, &cutime, &cstime) != 6)
+    return 0;
+  entry->pid = pid;
+  entry->ticks = utime + stime + (unsigned long long)cutime + (unsigned long long)cstime;
+  return 1;
+}
+
+/* Every process of the system; the count, or -1. The caller frees *out. */
+static int ReadAll(ProcessEntry** out) {
+  DIR* proc = opendir("/proc");
+  struct dirent* item;
+  int count = 0;
+  int capacity = 256;
+  ProcessEntry* entries = malloc((size_t)capacity * sizeof *entries);
+  if (proc == NULL || entries == NULL) {
+    if (proc != NULL) closedir(proc);
+    free(entries);
+    return -1;
+  }
+  while ((item = readdir(proc)) != NULL) {
+    char* end;
+    const long pid = strtol(item->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    if (count == capacity) {
+      ProcessEntry* grown = realloc(entries, (size_t)capacity * 2 * sizeof *entries);
+      if (grown == NULL) break;
+      entries = grown;
+      capacity *= 2;
+    }
+    if (ReadEntry((int)pid, &entries[count])) ++count;
+  }
+  closedir(proc);
+  *out = entries;
+  return count;
+}
+
+/* Marks the members of the tree under `root`, parents first, in `order`
+ * (indexes into entries); how many. */
+static int Descendants(const ProcessEntry* entries, int count, int root, int* order) {
+  int found = 0;
+  int next = 0;
+  int i;
+  int parent = root;
+  for (;;) {
+    for (i = 0; i < count; ++i)
+      if (entries[i].ppid == parent && entries[i].pid != root) order[found++] = i;
+    if (next == found) return found;
+    parent = entries[order[next++]].pid;
+  }
+}
+
+TreeActivity ActivityOfTree(int root) {
+  TreeActivity activity = {0, 0};
+  ProcessEntry* entries = NULL;
+  const int count = ReadAll(&entries);
+  int* order;
+  int members;
+  int i;
+  if (count <= 0) {
+    free(entries);
+    return activity;
+  }
+  order = malloc((size_t)count * sizeof *order);
+  if (order != NULL) {
+    members = Descendants(entries, count, root, order);
+    for (i = 0; i < members; ++i) activity.ticks += entries[order[i]].ticks;
+    activity.processes = members;
+  }
+  for (i = 0; i < count; ++i)
+    if (entries[i].pid == root) {
+      activity.ticks += entries[i].ticks;
+      ++activity.processes;
+    }
+  free(order);
+  free(entries);
+  return activity;
+}
+
+int ProcessesUnder(int root, int* pids, int capacity) {
+  ProcessEntry* entries = NULL;
+  const int count = ReadAll(&entries);
+  int* order;
+  int members = 0;
+  int i;
+  if (count > 0 && (order = malloc((size_t)count * sizeof *order)) != NULL) {
+    members = Descendants(entries, count, root, order);
+    for (i = 0; i < members && i < capacity; ++i) pids[i] = entries[order[i]].pid;
+    free(order);
+  }
+  free(entries);
+  return members;
+}
+
+static double MonotonicSeconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+void StartIdleWatch(IdleWatch* watch, int root) {
+  watch->root = root;
+  watch->seen = ActivityOfTree(root);
+  watch->changedAt = MonotonicSeconds();
+}
+
+double SecondsIdle(IdleWatch* watch) {
+  const TreeActivity now = ActivityOfTree(watch->root);
+  const double at = MonotonicSeconds();
+  if (now.ticks != watch->seen.ticks || now.processes != watch->seen.processes) {
+    watch->seen = now;
+    watch->changedAt = at;
+  }
+  return at - watch->changedAt;
+}
+
+int WriteStacks(int pid, int fd, int seconds) {
+  char file[] = "/tmp/vatolbo-stacks-XXXXXX";
+  char command[256];
+  char line[1024];
+  int written = 0;
+  FILE* stacks;
+  const int kept = mkstemp(file);
+  if (kept < 0 || access("/usr/bin/gdb", X_OK) != 0) {
+    if (kept >= 0) {
+      close(kept);
+      unlink(file);
+    }
+    return 0;
+  }
+  close(kept);
+  /* gdb may be this process's child: let it look in (Yama's rule). */
+  prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+  /* Into a file, not a pipe: gdb stops every thread of `pid` while it
+   * writes, which may be the one that would read the pipe. */
+  snprintf(command, sizeof command,
+           "timeout -k 2 %d /usr/bin/gdb -p %d -batch -nx -ex 'thread apply all bt 24' >%s 2>/dev/null", seconds,
+           pid, file);
+  if (system(command) != -1 && (stacks = fopen(file, "r")) != NULL) {
+    while (fgets(line, sizeof line, stacks) != NULL)
+      if (strncmp(line, "Thread ", 7) == 0 || line[0] == '#') written += write(fd, line, strlen(line)) > 0;
+    fclose(stacks);
+  }
+  unlink(file);
+  return written > 0;
+}
