@@ -125,8 +125,10 @@ TEST(TraceAtExit, ExitWhileATracedCallWaitsOnTheInstrumentEndsAtOnce) {
   const std::string name = (folder.path / "waiting").string();
   const std::string exitTime = (folder.path / "exit-time").string();
 
-  const ChildEnd end =
-      RunProgram({VATOLBO_EXIT_WITH_TRACES, "waiting", silent.resource(), name, exitTime});
+  // Without the leak check, which runs at exit too and takes longer the
+  // busier the machine: the time is exit's own.
+  const ChildEnd end = RunProgram({VATOLBO_EXIT_WITH_TRACES, "waiting", silent.resource(), name, exitTime},
+                                  {"ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
   const int64_t endedAt = MonotonicNs();
   ASSERT_TRUE(end.ExitedWith(0)) << end.Describe();
 

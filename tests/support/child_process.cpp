@@ -25,6 +25,7 @@ namespace vatolbo::test {
 namespace {
 
 constexpr int kStacksSeconds = 60;
+constexpr int kProcessesShown = 3;
 
 struct CodeRange {
   uintptr_t begin = 0, end = 0;
@@ -76,12 +77,13 @@ bool AllWaitOnSanitizerLocks(int pid) {
   return !error && threads > 0;
 }
 
-// The stacks of the threads of `pid`, read by gdb; empty without it.
+// The stacks of the threads of `pid` and of the first processes under it,
+// read by gdb; empty without it.
 std::string StacksOf(int pid) {
   const int fd = ::memfd_create("stacks", MFD_CLOEXEC);
   if (fd < 0) return {};
   std::string text;
-  if (WriteStacks(pid, fd, kStacksSeconds) && ::lseek(fd, 0, SEEK_SET) == 0) {
+  if (WriteTreeStacks(pid, fd, kStacksSeconds, kProcessesShown) && ::lseek(fd, 0, SEEK_SET) == 0) {
     char buffer[4096];
     for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
   }

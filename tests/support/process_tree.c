@@ -182,3 +182,39 @@ int WriteStacks(int pid, int fd, int seconds) {
   unlink(file);
   return written > 0;
 }
+
+static void WriteCommandLine(int pid, int fd) {
+  char path[64];
+  char text[512];
+  size_t got = 0;
+  size_t i;
+  FILE* file;
+  snprintf(path, sizeof path, "/proc/%d/cmdline", pid);
+  if ((file = fopen(path, "r")) != NULL) {
+    got = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+  }
+  for (i = 0; i < got; ++i)
+    if (text[i] == '\0') text[i] = ' ';
+  text[got] = '\n';
+  if (write(fd, text, got + 1) < 0) return;
+}
+
+int WriteTreeStacks(int root, int fd, int seconds, int shown) {
+  int under[256];
+  const int count = ProcessesUnder(root, under, 256);
+  const double until = MonotonicSeconds() + seconds;
+  /* Half the time for the root, the rest shared by those shown. */
+  const int own = count > 0 && shown > 0 ? seconds / 2 : seconds;
+  int i;
+  const int written = WriteStacks(root, fd, own);
+  for (i = 0; i < count && i < 256; ++i) {
+    char line[64];
+    const int left = (int)(until - MonotonicSeconds());
+    const int length = snprintf(line, sizeof line, "process %d under it: ", under[i]);
+    if (write(fd, line, (size_t)length) < 0) break;
+    WriteCommandLine(under[i], fd);
+    if (i < shown && left > 1) WriteStacks(under[i], fd, left / (shown - i));
+  }
+  return written;
+}

@@ -41,6 +41,11 @@ double SecondsIdle(IdleWatch* watch);
  * is there) within `seconds`; 0 when nothing could be read. */
 int WriteStacks(int pid, int fd, int seconds);
 
+/* Writes the stacks of `root` to `fd`, then a line for each process under
+ * it with its command line, and the stacks of the first `shown` of them;
+ * within about `seconds` in all. 0 when no stacks could be read. */
+int WriteTreeStacks(int root, int fd, int seconds, int shown);
+
 /* A tree that has not run at all for this long is hung. */
 #define VATOLBO_HANG_SECONDS 30
 

@@ -160,7 +160,6 @@ TEST(TraceAtExit, ExitWaitsAMomentForAWriteOfAnotherThreadAndNoMore) {
   TempFolder folder;
   const std::string briefly = folder.File("briefly.xml");
   const std::string forever = folder.File("forever.xml");
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(RunChildThatExits([&] {
     auto open = [](const std::string& path, std::string_view first, std::string end) {
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -191,10 +190,13 @@ TEST(TraceAtExit, ExitWaitsAMomentForAWriteOfAnotherThreadAndNoMore) {
       for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     }).detach();
     while (holding.load() < 2) std::this_thread::yield();
-  }));
-  // The process ended well before a lock wait of seconds; generous for a
-  // loaded machine.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // What exit runs, timed alone (the rest of an exit, the leak check
+    // among it, takes longer the busier the machine): a moment, well
+    // short of a lock wait of seconds.
+    const auto start = std::chrono::steady_clock::now();
+    trace_at_exit::EndListedFiles();
+    std::_Exit(std::chrono::steady_clock::now() - start < std::chrono::seconds(2) ? 0 : 7);
+  })) << "7: what exit runs took 2 s or more";
   EXPECT_EQ(ReadFile(briefly), "<a><b/></a>");
   EXPECT_EQ(ReadFile(forever), "<a/>");
 }
