@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace phase_wire {
@@ -131,7 +132,7 @@ inline void RunWireCases(vatolbo::test::RunningEmulator& emulator, Driver& drive
         continue;
       }
       // A write returns before the instrument has taken it.
-      emulator->wait_for_received(1, std::chrono::seconds(2));
+      emulator->wait_for_received(1, vatolbo::test::kEventLimit);
       EXPECT_EQ(emulator.commands(), std::vector<std::string>{wire});
       if (!c.after.header.empty()) {
         ASSERT_EQ(marker.call(driver), S_OK);  // the instrument has run the write

@@ -14,6 +14,7 @@
 #include "platform/safearray.h"
 #include "platform/visa/resource_manager.h"
 #include "tests/support/error_text.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(NodeSessionOnEmulator, FormattedWritesAndQueriesRunTheFormatOverTheArgume
 TEST_F(NodeSessionOnEmulator, FormattedWritesAndQueriesTakeMessageTableIds) {
   EXPECT_EQ(node->WriteFormatted(msg::kSuccess), S_OK);
   EXPECT_EQ(node->WriteFormattedNoFlush(msg::kUnrecoverableFailure), S_OK);
-  ASSERT_TRUE(emulator->wait_for_received(2, std::chrono::seconds(2)));
+  ASSERT_TRUE(emulator->wait_for_received(2, vatolbo::test::kEventLimit));
   ASSERT_EQ(emulator.commands().size(), 2u);
   EXPECT_EQ(emulator.commands()[0].rfind("VarndelTolbo: Success.", 0), 0u) << emulator.commands()[0];
   EXPECT_EQ(emulator.commands()[1].rfind("VarndelTolbo: Unrecoverable failure.", 0), 0u)

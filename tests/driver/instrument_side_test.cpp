@@ -6,12 +6,13 @@
 
 #include "core/message_ids.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using vatolbo::emulator::EmulatorOptions;
+using vatolbo::test::kEventLimit;
 namespace fault = vatolbo::emulator::fault;
 
 EmulatorOptions WithModel(const char* model) {
@@ -46,7 +47,7 @@ TEST_F(OnInstrument, InitializeIdentifiesTheInstrumentAndCloseDisconnects) {
   EXPECT_EQ(d.Text(&IIviDriverIdentity::get_InstrumentFirmwareRevision), "Sim1.2.2.0");
   // Close disconnects although Simulate is on now.
   EXPECT_EQ(d.driver().Close(), S_OK);
-  EXPECT_TRUE(emulator->wait_for_open_connections(0, 2s));
+  EXPECT_TRUE(emulator->wait_for_open_connections(0, kEventLimit));
 }
 
 TEST_F(OnInstrument, QueryInstrumentStatusClearsAndPollsAfterEachOperation) {
@@ -63,7 +64,7 @@ TEST_F(OnInstrument, AnUnknownModelFailsTheIdQueryAndLeavesNothing) {
   EXPECT_EQ(d.Initialize(other.resource(), "", true), MessageResult(msg::kIdQueryFailed));
   EXPECT_EQ(TakeErrorDescription(),
             "VarndelTolbo: Instrument ID query failed.\r\nUnrecognized model: XYZ.");
-  EXPECT_TRUE(other->wait_for_open_connections(0, 2s));
+  EXPECT_TRUE(other->wait_for_open_connections(0, kEventLimit));
   EXPECT_TRUE(d.root().Children().empty());
   EXPECT_FALSE(d.root().GetInitialized());
   EXPECT_EQ(d.Initialize(other.resource(), "", false), S_OK);  // accepted without IdQuery
@@ -72,7 +73,7 @@ TEST_F(OnInstrument, AnUnknownModelFailsTheIdQueryAndLeavesNothing) {
 TEST_F(OnInstrument, AFailedResetAtInitializeIsMessageTwentyEight) {
   emulator->add_fault(fault::no_reply("*RST"));
   EXPECT_EQ(Initialize("", true, true), MessageResult(msg::kResetFailed));
-  EXPECT_TRUE(emulator->wait_for_open_connections(0, 2s));
+  EXPECT_TRUE(emulator->wait_for_open_connections(0, kEventLimit));
   EXPECT_TRUE(d.root().Children().empty());
 }
 

@@ -21,6 +21,7 @@
 #include "platform/visa/visa_constants.h"
 #include "status/system_interfaces.h"
 #include "tests/ivic/ivic_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/heap_growth.h"
 #include "tests/support/outgoing_contents.h"
 #include "tests/support/running_emulator.h"
@@ -75,7 +76,7 @@ ViSession OpenOnStalledEmulator(RunningEmulator& emulator, ViInt32 timeoutMs) {
   EXPECT_EQ(vatolbo_SetAttributeViInt32(vi, "", VATOLBO_ATTR_IO_TIMEOUT, timeoutMs), VI_SUCCESS);
   emulator->add_fault(fault::stop_reading("*WAI"));
   EXPECT_EQ(Write(vi, "*WAI\n"), VI_SUCCESS);
-  EXPECT_TRUE(emulator->wait_for_received(1, 2s));
+  EXPECT_TRUE(emulator->wait_for_received(1, vatolbo::test::kEventLimit));
   return vi;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ivi_session/ivi_session.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/ivic/stand_ins.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(InitClose, PlainInitOpensTheInstrumentWithoutOptions) {
       << TakeError(VI_NULL).text;
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
   EXPECT_EQ(emulator.commands(), (std::vector<std::string>{"*IDN?", "*RST;*OPC?"}));
-  EXPECT_TRUE(emulator->wait_for_open_connections(0, std::chrono::seconds(5)));
+  EXPECT_TRUE(emulator->wait_for_open_connections(0, vatolbo::test::kEventLimit));
 }
 
 TEST_F(InitClose, AFailedInitializeIsRecordedOnVINullForThatThreadOnly) {

@@ -18,11 +18,13 @@
 
 #include "platform/visa/visa_constants.h"
 #include "tests/ivic/byte_path_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using vatolbo::test::kEventLimit;
 using vatolbo::test::LinePeer;
 using vatolbo::test::OneBytePath;
 using vatolbo::test::Piece;
@@ -96,15 +98,15 @@ class LineFaults : public OneBytePath {
 
   void SetTimeout(ViInt32 ms) { ASSERT_EQ(vatolbo_SetAttributeViInt32(vi_, "", VATOLBO_ATTR_IO_TIMEOUT, ms), VI_SUCCESS); }
 
-  // Whether the instrument receives `line` within a time no loaded machine
-  // misses.
+  // Whether the instrument receives `line` within kEventLimit.
   bool LineArrives(const std::string& line) {
-    for (int tries = 0; tries < 500; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + kEventLimit;
+    for (;;) {
       const std::vector<std::string> lines = peer_->lines();
       if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(10ms);
     }
-    return false;
   }
 
   // A raw write that fails as the rest of a cut message, sends nothing and
@@ -571,9 +573,9 @@ TEST_F(LineFaults, AnUploadLongerThanABlockCanAnnounceLeavesTheLineAsItWas) {
     emulator->clear_received();
     ASSERT_EQ(Write("VOLT 10;"), VI_SUCCESS);
     if (c.endCut) {
-      ASSERT_TRUE(emulator->wait_for_open_connections(1, 5s));
+      ASSERT_TRUE(emulator->wait_for_open_connections(1, kEventLimit));
       emulator->reset_connections();
-      ASSERT_TRUE(emulator->wait_for_open_connections(0, 5s));
+      ASSERT_TRUE(emulator->wait_for_open_connections(0, kEventLimit));
       std::this_thread::sleep_for(50ms);  // the reset reaches the session's socket
     }
     const auto start = std::chrono::steady_clock::now();

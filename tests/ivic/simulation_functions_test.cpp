@@ -8,6 +8,7 @@
 
 #include "include/vatolbo.h"
 #include "tests/ivic/ivic_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(SimulationFunctions, MethodsRunTheSimulationAndTheTriggers) {
   // The group 2 is no subsystem: refused, nothing sent.
   EXPECT_EQ(Hex(vatolbo_Initiate2(vi_, 2)), Hex(VATOLBO_ERROR_INVALID_VALUE));
   EXPECT_EQ(TakeError(vi_).text, "VarndelTolbo: Invalid value '2' for method 'Initiate', parameter 'nVal'.");
-  emulator->wait_for_received(7, std::chrono::seconds(2));
+  emulator->wait_for_received(7, vatolbo::test::kEventLimit);
   EXPECT_EQ(emulator.commands(),
             (Commands{"INIT:SIM", ":SIM:EXEC?", ":SIM:EXEC?", "INIT:TRAN", "INIT:ACQ", "*TRG", "ABOR"}));
 

@@ -21,11 +21,13 @@
 #include "platform/com_ptr.h"
 #include "platform/ivi_session/ivi_session.h"
 #include "tests/ivic/ivic_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using vatolbo::test::kEventLimit;
 using vatolbo::test::RunningEmulator;
 namespace fault = vatolbo::emulator::fault;
 
@@ -191,8 +193,9 @@ TEST_F(IvicThreads, AThreadCancelledInABlockingReadEndsAndLeavesTheSessionUsable
             0);
   // A cancellation that comes before the read waits is acted on where it
   // waits.
-  ASSERT_TRUE(emulator->wait_for_received(1, 10s));
-  for (int i = 0; i < 10000 && !reader.reading; ++i) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(emulator->wait_for_received(1, kEventLimit));
+  const auto deadline = std::chrono::steady_clock::now() + kEventLimit;
+  while (!reader.reading && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(reader.reading);
   ASSERT_EQ(pthread_cancel(thread), 0);
   void* result = nullptr;
@@ -207,7 +210,7 @@ TEST_F(IvicThreads, AThreadCancelledInABlockingReadEndsAndLeavesTheSessionUsable
   ViChar message[256];
   EXPECT_EQ(vatolbo_self_test(vi, &result16, message), VI_SUCCESS) << TakeError(vi).text;
   EXPECT_EQ(result16, 0);
-  EXPECT_TRUE(emulator->wait_for_open_connections(1, 10s));
+  EXPECT_TRUE(emulator->wait_for_open_connections(1, kEventLimit));
   EXPECT_EQ(vatolbo_close(vi), VI_SUCCESS);
 }
 

@@ -10,6 +10,7 @@
 
 #include "include/vatolbo.h"
 #include "tests/ivic/ivic_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -86,7 +87,7 @@ class WaveformBankFunctionsOnEmulator : public IvicTest {
   }
   // What the emulator received once `count` messages are in.
   Commands Sent(size_t count) {
-    emulator->wait_for_received(count, std::chrono::seconds(2));
+    emulator->wait_for_received(count, vatolbo::test::kEventLimit);
     Commands sent = emulator.commands();
     emulator->clear_received();
     return sent;

@@ -14,6 +14,7 @@
 #include "tests/outputphase/member_calls.h"
 #include "tests/outputphase/phase_checks.h"
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST(PhaseSettingsSimulateLater, MethodsReachTheInstrumentAndPropertiesStayLocal
     if (member.row->keepsValue) {
       EXPECT_TRUE(emulator.commands().empty());
     } else {
-      EXPECT_TRUE(emulator->wait_for_received(1, std::chrono::seconds(2)));
+      EXPECT_TRUE(emulator->wait_for_received(1, vatolbo::test::kEventLimit));
       EXPECT_EQ(emulator.commands().size(), 1u);
     }
   }

@@ -12,6 +12,7 @@
 
 #include "outputphase/interfaces.h"
 #include "tests/outputphase/phase_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/member_coverage.h"
 #include "tests/support/running_emulator.h"
 
@@ -433,7 +434,7 @@ TEST(PhaseMembersOnEmulator, EveryMemberSendsItsCommandAndReadsItsReply) {
     emulator->clear_received();
     EXPECT_EQ(c.call(driver), c.result);
     // A write returns before the instrument has taken it.
-    emulator->wait_for_received(1, std::chrono::seconds(2));
+    emulator->wait_for_received(1, vatolbo::test::kEventLimit);
     EXPECT_EQ(emulator.commands(), std::vector<std::string>{std::string(c.wire)});
   }
 }

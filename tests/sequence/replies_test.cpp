@@ -10,6 +10,7 @@
 
 #include "core/message_ids.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -29,7 +30,7 @@ class SequenceReplies : public ::testing::Test {
     ASSERT_EQ(driver.Initialize(emulator.resource()), S_OK);
     // What the query after each case must read.
     ASSERT_EQ(driver.Step(1)->EditVolt(42.5, VarndelTolboPhaseU), S_OK);
-    emulator->wait_for_received(2, std::chrono::seconds(2));
+    emulator->wait_for_received(2, vatolbo::test::kEventLimit);
   }
   // The next query reads its own reply, not what is left of the one before.
   void ExpectTheNextQueryReadsItsOwnReply() {

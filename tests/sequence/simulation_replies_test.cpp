@@ -10,6 +10,7 @@
 #include "core/message_ids.h"
 #include "sequence/simulation_interfaces.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -26,7 +27,7 @@ class SimulationReplies : public ::testing::Test {
     ASSERT_NE(simulation, nullptr);
     // What the query after each case must read.
     ASSERT_EQ(simulation->put_T3Voltage(42.5), S_OK);
-    emulator->wait_for_received(2, std::chrono::seconds(2));
+    emulator->wait_for_received(2, vatolbo::test::kEventLimit);
   }
   void ExpectTheNextQueryReadsItsOwnReply() {
     double volt = 0;

@@ -10,6 +10,7 @@
 #include "core/message_ids.h"
 #include "platform/bstr.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST_F(StepsCollection, FindsAStepByNameInAnyCaseAndKeepsTheCallersName) {
   ComPtr<IVarndelTolboStep> step;
   ASSERT_EQ(Steps().get_Item(BStr::FromUtf8("Step599"), step.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(step->EditVolt(1.5, VarndelTolboPhaseW), S_OK);
-  emulator->wait_for_received(1, std::chrono::seconds(2));
+  emulator->wait_for_received(1, vatolbo::test::kEventLimit);
   EXPECT_EQ(emulator.commands(), std::vector<std::string>{"PROG:EDIT:VOLT 599,1.5,(@3)"});
 
   for (const char* unknown : {"Step600", "", "Bank0"}) {

@@ -13,6 +13,7 @@
 #include "platform/safearray.h"
 #include "session/visa_com_session.h"
 #include "tests/sequence/waveform_bank_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -64,14 +65,14 @@ TEST_F(WaveformBankBlocks, AWriteSendsTheHeaderTheBytesMostSignificantFirstAndOn
   ASSERT_TRUE(before.terminationCharacter);
   EXPECT_EQ(Write({1, 2, -1}), S_OK);
   EXPECT_TRUE(NoErrorObject());
-  ASSERT_TRUE(emulator->wait_for_received(1, std::chrono::seconds(2)));
+  ASSERT_TRUE(emulator->wait_for_received(1, vatolbo::test::kEventLimit));
   ASSERT_EQ(emulator->received().size(), 1u);
   EXPECT_EQ(emulator->received()[0].bytes, ":WAVE:DATA:ARB 5,#16\x00\x01\x00\x02\xFF\xFF\n"s);
   ExpectSettingsRestored();
 
   emulator->clear_received();
   EXPECT_EQ(Write({}), S_OK);
-  ASSERT_TRUE(emulator->wait_for_received(1, std::chrono::seconds(2)));
+  ASSERT_TRUE(emulator->wait_for_received(1, vatolbo::test::kEventLimit));
   EXPECT_EQ(emulator->received()[0].bytes, ":WAVE:DATA:ARB 5,#10\n");
   SafeArray back = ShortArray({9});
   EXPECT_EQ(bank->QueryUserData(back.Receive()), S_OK);

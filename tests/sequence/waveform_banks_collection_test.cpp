@@ -12,6 +12,7 @@
 #include "core/message_ids.h"
 #include "platform/bstr.h"
 #include "tests/sequence/waveform_bank_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST_F(WaveformBanksCollection, FindsABankByNameInAnyCaseAndItsCommandsCarryItsN
     EXPECT_EQ(text.ToUtf8(), name);
   }
   EXPECT_EQ(bank12->ResetToSinusoid(), S_OK);
-  emulator->wait_for_received(1, std::chrono::seconds(2));
+  emulator->wait_for_received(1, vatolbo::test::kEventLimit);
   EXPECT_EQ(emulator.commands(), std::vector<std::string>{"WAVE:DATA:SIN 13"});
 
   for (const char* unknown : {"Bank257", "", "Step0"}) {

@@ -14,6 +14,7 @@
 
 #include "platform/types.h"
 #include "tests/sequence/sequence_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 
 namespace sequence_test {
@@ -50,7 +51,7 @@ void RunWireCases(vatolbo::test::RunningEmulator& emulator, Driver& driver, cons
     emulator->clear_received();
     EXPECT_EQ(c.call(driver), c.result);
     // A write returns before the instrument has taken it.
-    emulator->wait_for_received(1, std::chrono::seconds(2));
+    emulator->wait_for_received(1, vatolbo::test::kEventLimit);
     EXPECT_EQ(emulator.commands(), std::vector<std::string>{std::string(c.wire)});
   }
 }

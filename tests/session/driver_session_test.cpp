@@ -11,8 +11,11 @@
 #include "platform/com_object.h"
 #include "platform/visa/resource_manager.h"
 #include "session_fixture.h"
+#include "tests/support/event_wait.h"
 
 namespace {
+
+using vatolbo::test::kEventLimit;
 
 // The root with the inherent interfaces and no repeated capabilities.
 class SessionRoot : public _VarndelTolboRoot<SessionRoot> {
@@ -47,7 +50,7 @@ class DriverSession : public ::testing::Test {
   }
 
   std::vector<std::string> Commands(size_t count) {
-    emulator->wait_for_received(count, std::chrono::milliseconds(3000));
+    emulator->wait_for_received(count, kEventLimit);
     return emulator.commands();
   }
 
@@ -66,7 +69,7 @@ TEST_F(DriverSession, InitializeOpensTheSocketSessionClearsAndIdentifies) {
   EXPECT_EQ(commands[0], "*CLS");
   EXPECT_NE(std::find(commands.begin(), commands.end(), "*IDN?"), commands.end());
   EXPECT_EQ(ivi->Close(), S_OK);
-  EXPECT_TRUE(emulator->wait_for_open_connections(0, std::chrono::milliseconds(2000)));
+  EXPECT_TRUE(emulator->wait_for_open_connections(0, kEventLimit));
 }
 
 TEST_F(DriverSession, UtilityMembersTalkToTheInstrument) {

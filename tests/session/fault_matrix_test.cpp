@@ -16,6 +16,7 @@
 #include "session/instr_error_poller.h"
 #include "session/visa_com_session.h"
 #include "tests/support/error_text.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/quiet_poller.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/table_enum_formatter.h"
@@ -207,7 +208,7 @@ TEST_P(FaultMatrix, EveryCallFailsDescribedOrAnswersItsOwnReplyAndTheNextTwoGetT
 
     // What the fault made the instrument send has gone out (a stream may
     // wait for the next command to take it in).
-    emulator->wait_for_received(sent, 6 * T);
+    emulator->wait_for_received(sent, vatolbo::test::kEventLimit);
     emulator->wait_for_quiet(6 * T);
 
     for (int channel = 2; channel <= 3; ++channel) {

@@ -19,6 +19,7 @@
 #include "session/instr_error_poller.h"
 #include "session/visa_com_session.h"
 #include "tests/support/error_text.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/quiet_poller.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/table_enum_formatter.h"
@@ -29,6 +30,7 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using vatolbo::emulator::FaultRule;
+using vatolbo::test::kEventLimit;
 using vatolbo::test::QuietPoller;
 using vatolbo::test::TakeErrorDescription;
 namespace fault = vatolbo::emulator::fault;
@@ -125,8 +127,8 @@ TEST_P(LineAfterFault, EveryQueryAnswersItsOwnReplyOrFailsDescribed) {
     const bool last = i + 1 == c.steps.size();
     SCOPED_TRACE("query " + std::to_string(channel) + ", own reply " + own);
     if (last) {
-      emulator->wait_for_received(i, 10 * T);
-      emulator->wait_for_quiet(10 * T);
+      emulator->wait_for_received(i, kEventLimit);
+      emulator->wait_for_quiet(kEventLimit);
     }
     for (const FaultRule& rule : step.faults) emulator->add_fault(rule);
 

@@ -6,6 +6,7 @@
 #include "platform/com_ptr.h"
 #include "platform/errorinfo.h"
 #include "platform/visa/resource_manager.h"
+#include "tests/support/event_wait.h"
 
 namespace {
 
@@ -34,5 +35,5 @@ std::vector<std::string> EmulatorSession::Wire() {
 }
 
 void EmulatorSession::WaitForMessages(size_t count) {
-  emulator->wait_for_received(count, std::chrono::milliseconds(3000));
+  emulator->wait_for_received(count, vatolbo::test::kEventLimit);
 }

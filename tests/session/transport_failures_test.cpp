@@ -6,12 +6,14 @@
 
 #include "platform/visa/resource_manager.h"
 #include "session_fixture.h"
+#include "tests/support/event_wait.h"
 
 namespace {
 
 using TransportFailures = EmulatorSession;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
+using vatolbo::test::kEventLimit;
 namespace fault = vatolbo::emulator::fault;
 
 TEST_F(TransportFailures, ATimedOutQueryReturnsInTimeAndTheLateReplyAnswersNothing) {
@@ -151,16 +153,16 @@ TEST_F(TransportFailures, OpenRefusesMissingServicesAndKeepsAnOpenSessionOpen) {
 }
 
 TEST_F(TransportFailures, ClosingAndDestroyingReleaseTheConnection) {
-  ASSERT_TRUE(emulator->wait_for_open_connections(1, milliseconds(2000)));
+  ASSERT_TRUE(emulator->wait_for_open_connections(1, kEventLimit));
   EXPECT_EQ(session.Close(), S_OK);
-  EXPECT_TRUE(emulator->wait_for_open_connections(0, milliseconds(2000)));
+  EXPECT_TRUE(emulator->wait_for_open_connections(0, kEventLimit));
   EXPECT_EQ(session.Close(), S_OK);  // harmless twice
   {
     CVisaComSession scoped;
     ASSERT_EQ(scoped.Open(emulator.resource(), &poller, &reporter, &formatter), S_OK);
-    EXPECT_TRUE(emulator->wait_for_open_connections(1, milliseconds(2000)));
+    EXPECT_TRUE(emulator->wait_for_open_connections(1, kEventLimit));
   }
-  EXPECT_TRUE(emulator->wait_for_open_connections(0, milliseconds(2000)));
+  EXPECT_TRUE(emulator->wait_for_open_connections(0, kEventLimit));
 }
 
 }  // namespace

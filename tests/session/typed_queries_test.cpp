@@ -1,5 +1,6 @@
 // Typed queries against the emulator: the command leaves as one message,
 // the reply is read as a number or a list, and the polls follow the rules.
+#include "tests/support/event_wait.h"
 #include "typed_test_arrays.h"
 #include "typed_test_replies.h"
 
@@ -65,8 +66,8 @@ TEST_F(TypedQueries, AnUnreadEarlierReplyIsDroppedBeforeTheCommand) {
   emulator->add_fault(raw_reply("FIRST?", "11\n"));
   emulator->add_fault(raw_reply("SECOND?", "22\n"));
   ASSERT_EQ(session.WriteString("FIRST?", true, -2), S_OK);
-  ASSERT_TRUE(emulator->wait_for_received(1, std::chrono::seconds(2)));
-  ASSERT_TRUE(emulator->wait_for_quiet(std::chrono::seconds(2)));
+  ASSERT_TRUE(emulator->wait_for_received(1, vatolbo::test::kEventLimit));
+  ASSERT_TRUE(emulator->wait_for_quiet(vatolbo::test::kEventLimit));
   int32_t value = 0;
   EXPECT_EQ(session.QueryNumberNoPoll("SECOND?", &value, true, -2), S_OK);
   EXPECT_EQ(value, 22);

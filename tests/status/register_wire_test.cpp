@@ -11,6 +11,7 @@
 
 #include "core/member_row.h"
 #include "tests/status/status_fixture.h"
+#include "tests/support/event_wait.h"
 
 namespace {
 
@@ -170,7 +171,7 @@ TEST(RegisterWire, EachMemberSendsItsMessageAndReadsItsWidth) {
     c.setup(emulator);
     emulator.clear_received();
     EXPECT_EQ(c.call(instrument.driver), c.result);
-    EXPECT_TRUE(emulator.wait_for_received(1, std::chrono::seconds(3)));  // a write is not waited for
+    EXPECT_TRUE(emulator.wait_for_received(1, vatolbo::test::kEventLimit));  // a write is not waited for
     EXPECT_EQ(emulator.received_commands(), std::vector<std::string>{std::string(c.wire)});
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/bstr.h"
 #include "platform/safearray.h"
 #include "tests/status/status_fixture.h"
+#include "tests/support/event_wait.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST(SystemDirectIo, WriteBytesSendsExactlyTheArray) {
   ASSERT_EQ(system->WriteBytes(&buffer, &written), S_OK);
   EXPECT_EQ(written, 3);
   EXPECT_EQ(buffer, three.Get());  // the caller's array stays the caller's
-  ASSERT_TRUE(instrument.emulator->control().wait_for_received(1, std::chrono::seconds(3)));
+  ASSERT_TRUE(instrument.emulator->control().wait_for_received(1, vatolbo::test::kEventLimit));
   EXPECT_EQ(instrument.emulator->control().received()[0].bytes, "AB\n");
 }
 

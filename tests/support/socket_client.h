@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/event_wait.h"
+
 namespace vatolbo::test {
 
 class SocketClient {
@@ -26,16 +28,14 @@ class SocketClient {
   // Sends all bytes (MSG_NOSIGNAL); false when the peer is gone.
   bool send(std::string_view bytes);
   // Reads until the data ends with `terminator`.
-  Received read_until(std::string_view terminator = "\n",
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
-  Received read_exact(std::size_t count,
-                      std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  Received read_until(std::string_view terminator = "\n", std::chrono::milliseconds timeout = kEventLimit);
+  Received read_exact(std::size_t count, std::chrono::milliseconds timeout = kEventLimit);
   // Waits up to `timeout` for data, then returns what one receive gives.
-  Received read_some(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  Received read_some(std::chrono::milliseconds timeout = kEventLimit);
   // Sends command + "\n" and reads one line; the line without "\n".
   std::string query(std::string_view command);
   // Waits for the peer to end the connection (FIN or RST).
-  End wait_for_end(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+  End wait_for_end(std::chrono::milliseconds timeout = kEventLimit);
 
   int fd() const { return fd_; }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/socket_client.h"
 
@@ -67,7 +68,7 @@ TEST_F(FaultInjection, ReplyShapes) {
     SCOPED_TRACE(c.expected);
     emulator->add_fault(c.rule);
     ASSERT_TRUE(client.send("*IDN?\n"));
-    const auto got = client.read_exact(c.expected.size(), 2s);
+    const auto got = client.read_exact(c.expected.size(), kEventLimit);
     EXPECT_EQ(got.bytes, c.expected);
     EXPECT_EQ(client.read_some(50ms).end, End::Timeout);
   }
@@ -77,10 +78,10 @@ TEST_F(FaultInjection, SplitRepliesArriveInSeparateSegments) {
   // One byte every 20 ms: the first read cannot hold the whole reply.
   emulator->add_fault(fault::one_byte_pieces("*IDN?", 20ms));
   ASSERT_TRUE(client.send("*IDN?\n"));
-  std::string gathered = client.read_some(1s).bytes;
+  std::string gathered = client.read_some(kEventLimit).bytes;
   EXPECT_LT(gathered.size(), kIdn.size());
   while (gathered.size() < kIdn.size()) {
-    const auto piece = client.read_some(1s);
+    const auto piece = client.read_some(kEventLimit);
     ASSERT_FALSE(piece.bytes.empty());
     gathered += piece.bytes;
   }
@@ -110,7 +111,7 @@ TEST_F(FaultInjection, UnsolicitedBytesFollowTheReplyOnTheirOwn) {
   EXPECT_EQ(client.query("*OPC?"), "1");
   EXPECT_EQ(client.read_some(50ms).end, End::Timeout);
   EXPECT_EQ(client.read_until("\n").bytes, "999\n");
-  EXPECT_TRUE(emulator->wait_for_quiet(2s));
+  EXPECT_TRUE(emulator->wait_for_quiet(kEventLimit));
 }
 
 // The generated part is its pattern over and over, in phase also where a
@@ -135,7 +136,7 @@ TEST_F(FaultInjection, GeneratedRepliesAreMadeAsTheyGoOut) {
     SCOPED_TRACE(c.name);
     emulator->add_fault(c.rule);
     ASSERT_TRUE(client.send("*IDN?\n"));
-    const auto got = client.read_until("\n", 5s);
+    const auto got = client.read_until("\n", kEventLimit);
     ASSERT_EQ(got.end, End::Complete);
     ASSERT_GT(got.bytes.size(), c.head.size() + 1);
     EXPECT_EQ(got.bytes.substr(0, c.head.size()), c.head);
@@ -163,17 +164,17 @@ TEST_F(FaultInjection, ConnectionEndsAfterPartOfTheReply) {
       SocketClient peer(own.port());
       own->add_fault(c.rule);
       ASSERT_TRUE(peer.send("*IDN?\n"));
-      const auto got = peer.read_until("\n", 2s);
+      const auto got = peer.read_until("\n", kEventLimit);
       EXPECT_EQ(got.bytes, "Varnd");
       EXPECT_EQ(got.end, c.end);
     }
-    EXPECT_TRUE(own->wait_for_open_connections(0, 2s));
+    EXPECT_TRUE(own->wait_for_open_connections(0, kEventLimit));
   }
 }
 
 TEST_F(FaultInjection, ControlCallsEndEveryConnection) {
   SocketClient other(emulator.port());
-  ASSERT_TRUE(emulator->wait_for_open_connections(2, 2s));
+  ASSERT_TRUE(emulator->wait_for_open_connections(2, kEventLimit));
   emulator->close_connections();
   EXPECT_EQ(client.wait_for_end(), End::Closed);
   EXPECT_EQ(other.wait_for_end(), End::Closed);
@@ -187,7 +188,7 @@ TEST_F(FaultInjection, ControlCallsEndEveryConnection) {
 TEST_F(FaultInjection, StopReadingBlocksTheWriterUntilResumed) {
   emulator->add_fault(fault::stop_reading("*WAI"));
   ASSERT_TRUE(client.send("*WAI\n"));
-  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
+  ASSERT_TRUE(emulator->wait_for_received(1, kEventLimit));
   ::fcntl(client.fd(), F_SETFL, ::fcntl(client.fd(), F_GETFL) | O_NONBLOCK);
   // One huge block: the emulator counts it off without keeping it.
   ASSERT_TRUE(client.send("TRAC:DATA #9900000000"));
@@ -202,7 +203,8 @@ TEST_F(FaultInjection, StopReadingBlocksTheWriterUntilResumed) {
   EXPECT_TRUE(blocked);
   emulator->resume_reading();
   pollfd p{client.fd(), POLLOUT, 0};
-  EXPECT_EQ(::poll(&p, 1, 2000), 1);  // the emulator drains the socket again
+  const auto limit = std::chrono::milliseconds(kEventLimit);
+  EXPECT_EQ(::poll(&p, 1, static_cast<int>(limit.count())), 1);  // the emulator drains the socket again
 }
 
 }  // namespace

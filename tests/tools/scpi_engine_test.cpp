@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/event_wait.h"
 #include "tests/support/running_emulator.h"
 #include "tests/support/socket_client.h"
 #include "tests/tools/exchanges.h"
@@ -220,7 +221,7 @@ TEST(ScpiEngine, RecordsExactBytesFromSeveralClientsSharingOneInstrument) {
   SocketClient first(emulator.port());
   SocketClient second(emulator.port());
   ASSERT_TRUE(first.send("VOLT 12, (@1)\r\n"));
-  ASSERT_TRUE(emulator->wait_for_received(1, 2s));
+  ASSERT_TRUE(emulator->wait_for_received(1, kEventLimit));
   EXPECT_EQ(second.query("VOLT? (@1)"), "12");
   ASSERT_EQ(emulator->received().size(), 2u);
   EXPECT_EQ(emulator->received()[0].bytes, "VOLT 12, (@1)\r\n");

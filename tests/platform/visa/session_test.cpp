@@ -9,6 +9,7 @@
 #include "platform/visa/resource_manager.h"
 #include "platform/visa/visa_constants.h"
 #include "tests/platform/visa/visa_fixture.h"
+#include "tests/support/event_wait.h"
 
 namespace visa_test {
 namespace {
@@ -101,7 +102,7 @@ TEST_F(VisaSession, ResourceFactsAndOfferedInterfaces) {
   EXPECT_EQ(session->Close(), S_OK);
   EXPECT_EQ(session->Close(), VISA_E_INV_OBJECT);
   EXPECT_EQ(ReadBytes(message, 1).hr, VISA_E_INV_OBJECT);
-  EXPECT_TRUE(emulator.wait_for_open_connections(0, 2s));
+  EXPECT_TRUE(emulator.wait_for_open_connections(0, vatolbo::test::kEventLimit));
 }
 
 TEST_F(VisaSession, AttributesTravelAsTheirVariantTypes) {

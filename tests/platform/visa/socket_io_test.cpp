@@ -13,6 +13,7 @@
 #include "platform/visa/direct_message.h"
 #include "platform/visa/visa_constants.h"
 #include "tests/platform/visa/visa_fixture.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/reference_text_codec.h"
 
 namespace visa_test {
@@ -21,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace fault = vatolbo::emulator::fault;
 using Clock = std::chrono::steady_clock;
+using vatolbo::test::kEventLimit;
 
 const std::string kIdn = "Varndel,TOL1000BO,SN000001,1.0\n";
 
@@ -210,7 +212,7 @@ TEST_F(SocketIo, AFailedReconnectSendsNothingAndTheNextCommandTriesAgain) {
   again.start("127.0.0.1", port);
   EXPECT_EQ(direct->StartCommand(nullptr), S_OK);
   EXPECT_EQ(Query("*OPC?").bytes, "1\n");
-  ASSERT_TRUE(again.wait_for_received(1, 2s));
+  ASSERT_TRUE(again.wait_for_received(1, kEventLimit));
   EXPECT_EQ(again.received_commands(), std::vector<std::string>{"*OPC?"});
 }
 
@@ -293,9 +295,9 @@ TEST_F(SocketIo, TheRestOfACutMessageBelongsToWhoeverStartedIt) {
     return std::pair{hr, written};
   };
   const auto resetAndWait = [&] {
-    ASSERT_TRUE(emulator.wait_for_open_connections(1, 5s));  // accepted, so that the reset finds it
+    ASSERT_TRUE(emulator.wait_for_open_connections(1, kEventLimit));  // accepted, so that the reset finds it
     emulator.reset_connections();
-    ASSERT_TRUE(emulator.wait_for_open_connections(0, 5s));
+    ASSERT_TRUE(emulator.wait_for_open_connections(0, kEventLimit));
     std::this_thread::sleep_for(50ms);  // the reset reaches the session's socket
   };
 
@@ -360,12 +362,12 @@ TEST_F(SocketIo, ACommandThatSentNothingLeavesTheCallersCutAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(emulator.wait_for_open_connections(1, 5s));  // every connection so far counted
+    ASSERT_TRUE(emulator.wait_for_open_connections(1, kEventLimit));  // every connection so far counted
     const std::size_t connections = emulator.accepted_connections();
     EXPECT_EQ(write("VOLT 10;").first, S_OK);
     if (c.resetBeforeTheCommand) {
       emulator.reset_connections();
-      ASSERT_TRUE(emulator.wait_for_open_connections(0, 5s));
+      ASSERT_TRUE(emulator.wait_for_open_connections(0, kEventLimit));
       std::this_thread::sleep_for(50ms);  // the reset reaches the session's socket
     }
     ASSERT_EQ(direct->StartCommand(nullptr), S_OK);  // on a new connection
@@ -384,7 +386,7 @@ TEST_F(SocketIo, ACommandThatSentNothingLeavesTheCallersCutAsItWas) {
 TEST_F(SocketIo, WriteThatTimesOutReportsTheShortCount) {
   emulator.add_fault(fault::stop_reading("*WAI"));
   ASSERT_EQ(WriteText(message, "*WAI\n"), S_OK);
-  ASSERT_TRUE(emulator.wait_for_received(1, 2s));
+  ASSERT_TRUE(emulator.wait_for_received(1, kEventLimit));
   const std::string big(std::size_t{64} << 20, 'x');
   SAFEARRAY* array = ByteArray(big);
   session->put_Timeout(300);
@@ -408,7 +410,7 @@ TEST_F(SocketIo, WritesSendExactlyTheBytesGiven) {
   SafeArrayDestroy(array);
   EXPECT_EQ(WriteText(message, "VOLT? \xC2\xB5\n", &written), S_OK);  // UTF-8 text
   EXPECT_EQ(written, 9);
-  ASSERT_TRUE(emulator.wait_for_received(2, 2s));
+  ASSERT_TRUE(emulator.wait_for_received(2, kEventLimit));
   EXPECT_EQ(emulator.received()[0].bytes, "VOLT 5\n");
   EXPECT_EQ(emulator.received()[1].bytes, "VOLT? \xC2\xB5\n");
 }
@@ -505,7 +507,7 @@ TEST_F(SocketIo, LongRepliesComeInCountedPieces) {
 
 TEST_F(SocketIo, ClearResynchronisesAfterAnUnreadReply) {
   ASSERT_EQ(WriteText(message, "*IDN?\n"), S_OK);
-  ASSERT_TRUE(emulator.wait_for_received(1, 2s));
+  ASSERT_TRUE(emulator.wait_for_received(1, kEventLimit));
   std::this_thread::sleep_for(100ms);  // the reply is in the socket now
   EXPECT_EQ(message->Clear(), S_OK);
   EXPECT_EQ(Query("*OPC?").bytes, "1\n");
@@ -521,7 +523,7 @@ TEST_F(SocketIo, StatusByteAndTriggerNeedTheStringProtocol) {
   EXPECT_EQ(stb, 4);  // error queue not empty
   EXPECT_EQ(message->AssertTrigger(0), S_OK);
   EXPECT_EQ(message->AssertTrigger(5), VISA_E_INV_PROT);
-  ASSERT_TRUE(emulator.wait_for_received(2, 2s));
+  ASSERT_TRUE(emulator.wait_for_received(2, kEventLimit));
   EXPECT_EQ(emulator.received_commands(), (std::vector<std::string>{"*STB?", "*TRG"}));
   EXPECT_EQ(emulator.trigger_count(), 1);
 
