@@ -23,6 +23,7 @@
 #include "include/vatolbo.h"
 #include "tests/ivic/ivic_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/event_wait.h"
 #include "tests/support/line_peer.h"
 #include "tests/support/running_emulator.h"
 
@@ -112,7 +113,7 @@ TEST(TraceAtExit, AProgramThatExitsWithoutCloseLeavesAWellFormedTrace) {
   std::filesystem::remove(file);
 
   // The identity query and the one setting; nothing was sent at exit.
-  ASSERT_TRUE(emulator->wait_for_received(2, std::chrono::seconds(5)));
+  ASSERT_TRUE(emulator->wait_for_received(2, vatolbo::test::kEventLimit));
   EXPECT_EQ(emulator.commands(), (std::vector<std::string>{"*IDN?", "VOLT 5, (@2)"}));
 }
 
