@@ -25,7 +25,8 @@ void Say(const std::string& text) { (void)!::write(STDERR_FILENO, text.data(), t
 [[noreturn]] void EndOverdue(const std::string& test, long timeoutSeconds) {
   Say("\n" + test + " passed its time limit (ctest ends it " + std::to_string(timeoutSeconds) +
       " s after its start); the threads of its process:\n");
-  if (!WriteTreeStacks(::getpid(), STDERR_FILENO, static_cast<int>(kStacksTime.count()) - 5, kProcessesShown))
+  // Each look by gdb may run 2 s past its own time before it is killed.
+  if (!WriteTreeStacks(::getpid(), STDERR_FILENO, static_cast<int>(kStacksTime.count()) - 10, kProcessesShown))
     Say("(no stacks: gdb could not read them)\n");
   int under[256];
   const int count = ProcessesUnder(::getpid(), under, 256);
