@@ -26,16 +26,6 @@ set(VATOLBO_LONG_TEST_TIMEOUT 900)
 # What listing a test program's cases may take, on a busy machine too.
 set(VATOLBO_DISCOVERY_TIMEOUT 120)
 
-# vatolbo_test_properties(<timeout>): the PROPERTIES arguments of
-# gtest_discover_tests for a test of that timeout, in test_properties.
-# (A second variable of ENVIRONMENT would need a ';', which those
-# arguments split at.)
-macro(vatolbo_test_properties timeout)
-  set(test_properties TIMEOUT ${timeout}
-      ENVIRONMENT "VATOLBO_BUILD_DIR=${PROJECT_BINARY_DIR}"
-      ENVIRONMENT_MODIFICATION "VATOLBO_TEST_TIMEOUT=set:${timeout}")
-endmacro()
-
 # The main of every test program: gtest's, with each test's watchdog.
 function(vatolbo_testmain)
   if(NOT TARGET vatolbo_testmain)
@@ -46,17 +36,44 @@ function(vatolbo_testmain)
   endif()
 endfunction()
 
-# vatolbo_tests(<label> [DEPS <libs>...] [TEST_FILTER <gtest filter>])
-# One gtest executable per test folder, built from every .cpp in it; each
-# test case becomes a ctest test carrying the folder's label. TEST_FILTER
-# leaves out cases the folder discovers again with properties of their own.
-function(vatolbo_tests label)
-  cmake_parse_arguments(ARG "" "TEST_FILTER" "DEPS" ${ARGN})
-  vatolbo_testmain()
-  set(filter)
-  if(ARG_TEST_FILTER)
-    set(filter TEST_FILTER ${ARG_TEST_FILTER})
+# vatolbo_discover(<label> <timeout> <gtest filter> [PREFIX <prefix>]
+#                  [LABEL <ctest label>] [PROCESSORS <n>])
+# Makes the cases of tests_<label> that match the filter ctest tests
+# (labelled <label> unless LABEL says otherwise), each
+# given <timeout> and told it (VATOLBO_TEST_TIMEOUT) for its watchdog. (A
+# second variable of ENVIRONMENT would need a ';', which these arguments
+# split at.)
+function(vatolbo_discover label timeout filter)
+  cmake_parse_arguments(ARG "" "PREFIX;LABEL;PROCESSORS" "" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${label})
   endif()
+  set(properties LABELS ${ARG_LABEL} TIMEOUT ${timeout}
+      ENVIRONMENT "VATOLBO_BUILD_DIR=${PROJECT_BINARY_DIR}"
+      ENVIRONMENT_MODIFICATION "VATOLBO_TEST_TIMEOUT=set:${timeout}")
+  if(ARG_PROCESSORS)
+    list(APPEND properties PROCESSORS ${ARG_PROCESSORS})
+  endif()
+  set(prefix)
+  if(ARG_PREFIX)
+    set(prefix TEST_PREFIX ${ARG_PREFIX})
+  endif()
+  gtest_discover_tests(tests_${label}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${VATOLBO_DISCOVERY_TIMEOUT}
+    TEST_FILTER ${filter}
+    ${prefix}
+    PROPERTIES ${properties})
+endfunction()
+
+# vatolbo_tests(<label> [DEPS <libs>...] [LONG <gtest filter>[@<n>]...])
+# One gtest executable per test folder, built from every .cpp in it; each
+# test case becomes a ctest test carrying the folder's label. The cases
+# that LONG names get the long timeout; "@<n>" after one says it keeps n
+# processors busy, so that ctest runs fewer tests beside it.
+function(vatolbo_tests label)
+  cmake_parse_arguments(ARG "" "" "DEPS;LONG" ${ARGN})
+  vatolbo_testmain()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   # Files under no_compile/ are compiled by tests that expect them to fail.
@@ -65,30 +82,18 @@ function(vatolbo_tests label)
   add_executable(${target} ${sources})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock vatolbo_testmain)
-  vatolbo_test_properties(${VATOLBO_TEST_TIMEOUT})
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT ${VATOLBO_DISCOVERY_TIMEOUT}
-    ${filter}
-    PROPERTIES LABELS ${label} ${test_properties})
-endfunction()
-
-# vatolbo_long_tests(<label> <gtest filter> [PROCESSORS <n>])
-# Discovers again the cases of the folder's test program that match the
-# filter (its vatolbo_tests leaves them out) with the long timeout; those
-# that keep several processors busy say how many, so that ctest runs
-# fewer tests beside them.
-function(vatolbo_long_tests label filter)
-  cmake_parse_arguments(ARG "" "PROCESSORS" "" ${ARGN})
-  vatolbo_test_properties(${VATOLBO_LONG_TEST_TIMEOUT})
-  if(ARG_PROCESSORS)
-    list(APPEND test_properties PROCESSORS ${ARG_PROCESSORS})
-  endif()
-  gtest_discover_tests(tests_${label}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT ${VATOLBO_DISCOVERY_TIMEOUT}
-    TEST_FILTER ${filter}
-    PROPERTIES LABELS ${label} ${test_properties})
+  set(long_filters)
+  foreach(long IN LISTS ARG_LONG)
+    string(REGEX MATCH "^([^@]+)(@([0-9]+))?$" matched "${long}")
+    list(APPEND long_filters ${CMAKE_MATCH_1})
+    set(processors)
+    if(CMAKE_MATCH_3)
+      set(processors PROCESSORS ${CMAKE_MATCH_3})
+    endif()
+    vatolbo_discover(${label} ${VATOLBO_LONG_TEST_TIMEOUT} ${CMAKE_MATCH_1} ${processors})
+  endforeach()
+  list(JOIN long_filters ":" left_out)
+  vatolbo_discover(${label} ${VATOLBO_TEST_TIMEOUT} "*-${left_out}")  # "*-": every case
 endfunction()
 
 # vatolbo_tsan_tests(<label> <gtest filter>)
@@ -96,13 +101,7 @@ endfunction()
 # ("tsan." before them) with the label tsan, which `make tsan` runs under
 # ThreadSanitizer.
 function(vatolbo_tsan_tests label filter)
-  vatolbo_test_properties(${VATOLBO_TEST_TIMEOUT})
-  gtest_discover_tests(tests_${label}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT ${VATOLBO_DISCOVERY_TIMEOUT}
-    TEST_FILTER ${filter}
-    TEST_PREFIX "tsan."
-    PROPERTIES LABELS tsan ${test_properties})
+  vatolbo_discover(${label} ${VATOLBO_TEST_TIMEOUT} ${filter} PREFIX "tsan." LABEL tsan)
 endfunction()
 
 # vatolbo_no_compile_test(<label> <source> <case> <expected error>)

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 extern char** environ;
@@ -125,19 +124,11 @@ enum class Look { kRunning, kEnded, kNoChild };
 // Waits a tenth of a second, or less when `pid` ends (`pidfd` tells, when
 // the system gives one); *status says how it ended.
 Look WaitATenth(int pidfd, int pid, int* status) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-  do {
-    if (pidfd >= 0) {
-      pollfd child{pidfd, POLLIN, 0};
-      ::poll(&child, 1, 100);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    const pid_t done = ::waitpid(pid, status, WNOHANG);
-    if (done < 0) return Look::kNoChild;
-    if (done == pid) return Look::kEnded;
-  } while (pidfd < 0 && std::chrono::steady_clock::now() < until);
-  return Look::kRunning;
+  pollfd child{pidfd, POLLIN, 0};
+  ::poll(&child, pidfd >= 0 ? 1 : 0, 100);
+  const pid_t done = ::waitpid(pid, status, WNOHANG);
+  if (done < 0) return Look::kNoChild;
+  return done == pid ? Look::kEnded : Look::kRunning;
 }
 
 ChildEnd WaitForChild(int pid, std::chrono::seconds hang) {
@@ -171,10 +162,8 @@ ChildEnd WaitForChild(int pid, std::chrono::seconds hang) {
   if (!end.ended) {
     // The processes under it as well: they might hold what the caller
     // waits on, such as the end of its output.
-    int under[256];
-    const int count = ProcessesUnder(pid, under, 256);
+    KillProcessesUnder(pid);
     ::kill(pid, SIGKILL);
-    for (int i = 0; i < count && i < 256; ++i) ::kill(under[i], SIGKILL);
     int ignored = 0;
     ::waitpid(pid, &ignored, 0);
   }

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -73,61 +74,64 @@ static int ReadAll(ProcessEntry** out) {
   return count;
 }
 
-/* Marks the members of the tree under `root`, parents first, in `order`
- * (indexes into entries); how many. */
-static int Descendants(const ProcessEntry* entries, int count, int root, int* order) {
+static void Swap(ProcessEntry* entries, int a, int b) {
+  const ProcessEntry kept = entries[a];
+  entries[a] = entries[b];
+  entries[b] = kept;
+}
+
+/* Every process of the system in *out (the caller frees it), the tree of
+ * `root` at the front, parents before their children: its size. `root`
+ * itself comes first when it is there (*withRoot). */
+static int ReadTree(int root, ProcessEntry** out, int* withRoot) {
+  ProcessEntry* entries = NULL;
+  const int count = ReadAll(&entries);
   int found = 0;
-  int next = 0;
+  int next;
   int i;
-  int parent = root;
-  for (;;) {
-    for (i = 0; i < count; ++i)
-      if (entries[i].ppid == parent && entries[i].pid != root) order[found++] = i;
-    if (next == found) return found;
-    parent = entries[order[next++]].pid;
+  *out = entries;
+  *withRoot = 0;
+  for (i = 0; i < count; ++i)
+    if (entries[i].pid == root) {
+      Swap(entries, 0, i);
+      found = *withRoot = 1;
+      break;
+    }
+  /* -1 stands for `root` when it is gone: its children are still its. */
+  for (next = found - 1; next < found; ++next) {
+    const int parent = next < 0 ? root : entries[next].pid;
+    for (i = found; i < count; ++i)
+      if (entries[i].ppid == parent) Swap(entries, found++, i);
   }
+  return found;
 }
 
 TreeActivity ActivityOfTree(int root) {
   TreeActivity activity = {0, 0};
-  ProcessEntry* entries = NULL;
-  const int count = ReadAll(&entries);
-  int* order;
-  int members;
+  ProcessEntry* entries;
+  int withRoot;
   int i;
-  if (count <= 0) {
-    free(entries);
-    return activity;
-  }
-  order = malloc((size_t)count * sizeof *order);
-  if (order != NULL) {
-    members = Descendants(entries, count, root, order);
-    for (i = 0; i < members; ++i) activity.ticks += entries[order[i]].ticks;
-    activity.processes = members;
-  }
-  for (i = 0; i < count; ++i)
-    if (entries[i].pid == root) {
-      activity.ticks += entries[i].ticks;
-      ++activity.processes;
-    }
-  free(order);
+  activity.processes = ReadTree(root, &entries, &withRoot);
+  for (i = 0; i < activity.processes; ++i) activity.ticks += entries[i].ticks;
   free(entries);
   return activity;
 }
 
 int ProcessesUnder(int root, int* pids, int capacity) {
-  ProcessEntry* entries = NULL;
-  const int count = ReadAll(&entries);
-  int* order;
-  int members = 0;
+  ProcessEntry* entries;
+  int withRoot;
+  const int members = ReadTree(root, &entries, &withRoot);
   int i;
-  if (count > 0 && (order = malloc((size_t)count * sizeof *order)) != NULL) {
-    members = Descendants(entries, count, root, order);
-    for (i = 0; i < members && i < capacity; ++i) pids[i] = entries[order[i]].pid;
-    free(order);
-  }
+  for (i = withRoot; i < members && i - withRoot < capacity; ++i) pids[i - withRoot] = entries[i].pid;
   free(entries);
-  return members;
+  return members - withRoot;
+}
+
+void KillProcessesUnder(int root) {
+  int under[256];
+  const int count = ProcessesUnder(root, under, 256);
+  int i;
+  for (i = 0; i < count && i < 256; ++i) kill(under[i], SIGKILL);
 }
 
 static double MonotonicSeconds(void) {

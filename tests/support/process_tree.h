@@ -26,6 +26,9 @@ TreeActivity ActivityOfTree(int root);
  * children: how many there are; at most `capacity` are stored. */
 int ProcessesUnder(int root, int* pids, int capacity);
 
+/* Kills every process under `root` (not `root` itself). */
+void KillProcessesUnder(int root);
+
 /* Follows a tree: the seconds since any process of it last ran, forked or
  * ended. Look at it every second or so. */
 typedef struct {

@@ -1,6 +1,5 @@
 #include "tests/support/test_watchdog.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,9 +27,7 @@ void Say(const std::string& text) { (void)!::write(STDERR_FILENO, text.data(), t
   // Each look by gdb may run 2 s past its own time before it is killed.
   if (!WriteTreeStacks(::getpid(), STDERR_FILENO, static_cast<int>(kStacksTime.count()) - 10, kProcessesShown))
     Say("(no stacks: gdb could not read them)\n");
-  int under[256];
-  const int count = ProcessesUnder(::getpid(), under, 256);
-  for (int i = 0; i < count && i < 256; ++i) ::kill(under[i], SIGKILL);
+  KillProcessesUnder(::getpid());
   Say("\n" + test + " FAILED: ended by its watchdog\n");
   std::_Exit(1);
 }
